@@ -1,0 +1,30 @@
+# pw_assemble(OUTPUT <file> SOURCE <file.asm> [DEFINES name=value ...] [RAW] [LIST <file>])
+# Assembles a 6502 source with 64tass at build time. The output is a C64
+# program file (two-byte load address first) unless RAW is given.
+# 64tass writes a dependency file, so an edited include file rebuilds the output.
+find_program(TASS64 64tass REQUIRED)
+
+function(pw_assemble)
+  cmake_parse_arguments(A "RAW" "OUTPUT;SOURCE;LIST" "DEFINES;DEPENDS" ${ARGN})
+  get_filename_component(src ${A_SOURCE} ABSOLUTE)
+  get_filename_component(srcdir ${src} DIRECTORY)
+  set(args --ascii --case-sensitive --quiet -Wall -I ${srcdir})
+  if(A_RAW)
+    list(APPEND args --nostart)
+  endif()
+  foreach(d ${A_DEFINES})
+    list(APPEND args -D ${d})
+  endforeach()
+  if(A_LIST)
+    list(APPEND args -L ${A_LIST})
+  endif()
+  get_filename_component(outname ${A_OUTPUT} NAME)
+  set(dep ${CMAKE_CURRENT_BINARY_DIR}/${outname}.d)
+  add_custom_command(
+    OUTPUT ${A_OUTPUT}
+    COMMAND ${TASS64} ${args} -M ${dep} -o ${A_OUTPUT} ${src}
+    DEPENDS ${src} ${A_DEPENDS}
+    DEPFILE ${dep}
+    COMMENT "Assembling ${outname}"
+    VERBATIM)
+endfunction()

@@ -1,0 +1,50 @@
+#pragma once
+// The disk build: the listed program files laid along the block table of the
+// chosen interleave onto the template of the chosen loader mode, the start
+// link, the loader info block on 18/2 and the include text; in DirEntries mode
+// an ordinary directory entry per file instead. The build works on values and
+// returns what the window (or the batch run) must show and write; it never
+// asks the user anything and never writes a file.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "disk/disk_settings.h"
+#include "files/file_facts.h"
+#include "files/file_list.h"
+
+namespace pw {
+
+inline constexpr std::size_t kDiskImageSize = 174848;
+
+struct BuildOutcome {
+  enum class Status {
+    Built,          // image complete; write it (and the include text) where asked
+    DiskFull,       // "DISK FULL - TO MANY DATA !!!": nothing may be written
+    DirectoryFull,  // more than 144 files in DirEntries mode: nothing may be written
+    ReadError,      // a listed file could not be read (or is shorter than 2 bytes)
+    TemplateMissing // the template of the mode is not carried: an installation fault
+  };
+  Status status = Status::Built;
+  std::string message;                // the stop message, shown to the user when status != Built
+  std::vector<std::string> notices;   // shown after a completed build (e.g. more than 50 files)
+
+  std::vector<std::uint8_t> image;    // kDiskImageSize bytes when Built
+  bool includeTextReplaced = false;   // false: the include-text area keeps what it holds
+  std::string includeText;            // lines joined by "\n" (saved with CR LF)
+
+  DiskSettings settings;              // the fields as they read after the build: interleave in
+                                      // normal form, name and ID in capitals, Track/Sector set
+  int selected = -1;                  // list selection after the build (last file processed)
+  std::optional<FileFacts> facts;     // facts of the selected file, nullopt: display unchanged
+
+  // For the disk map: per block 1..664 the list index of the file in it, -1 for a free block.
+  std::vector<int> blockOwner;        // index 0 unused; size 665 when Built
+};
+
+// The interactive "Create D64" and the batch build share this; they differ only in where the
+// image and the include text go afterwards.
+[[nodiscard]] BuildOutcome buildDisk(const FileList& list, const DiskSettings& settings);
+
+}  // namespace pw
