@@ -7,16 +7,23 @@
 // asks the user anything and never writes a file.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "disk/disk_image.h"
 #include "disk/disk_settings.h"
+#include "disk/template_copy.h"
 #include "files/file_facts.h"
 #include "files/file_list.h"
 
 namespace pw {
 
-inline constexpr std::size_t kDiskImageSize = 174848;
+// The texts a build reports.
+inline constexpr const char* kDiskFullMessage = "DISK FULL - TO MANY DATA !!!";
+inline constexpr const char* kDirectoryFullMessage = "DIRECTORY FULL - TO MANY FILES !!!";
+inline constexpr const char* kTooManyFilesNotice = "MORE THAN 50 FILES - ONLY 50 FIT IN TRACK 18 SECTOR 2 !!!";
 
 struct BuildOutcome {
   enum class Status {
@@ -46,5 +53,9 @@ struct BuildOutcome {
 // The interactive "Create D64" and the batch build share this; they differ only in where the
 // image and the include text go afterwards.
 [[nodiscard]] BuildOutcome buildDisk(const FileList& list, const DiskSettings& settings);
+
+// The same with the template disks taken from `templates` instead of the ones
+// carried by the program (findTemplate); an empty span means a missing template.
+[[nodiscard]] BuildOutcome buildDisk(const FileList& list, const DiskSettings& settings, TemplateLookup templates);
 
 }  // namespace pw

@@ -1,0 +1,34 @@
+#include "disk/bam.h"
+
+#include <algorithm>
+
+namespace pw {
+
+void allocateBam(DiskImage& image, int track, int sector) {
+  if (!isValidSector(track, sector)) return;
+  auto bam = image.sector(kDirectoryTrack, kBamSector);
+  const int entry = bamEntryOffset(track);
+  auto& count = bam[static_cast<std::size_t>(entry + kBamFreeCountByte)];
+  count = static_cast<std::uint8_t>(count - 1);
+  auto& bits = bam[static_cast<std::size_t>(entry + kBamBitmapByte + sector / 8)];
+  bits = static_cast<std::uint8_t>(bits & ~sectorBitMask(sector));
+}
+
+std::string upperCaseAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+void writeDiskHeader(DiskImage& image, std::string_view name, std::string_view id) {
+  auto bam = image.sector(kDirectoryTrack, kBamSector);
+  std::fill(bam.begin() + kHeaderPadStart, bam.begin() + kHeaderPadEnd + 1, kShiftedSpace);
+  const auto nameBytes = std::min<std::size_t>(name.size(), kDiskNameLength);
+  std::copy_n(name.begin(), nameBytes, bam.begin() + kDiskNameOffset);
+  const auto idBytes = std::min<std::size_t>(id.size(), kDiskIdLength);
+  std::copy_n(id.begin(), idBytes, bam.begin() + kDiskIdOffset);
+}
+
+}  // namespace pw

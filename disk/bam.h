@@ -1,0 +1,41 @@
+#pragma once
+// Sector 18/0: the BAM and disk header in the 1541's layout. Every sector the
+// build writes is marked used here, so the drive's own file system never hands
+// out a sector that holds data.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "disk/disk_image.h"
+
+namespace pw {
+
+inline constexpr int kBamEntriesOffset = 0x04;  // entry of track t at 0x04 + 4 * (t - 1)
+inline constexpr int kBamEntrySize = 4;         // free count, then bitmaps of sectors 0-7, 8-15, 16-23
+inline constexpr int kBamFreeCountByte = 0;
+inline constexpr int kBamBitmapByte = 1;
+inline constexpr int kDiskNameOffset = 0x90;
+inline constexpr int kDiskNameLength = 16;
+inline constexpr int kDiskIdOffset = 0xA2;
+inline constexpr int kDiskIdLength = 5;
+inline constexpr int kHeaderPadStart = 0x90;  // name, two shifted spaces, ID field
+inline constexpr int kHeaderPadEnd = 0xA6;    // last byte of the ID field
+inline constexpr std::uint8_t kShiftedSpace = 0xA0;
+
+// Offset of track t's BAM entry within sector 18/0.
+[[nodiscard]] constexpr int bamEntryOffset(int track) { return kBamEntriesOffset + kBamEntrySize * (track - 1); }
+
+// Marks track/sector used: lowers the track's free count and clears the
+// sector's bit. Tracks outside 1..35 and sectors beyond the track are ignored.
+// The count goes down on every call; the builders mark each sector once.
+void allocateBam(DiskImage& image, int track, int sector);
+
+// Letters a-z turned into A-Z; every other byte unchanged.
+[[nodiscard]] std::string upperCaseAscii(std::string_view text);
+
+// Writes name and ID into the header: $90-$A6 filled with $A0, then the first
+// 16 bytes of the name from $90 and the first 5 bytes of the ID from $A2, as
+// they are. The callers upper-case both first.
+void writeDiskHeader(DiskImage& image, std::string_view name, std::string_view id);
+
+}  // namespace pw

@@ -1,0 +1,27 @@
+#pragma once
+// The directory-entries disk: the listed files laid along the block table as
+// in every mode, each given an ordinary closed PRG entry, so the disk works
+// with the drive's own file system. No start link, no 18/2 block, no include
+// text.
+#include <string_view>
+
+#include "disk/block_table.h"
+#include "disk/builder.h"
+#include "disk/disk_image.h"
+
+namespace pw {
+
+// Track-18 sector holding directory entry `index` (0..143).
+[[nodiscard]] int directorySectorFor(int index);
+
+// Writes entry `index` of the directory: type $82, start track/sector, the
+// name's first 16 bytes in capitals padded with $A0, the length in blocks. The
+// first entry of a new directory sector links the previous sector to it, ends
+// the chain there with $00 $FF and marks the sector used.
+void writeDirectoryEntry(DiskImage& image, int index, std::string_view name, const BlockEntry& start, int blocks);
+
+// The whole build of the directory-entries mode.
+[[nodiscard]] BuildOutcome putToDir(const FileList& list, const DiskSettings& settings,
+                                    TemplateLookup templates = nullptr);
+
+}  // namespace pw

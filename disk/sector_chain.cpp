@@ -1,0 +1,70 @@
+#include "disk/sector_chain.h"
+
+#include <algorithm>
+
+#include "disk/bam.h"
+#include "files/file_io.h"
+
+namespace pw {
+
+ListedFile takeListedFile(const std::string& path) {
+  ListedFile out;
+  if (!fileExists(path)) return out;
+  // A file larger than every data block together can only end in "disk full";
+  // it is not read into memory for that.
+  if (const auto size = fileSize(path); size && *size > kLargestFittingFile) {
+    out.kind = ListedFile::Kind::TooLarge;
+    out.facts = factsFor(*size, 0);
+    return out;
+  }
+  ReadResult read = readWholeFile(path);
+  if (read.error) {
+    out.kind = ListedFile::Kind::Failed;
+    out.error = read.error->text;
+    return out;
+  }
+  if (read.bytes.size() < kLoadAddressBytes) {
+    out.kind = ListedFile::Kind::Failed;
+    out.error = "Cannot read the load address of \"" + path + "\": the file holds " +
+                std::to_string(read.bytes.size()) + (read.bytes.size() == 1 ? " byte" : " bytes") +
+                ", a C64 program file starts with 2.";
+    return out;
+  }
+  out.kind = ListedFile::Kind::Ready;
+  out.facts = factsFor(static_cast<long long>(read.bytes.size()), read.bytes[0] | (read.bytes[1] << 8));
+  out.bytes = std::move(read.bytes);
+  return out;
+}
+
+BlockEntry blockOrNone(const BlockTable& table, int number) {
+  if (number < 1 || number > kDataBlockCount) return {};
+  return table.block(number);
+}
+
+int writeSectorChain(DiskImage& image, const BlockTable& table, int first, std::span<const std::uint8_t> file,
+                     std::vector<int>& blockOwner, int owner) {
+  const auto blocks = static_cast<int>(blocksForSize(static_cast<long long>(file.size())));
+  int p = first;
+  for (int j = 1; j <= blocks; ++j, ++p) {
+    const BlockEntry& here = table.block(p);
+    auto sector = image.sector(here.track, here.sector);
+    if (j < blocks) {
+      const BlockEntry& next = table.block(p + 1);
+      sector[kLinkTrackOffset] = next.track;
+      sector[kLinkSectorOffset] = next.sector;
+    } else {
+      sector[kLinkTrackOffset] = 0;
+      sector[kLinkSectorOffset] = static_cast<std::uint8_t>(lastBlockLinkByte(static_cast<long long>(file.size())));
+    }
+    const std::size_t from = static_cast<std::size_t>(j - 1) * kBlockDataBytes;
+    const std::size_t count = std::min<std::size_t>(kBlockDataBytes, file.size() - from);
+    auto data = sector.subspan(kSectorDataOffset);
+    std::copy_n(file.begin() + static_cast<std::ptrdiff_t>(from), count, data.begin());
+    std::fill(data.begin() + static_cast<std::ptrdiff_t>(count), data.end(), std::uint8_t{0});
+    allocateBam(image, here.track, here.sector);
+    if (static_cast<std::size_t>(p) < blockOwner.size()) blockOwner[static_cast<std::size_t>(p)] = owner;
+  }
+  return p;
+}
+
+}  // namespace pw

@@ -1,0 +1,187 @@
+// MOS 6522 VIA (the two in the 1541), stepped one clock cycle at a time.
+//
+// Modelled:
+// - Ports A and B with their data direction registers. A pin set as input floats high
+//   (internal pull-up) unless the outside pulls it low: pin = (OR & DDR) | (~DDR & in).
+//   Reading port B gives ORB for output bits and the pin for input bits; reading port A
+//   gives the pins. Reading or writing ORA ($1) clears the CA1/CA2 flags, $F does not.
+// - Timer 1: writing T1C-H loads the counter from the latch; the counter shows N, N-1, ...,
+//   0, $FFFF and is then reloaded, so the period is N + 2 cycles. The flag (IFR bit 6) rises
+//   when the counter goes from 0 to $FFFF. Free-running (ACR bit 6) raises it on every
+//   underflow; one-shot raises it once until T1C-H is written again. The counter is reloaded
+//   from the latch in both modes. Reading T1C-L or writing T1C-H/T1L-H clears the flag.
+// - Timer 2 in interval mode: one-shot, the counter runs on through $FFFF afterwards.
+//   Reading T2C-L or writing T2C-H clears its flag.
+// - CA1 edge input (PCR bit 0 selects the edge) setting IFR bit 1. CA2 and CB2 as outputs
+//   are read back by the machine from the PCR (the 1541 uses CA2 as the SO enable and CB2 as
+//   read/write mode).
+// - IFR/IER with the set/clear convention of IER bit 7; the /IRQ output.
+//
+// Not modelled: the shift register (its register stores the value), PB7 timer output,
+// timer 2 pulse counting, CB1 and the handshake pulse modes of CA2/CB2, input latching
+// of port B. Port A latching is left to the machine (the 1541 holds the GCR byte steady
+// between two byte-ready signals, which is what the DOS's latched port A gives it).
+//
+// Reference facts: the register map and timer behaviour of the 6522 data sheet (MOS/Rockwell).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace pw::emu {
+
+class Via6522 {
+ public:
+  enum Reg : uint8_t {
+    kOrb = 0x0, kOra = 0x1, kDdrb = 0x2, kDdra = 0x3, kT1cl = 0x4, kT1ch = 0x5, kT1ll = 0x6,
+    kT1lh = 0x7, kT2cl = 0x8, kT2ch = 0x9, kSr = 0xA, kAcr = 0xB, kPcr = 0xC, kIfr = 0xD,
+    kIer = 0xE, kOraNoHandshake = 0xF
+  };
+  enum Irq : uint8_t { kIrqCa2 = 0x01, kIrqCa1 = 0x02, kIrqSr = 0x04, kIrqCb2 = 0x08,
+                       kIrqCb1 = 0x10, kIrqT2 = 0x20, kIrqT1 = 0x40 };
+
+  // Levels the outside world drives onto the pins (1 = not pulled low).
+  uint8_t paIn = 0xFF;
+  uint8_t pbIn = 0xFF;
+
+  void reset() {
+    ora_ = orb_ = ddra_ = ddrb_ = 0;
+    acr_ = pcr_ = ifr_ = ier_ = sr_ = 0;
+    t1_ = t1Latch_ = 0xFFFF;
+    t2_ = 0xFFFF;
+    t2LatchLow_ = 0xFF;
+    t1Armed_ = t2Armed_ = false;
+    t1Reload_ = t2Reload_ = false;
+    ca1_ = true;
+  }
+
+  // One clock cycle of both timers; call after the CPU's bus access of the cycle.
+  void tick() {
+    if (t1Reload_) {
+      t1_ = t1Latch_;
+      t1Reload_ = false;
+    } else if (t1_ == 0) {
+      t1_ = 0xFFFF;
+      t1Reload_ = true;
+      if (t1Armed_) {
+        ifr_ |= kIrqT1;
+        if (!(acr_ & 0x40)) t1Armed_ = false;
+      }
+    } else {
+      --t1_;
+    }
+    if (t2Reload_) {
+      t2_ = t2Start_;
+      t2Reload_ = false;
+    } else {
+      if (t2_ == 0 && t2Armed_) {
+        ifr_ |= kIrqT2;
+        t2Armed_ = false;
+      }
+      --t2_;
+    }
+  }
+
+  // Runs n cycles at once (for a machine that has nothing else to do in them).
+  void tickMany(uint32_t n) {
+    while (n--) tick();
+  }
+
+  [[nodiscard]] bool irq() const { return (ifr_ & ier_ & 0x7F) != 0; }
+
+  // Pin levels of the ports as driven by this chip (inputs float high).
+  [[nodiscard]] uint8_t paPins() const { return static_cast<uint8_t>((ora_ & ddra_) | ~ddra_); }
+  [[nodiscard]] uint8_t pbPins() const { return static_cast<uint8_t>((orb_ & ddrb_) | ~ddrb_); }
+  [[nodiscard]] uint8_t ora() const { return ora_; }
+  [[nodiscard]] uint8_t orb() const { return orb_; }
+  [[nodiscard]] uint8_t ddrb() const { return ddrb_; }
+  [[nodiscard]] uint8_t ddra() const { return ddra_; }
+  [[nodiscard]] uint8_t pcr() const { return pcr_; }
+  [[nodiscard]] uint8_t acr() const { return acr_; }
+  [[nodiscard]] uint16_t timer1() const { return t1_; }
+  [[nodiscard]] uint16_t timer1Latch() const { return t1Latch_; }
+  // CA2 as a manual output (PCR bits 3-1 = 11x): its level.
+  [[nodiscard]] bool ca2High() const { return (pcr_ & 0x0E) == 0x0E; }
+
+  // CA1 input level; the selected edge sets the CA1 flag.
+  void setCa1(bool high) {
+    const bool rising = (pcr_ & 0x01) != 0;
+    if (high != ca1_ && high == rising) ifr_ |= kIrqCa1;
+    ca1_ = high;
+  }
+  // The CA1 level at power-on, without an edge.
+  void initCa1(bool high) { ca1_ = high; }
+  // A short pulse on CA1 (active edge and back), as the 1541's byte-ready gives.
+  void pulseCa1() { ifr_ |= kIrqCa1; }
+
+  [[nodiscard]] uint8_t read(uint8_t reg) {
+    switch (reg & 0x0F) {
+      case kOrb: return static_cast<uint8_t>((orb_ & ddrb_) | (pbIn & pbPins() & ~ddrb_));
+      case kOra: ifr_ &= static_cast<uint8_t>(~(kIrqCa1 | kIrqCa2)); return paRead();
+      case kDdrb: return ddrb_;
+      case kDdra: return ddra_;
+      case kT1cl: ifr_ &= static_cast<uint8_t>(~kIrqT1); return static_cast<uint8_t>(t1_);
+      case kT1ch: return static_cast<uint8_t>(t1_ >> 8);
+      case kT1ll: return static_cast<uint8_t>(t1Latch_);
+      case kT1lh: return static_cast<uint8_t>(t1Latch_ >> 8);
+      case kT2cl: ifr_ &= static_cast<uint8_t>(~kIrqT2); return static_cast<uint8_t>(t2_);
+      case kT2ch: return static_cast<uint8_t>(t2_ >> 8);
+      case kSr: return sr_;
+      case kAcr: return acr_;
+      case kPcr: return pcr_;
+      case kIfr: return static_cast<uint8_t>(ifr_ | (irq() ? 0x80 : 0));
+      case kIer: return static_cast<uint8_t>(ier_ | 0x80);
+      default: return paRead();  // kOraNoHandshake
+    }
+  }
+
+  void write(uint8_t reg, uint8_t v) {
+    switch (reg & 0x0F) {
+      case kOrb: orb_ = v; break;
+      case kOra: ifr_ &= static_cast<uint8_t>(~(kIrqCa1 | kIrqCa2)); ora_ = v; break;
+      case kDdrb: ddrb_ = v; break;
+      case kDdra: ddra_ = v; break;
+      case kT1cl:
+      case kT1ll: t1Latch_ = static_cast<uint16_t>((t1Latch_ & 0xFF00) | v); break;
+      case kT1ch:
+        t1Latch_ = static_cast<uint16_t>((t1Latch_ & 0x00FF) | (v << 8));
+        ifr_ &= static_cast<uint8_t>(~kIrqT1);
+        t1Reload_ = true;  // the counter shows the latch from the next cycle on
+        t1Armed_ = true;
+        break;
+      case kT1lh:
+        t1Latch_ = static_cast<uint16_t>((t1Latch_ & 0x00FF) | (v << 8));
+        ifr_ &= static_cast<uint8_t>(~kIrqT1);
+        break;
+      case kT2cl: t2LatchLow_ = v; break;
+      case kT2ch:
+        t2Start_ = static_cast<uint16_t>((v << 8) | t2LatchLow_);
+        t2Reload_ = true;  // the counter shows N from the next cycle on
+        ifr_ &= static_cast<uint8_t>(~kIrqT2);
+        t2Armed_ = true;
+        break;
+      case kSr: sr_ = v; break;
+      case kAcr: acr_ = v; break;
+      case kPcr: pcr_ = v; break;
+      case kIfr: ifr_ &= static_cast<uint8_t>(~v); break;
+      case kIer:
+        if (v & 0x80) ier_ |= static_cast<uint8_t>(v & 0x7F);
+        else ier_ &= static_cast<uint8_t>(~v);
+        break;
+      default: ora_ = v; break;  // kOraNoHandshake
+    }
+  }
+
+ private:
+  [[nodiscard]] uint8_t paRead() const { return static_cast<uint8_t>(paIn & paPins()); }
+
+  uint16_t t1_ = 0xFFFF, t1Latch_ = 0xFFFF, t2_ = 0xFFFF;
+  uint8_t t2LatchLow_ = 0xFF;
+  uint8_t ora_ = 0, orb_ = 0, ddra_ = 0, ddrb_ = 0;
+  uint8_t acr_ = 0, pcr_ = 0, ifr_ = 0, ier_ = 0, sr_ = 0;
+  uint16_t t2Start_ = 0;
+  bool t1Armed_ = false, t2Armed_ = false, t1Reload_ = false, t2Reload_ = false;
+  bool ca1_ = true;
+};
+
+}  // namespace pw::emu

@@ -1,0 +1,155 @@
+// The raster unit of the VIC-II 6569 (PAL C64): raster counter, raster interrupt and the bad
+// lines that take the bus from the 6510. No picture is drawn.
+//
+// Modelled:
+// - PAL timing: 63 cycles per line (numbered 1-63), 312 lines (0-311), 19656 cycles per
+//   frame at 985248 Hz. The raster counter steps at cycle 1 of each line.
+// - $D011 (YSCROLL bits 0-2, DEN bit 4, raster compare bit 8 in bit 7) and $D012: reads give
+//   the raster line, writes the compare line. The raster interrupt latch ($D019 bit 0) is set
+//   when the line starts that equals the compare line (line 0 one cycle later, at cycle 2),
+//   and when a write makes the compare line equal the current line. $D01A bit 0 enables it;
+//   writing 1s to $D019 clears latch bits; $D019 bit 7 shows an enabled pending interrupt.
+// - Bad lines: lines $30-$F7 whose low three bits equal YSCROLL, in a frame where DEN was set
+//   at some cycle of line $30. BA goes low at cycle 12; the CPU may finish up to three write
+//   cycles (cycles 12-14) and stops at its first read from cycle 12 on; from cycle 15 to 54
+//   the VIC owns the bus; the CPU runs again from cycle 55: 40 to 43 cycles lost. A write to
+//   $D011 that makes a line bad after cycle 12 lowers BA at once (at most up to cycle 54).
+// - Sprite enable $D015 is stored; a sprite switched on is recorded (spriteSeen) but its DMA
+//   is not modelled. All other registers read back what was written.
+// Not modelled: the picture, sprites' bus cycles, light pen, sprite collisions and their
+//   interrupts, the idle/display state machine beyond the bad-line rule, NTSC, a line made
+//   not bad again in mid-line (BA stays low to cycle 54).
+//
+// Reference facts: Christian Bauer's article on the VIC-II (cycle numbering, BA timing,
+// bad-line condition).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace pw::emu {
+
+class VicRaster {
+ public:
+  static constexpr uint32_t kCyclesPerLine = 63;
+  static constexpr uint32_t kLines = 312;
+  static constexpr uint32_t kCyclesPerFrame = kCyclesPerLine * kLines;
+  static constexpr uint32_t kClockHz = 985248;
+  static constexpr uint32_t kFirstBadLine = 0x30, kLastBadLine = 0xF7;
+  static constexpr uint32_t kBaLowCycle = 12, kDmaFirstCycle = 15, kDmaLastCycle = 54;
+
+  enum class Bus : uint8_t {
+    Cpu,        // the CPU has the bus
+    WritesOnly, // BA low, the CPU may still write (cycles 12-14 of a bad line)
+    Vic,        // the VIC has the bus (cycles 15-54 of a bad line)
+  };
+
+  void reset() {
+    regs_.fill(0);
+    line_ = 0;
+    cycle_ = 1;
+    compare_ = 0;
+    latch_ = enable_ = 0;
+    denSeen_ = false;
+    badLine_ = false;
+    baStart_ = kBaLowCycle;
+    spriteSeen = false;
+  }
+
+  // Bus owner for the coming cycle.
+  [[nodiscard]] Bus bus() const {
+    if (!badLine_ || cycle_ < baStart_ || cycle_ > kDmaLastCycle) return Bus::Cpu;
+    return cycle_ < baStart_ + 3 ? Bus::WritesOnly : Bus::Vic;
+  }
+
+  // Ends the current cycle.
+  inline void tick() {
+    if (++cycle_ > kCyclesPerLine) [[unlikely]]
+      newLine();
+    else if (cycle_ == kBaLowCycle || cycle_ == 2) [[unlikely]]
+      midLine();
+  }
+
+  [[nodiscard]] bool irq() const { return (latch_ & enable_ & 0x0F) != 0; }
+  [[nodiscard]] uint32_t line() const { return line_; }
+  [[nodiscard]] uint32_t cycle() const { return cycle_; }  // 1-63
+  [[nodiscard]] bool badLine() const { return badLine_; }
+  [[nodiscard]] uint8_t reg(uint8_t r) const { return regs_[r & 0x3F]; }
+
+  bool spriteSeen = false;
+
+  [[nodiscard]] uint8_t read(uint8_t r) const {
+    r &= 0x3F;
+    switch (r) {
+      case 0x11: return static_cast<uint8_t>((regs_[0x11] & 0x7F) | ((line_ & 0x100) ? 0x80 : 0));
+      case 0x12: return static_cast<uint8_t>(line_);
+      case 0x19: return static_cast<uint8_t>(latch_ | 0x70 | (irq() ? 0x80 : 0));
+      case 0x1A: return static_cast<uint8_t>(enable_ | 0xF0);
+      default: return r < 0x2F ? regs_[r] : 0xFF;
+    }
+  }
+
+  void write(uint8_t r, uint8_t v) {
+    r &= 0x3F;
+    if (r >= 0x2F) return;
+    regs_[r] = v;
+    switch (r) {
+      case 0x11:
+      case 0x12: {
+        const uint32_t compare = static_cast<uint32_t>(regs_[0x12]) | ((regs_[0x11] & 0x80u) << 1);
+        if (compare != compare_ && compare == line_) latch_ |= 0x01;
+        compare_ = compare;
+        if (r == 0x11) {
+          if (line_ == kFirstBadLine && (v & 0x10)) denSeen_ = true;
+          // A line made bad after cycle 12 lowers BA from the next cycle on.
+          if (!badLine_ && cycle_ >= kBaLowCycle && cycle_ < kDmaLastCycle && isBadLine()) {
+            badLine_ = true;
+            baStart_ = cycle_ + 1;
+          }
+        }
+        break;
+      }
+      case 0x15:
+        if (v) spriteSeen = true;
+        break;
+      case 0x19: latch_ &= static_cast<uint8_t>(~v & 0x0F); break;
+      case 0x1A: enable_ = v & 0x0F; break;
+      default: break;
+    }
+  }
+
+ private:
+  [[nodiscard]] bool isBadLine() const {
+    return denSeen_ && line_ >= kFirstBadLine && line_ <= kLastBadLine &&
+           (line_ & 7) == (regs_[0x11] & 7u);
+  }
+  void newLine() {
+    cycle_ = 1;
+    if (++line_ == kLines) {
+      line_ = 0;
+      denSeen_ = false;
+    }
+    if (line_ == kFirstBadLine && (regs_[0x11] & 0x10)) denSeen_ = true;
+    badLine_ = false;
+    if (line_ != 0 && line_ == compare_) latch_ |= 0x01;
+  }
+  void midLine() {
+    if (cycle_ == 2) {
+      if (line_ == 0 && compare_ == 0) latch_ |= 0x01;
+      return;
+    }
+    badLine_ = isBadLine();  // cycle 12: BA falls on a bad line
+    baStart_ = kBaLowCycle;
+  }
+
+  std::array<uint8_t, 0x40> regs_{};
+  uint32_t line_ = 0;
+  uint32_t cycle_ = 1;
+  uint32_t compare_ = 0;
+  uint8_t latch_ = 0, enable_ = 0;
+  bool denSeen_ = false;
+  bool badLine_ = false;
+  uint32_t baStart_ = kBaLowCycle;
+};
+
+}  // namespace pw::emu

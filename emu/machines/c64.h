@@ -1,0 +1,275 @@
+// The PAL Commodore 64: 6510, 64 KiB RAM, BASIC/KERNAL/character ROMs, CIA 1, CIA 2 and the
+// raster unit of the VIC-II, at 985248 Hz.
+//
+// Modelled:
+// - The 6510's processor port at $00 (direction) / $01 (data): LORAM, HIRAM and CHAREN (bits
+//   0-2; an input bit reads 1) bank BASIC ($A000), KERNAL ($E000) and I/O or the character
+//   ROM ($D000) as the PLA does without a cartridge: $37 all ROMs and I/O, $36 KERNAL and
+//   I/O, $35 I/O only, $34 all RAM. Writes always go to RAM, except to I/O when it is banked
+//   in; RAM under $00/$01 is not written.
+// - I/O: VIC-II raster unit at $D000 (repeated every 64 bytes), colour RAM $D800 (4 bits),
+//   CIA 1 at $DC00 and CIA 2 at $DD00 (every 16 bytes). SID ($D400) and $DE00-$DFFF are open:
+//   writes are dropped, reads give 0 / $FF.
+// - CIA 1: keyboard matrix between port A (column select, driven low) and port B (rows
+//   read), both directions; /IRQ with the VIC's. CIA 2: port A bits 0-1 the VIC bank
+//   (inverted), bits 3-5 ATN/CLK/DATA out through inverting drivers (a pin high pulls its
+//   line), bits 6-7 CLK/DATA in (1 = line high); its /IRQ on the 6510's /NMI.
+// - The VIC's bad lines stop the CPU (see vic_raster.h); a stopped CPU does not tick, so
+//   M6502::cycles() counts the cycles the CPU had, cycles() the machine's.
+// Not modelled: SID, cassette port, user port, cartridges, RESTORE key, the picture.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "emu/chips/cia6526.h"
+#include "emu/chips/vic_raster.h"
+#include "emu/cpu/m6502.h"
+#include "emu/machines/serial_bus.h"
+#include "emu/machines/trap_table.h"
+
+namespace pw::emu {
+
+class C64 {
+ public:
+  using TrapFn = bool (*)(void* ctx, C64& m);
+
+  static constexpr std::size_t kBasicSize = 0x2000, kKernalSize = 0x2000, kCharSize = 0x1000;
+  static constexpr uint16_t kBasicBase = 0xA000, kKernalBase = 0xE000, kIoBase = 0xD000;
+  static constexpr uint32_t kClockHz = VicRaster::kClockHz;
+
+  M6502 cpu;
+  VicRaster vic;
+  Cia6526 cia1, cia2;
+  std::array<uint8_t, 0x10000> ram{};
+  std::array<uint8_t, 0x400> colorRam{};
+  std::array<uint8_t, kBasicSize> basic{};
+  std::array<uint8_t, kKernalSize> kernal{};
+  std::array<uint8_t, kCharSize> charRom{};
+
+  explicit C64(SerialBus* bus = nullptr) : bus_(bus) {
+    if (!bus_) bus_ = &ownBus_;
+    reset();
+  }
+  C64(const C64&) = delete;
+  C64& operator=(const C64&) = delete;
+
+  // BASIC and KERNAL (8 KiB each), optionally the character ROM (4 KiB); false for a wrong
+  // size (nothing is loaded then).
+  bool loadRom(std::span<const uint8_t> basicImage, std::span<const uint8_t> kernalImage,
+               std::span<const uint8_t> charImage = {}) {
+    if (basicImage.size() != kBasicSize || kernalImage.size() != kKernalSize) return false;
+    if (!charImage.empty() && charImage.size() != kCharSize) return false;
+    std::copy(basicImage.begin(), basicImage.end(), basic.begin());
+    std::copy(kernalImage.begin(), kernalImage.end(), kernal.begin());
+    if (!charImage.empty()) std::copy(charImage.begin(), charImage.end(), charRom.begin());
+    return true;
+  }
+
+  void reset() {
+    portDdr_ = 0;
+    port_ = 0;
+    updateBanks();
+    vic.reset();
+    cia1.reset();
+    cia2.reset();
+    cpu.reset();
+    serialOutputsChanged();
+  }
+
+  // Traps at opcode fetches: in $A000-$BFFF and $D000-$FFFF only while ROM is banked in
+  // there, elsewhere always.
+  void setTrap(uint16_t addr, TrapFn fn, void* ctx) { traps_.set(addr, fn, ctx); }
+  void clearTrap(uint16_t addr) { traps_.clear(addr); }
+  // For a trap handler: the processor stands still for n cycles (the chips go on).
+  void spendCycles(uint32_t n) { idle_ += n; }
+
+  // Keyboard: the key between port A bit `column` and port B bit `row`.
+  void setKey(int column, int row, bool down) {
+    const auto bit = static_cast<uint8_t>(1u << (row & 7));
+    auto& m = keys_[static_cast<std::size_t>(column & 7)];
+    m = down ? static_cast<uint8_t>(m | bit) : static_cast<uint8_t>(m & ~bit);
+  }
+  void releaseAllKeys() { keys_.fill(0); }
+
+  // Memory as the CPU sees it now, without side effects (I/O reads give the chip registers
+  // where that is side-effect free, else 0).
+  [[nodiscard]] uint8_t peek(uint16_t addr) const {
+    if (addr == 0) return portDdr_;
+    if (addr == 1) return portRead();
+    if (const uint8_t* p = readMap_[addr >> 12]) return p[addr & 0x0FFF];
+    if ((addr & 0xFC00) == 0xD000) return vic.read(static_cast<uint8_t>(addr));
+    if ((addr & 0xFC00) == 0xD800) return static_cast<uint8_t>(colorRam[addr & 0x3FF] | 0xF0);
+    return 0;
+  }
+  // RAM regardless of banking.
+  [[nodiscard]] uint8_t peekRam(uint16_t addr) const { return ram[addr]; }
+  void pokeRam(uint16_t addr, uint8_t v) { ram[addr] = v; }
+
+  [[nodiscard]] uint8_t processorPort() const { return static_cast<uint8_t>((port_ | ~portDdr_) & 0x07); }
+  // VIC bank base address from CIA 2 port A.
+  [[nodiscard]] uint16_t vicBankBase() const {
+    return static_cast<uint16_t>((3 - (cia2.paDriven() & 3)) * 0x4000);
+  }
+  [[nodiscard]] uint16_t screenBase() const {
+    return static_cast<uint16_t>(vicBankBase() + ((vic.reg(0x18) >> 4) & 0x0F) * 0x400);
+  }
+
+  [[nodiscard]] SerialBus& bus() { return *bus_; }
+  [[nodiscard]] uint64_t cycles() const { return cycles_; }
+  // Called when this machine changes ATN (the pair wires the drive to it).
+  void (*onAtnChange)(void* ctx) = nullptr;
+  void* onAtnChangeCtx = nullptr;
+
+  // One clock cycle.
+  inline void tick() {
+    ++cycles_;
+    const VicRaster::Bus owner = vic.bus();
+    if (owner == VicRaster::Bus::Cpu || (owner == VicRaster::Bus::WritesOnly && cpu.nextIsWrite())) [[likely]] {
+      if (idle_) [[unlikely]] {
+        --idle_;
+      } else {
+        if (traps_.any() && cpu.atFetch() && traps_.hit(cpu.pc)) [[unlikely]]
+          runTraps();
+        if (idle_) [[unlikely]]
+          --idle_;
+        else
+          cpu.tick(*this);
+      }
+    }
+    vic.tick();
+    cia1.tick();
+    cia2.tick();
+    cpu.setIrq(vic.irq() || cia1.irq());
+    cpu.setNmi(cia2.irq());
+  }
+
+  // The processor's bus (with side effects), used by M6502::tick.
+  inline uint8_t read(uint16_t addr) {
+    if (addr >= 2) [[likely]] {
+      if (const uint8_t* p = readMap_[addr >> 12]) [[likely]]
+        return p[addr & 0x0FFF];
+      return readIo(addr);
+    }
+    return addr == 0 ? portDdr_ : portRead();
+  }
+  inline void write(uint16_t addr, uint8_t v) {
+    if (addr >= 2 && !((ioMask_ >> (addr >> 12)) & 1)) [[likely]] {
+      ram[addr] = v;
+      return;
+    }
+    writeSlow(addr, v);
+  }
+
+ private:
+  [[nodiscard]] uint8_t portRead() const {
+    return static_cast<uint8_t>((port_ & portDdr_) | (~portDdr_ & 0x17));
+  }
+
+  void updateBanks() {
+    const uint8_t lines = processorPort();
+    const bool loram = lines & 1, hiram = lines & 2, charen = lines & 4;
+    for (std::size_t page = 0; page < 16; ++page) readMap_[page] = ram.data() + page * 0x1000;
+    ioMask_ = 0;
+    if (loram && hiram) {
+      readMap_[0xA] = basic.data();
+      readMap_[0xB] = basic.data() + 0x1000;
+    }
+    if (hiram) {
+      readMap_[0xE] = kernal.data();
+      readMap_[0xF] = kernal.data() + 0x1000;
+    }
+    if (loram || hiram) {
+      if (charen) {
+        readMap_[0xD] = nullptr;
+        ioMask_ = 1u << 0xD;
+      } else {
+        readMap_[0xD] = charRom.data();
+      }
+    }
+  }
+
+  [[nodiscard]] bool romAt(uint16_t addr) const {
+    const unsigned page = addr >> 12;
+    if (page < 0xA || page == 0xC) return true;
+    return readMap_[page] != ram.data() + page * 0x1000;
+  }
+
+  uint8_t readIo(uint16_t addr) {
+    switch ((addr >> 8) & 0x0F) {
+      case 0x0: case 0x1: case 0x2: case 0x3: return vic.read(static_cast<uint8_t>(addr));
+      case 0x4: case 0x5: case 0x6: case 0x7: return 0;  // SID
+      case 0x8: case 0x9: case 0xA: case 0xB:
+        return static_cast<uint8_t>(colorRam[addr & 0x3FF] | 0xF0);
+      case 0xC: keyboardToPorts(); return cia1.read(static_cast<uint8_t>(addr));
+      case 0xD:
+        cia2.paIn = static_cast<uint8_t>(0x3F | (bus_->clkLow() ? 0 : 0x40) | (bus_->dataLow() ? 0 : 0x80));
+        return cia2.read(static_cast<uint8_t>(addr));
+      default: return 0xFF;
+    }
+  }
+
+  void writeSlow(uint16_t addr, uint8_t v) {
+    if (addr < 2) {
+      if (addr == 0) portDdr_ = v;
+      else port_ = v;
+      updateBanks();
+      return;
+    }
+    switch ((addr >> 8) & 0x0F) {
+      case 0x0: case 0x1: case 0x2: case 0x3: vic.write(static_cast<uint8_t>(addr), v); break;
+      case 0x8: case 0x9: case 0xA: case 0xB: colorRam[addr & 0x3FF] = v & 0x0F; break;
+      case 0xC: cia1.write(static_cast<uint8_t>(addr), v); break;
+      case 0xD:
+        cia2.write(static_cast<uint8_t>(addr), v);
+        if ((addr & 0x0D) == 0x00) serialOutputsChanged();  // PRA or DDRA
+        break;
+      default: break;
+    }
+  }
+
+  // The keyboard matrix: a column driven low pulls the rows of its pressed keys low, and a
+  // row driven low pulls the columns of its pressed keys.
+  void keyboardToPorts() {
+    const uint8_t cols = cia1.paDriven(), rows = cia1.pbDriven();
+    uint8_t rowIn = 0xFF, colIn = 0xFF;
+    for (int c = 0; c < 8; ++c) {
+      const uint8_t pressed = keys_[static_cast<std::size_t>(c)];
+      if (!pressed) continue;
+      if (!(cols & (1u << c))) rowIn &= static_cast<uint8_t>(~pressed);
+      if (static_cast<uint8_t>(~rows) & pressed) colIn &= static_cast<uint8_t>(~(1u << c));
+    }
+    cia1.pbIn = rowIn;
+    cia1.paIn = colIn;
+  }
+
+  void serialOutputsChanged() {
+    const uint8_t pins = cia2.paDriven();
+    const bool atn = (pins & 0x08) != 0;
+    bus_->c64Clk = (pins & 0x10) != 0;
+    bus_->c64Data = (pins & 0x20) != 0;
+    if (atn != bus_->c64Atn) {
+      bus_->c64Atn = atn;
+      if (onAtnChange) onAtnChange(onAtnChangeCtx);
+    }
+  }
+
+  void runTraps() {
+    for (int guard = 0; guard < 16 && cpu.atFetch() && traps_.hit(cpu.pc); ++guard) {
+      if (!romAt(cpu.pc) || !traps_.run(cpu.pc, *this)) return;
+    }
+  }
+
+  SerialBus ownBus_;
+  SerialBus* bus_;
+  TrapTable<C64> traps_;
+  std::array<const uint8_t*, 16> readMap_{};
+  std::array<uint8_t, 8> keys_{};
+  uint64_t cycles_ = 0;
+  uint32_t idle_ = 0;
+  uint16_t ioMask_ = 0;
+  uint8_t portDdr_ = 0, port_ = 0;
+};
+
+}  // namespace pw::emu

@@ -1,0 +1,233 @@
+// The 1541 disk drive (and a 1571 in 1541 mode): 6502, 2 KiB RAM, 16 KiB ROM, VIA 1 on the
+// serial bus, VIA 2 on the disk mechanism.
+//
+// Modelled:
+// - Memory map: RAM $0000-$07FF, VIA 1 at $1800-$1BFF and VIA 2 at $1C00-$1FFF (each
+//   register repeated every 16 bytes), the ROM at $C000-$FFFF and again at $8000-$BFFF
+//   (A14 is not decoded), $2000-$7FFF repeating $0000-$1FFF. $0800-$17FF is open bus
+//   (reads give the high byte of the address).
+// - VIA 1 port B: PB0 DATA in, PB2 CLK in, PB7 ATN in (1 = line low), PB1 DATA out, PB3 CLK
+//   out, PB4 ATN acknowledge (1 pulls / drives the gate), PB5-6 the device number jumpers
+//   (00 = device 8). CA1 sees ATN (high while asserted). Port A bit 5 selects the 2 MHz
+//   clock on a 1571 (the ORA bit is taken as the clock select; on a 1541 it does nothing).
+// - VIA 2 port B: PB0-1 stepper, PB2 motor, PB3 LED, PB4 write-protect sensor, PB5-6
+//   density, PB7 SYNC (0 = in sync). Port A: the GCR byte of the last byte-ready. Byte-ready
+//   pulses CA1 and, while CA2 is a high output (PCR bits 3-1 = 111), the 6502's /SO.
+// - Both VIAs' /IRQ on the 6502's /IRQ.
+// - The VIAs are clocked with the processor (2 MHz in a 1571's fast mode); the disk turns
+//   in real time (DiskMechanism ticks of 0.5 us).
+// Not modelled: the 1571's own hardware (its CIA, WD1770, side select), writing to disk.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "emu/cpu/m6502.h"
+#include "emu/chips/via6522.h"
+#include "emu/disk/disk_mechanism.h"
+#include "emu/machines/serial_bus.h"
+#include "emu/machines/trap_table.h"
+
+namespace pw::emu {
+
+class Drive1541 {
+ public:
+  using TrapFn = bool (*)(void* ctx, Drive1541& m);
+  enum class Model { D1541, D1571 };
+
+  static constexpr std::size_t kRamSize = 0x0800;
+  static constexpr std::size_t kRomSize = 0x4000;
+  static constexpr uint16_t kVia1Base = 0x1800;
+  static constexpr uint16_t kVia2Base = 0x1C00;
+  // Ticks of DiskMechanism (0.5 us) per processor cycle.
+  static constexpr uint32_t kTicksSlow = 2, kTicksFast = 1;
+
+  M6502 cpu;
+  Via6522 via1, via2;
+  DiskMechanism mechanism;
+  std::array<uint8_t, kRamSize> ram{};
+  std::array<uint8_t, kRomSize> rom{};
+
+  explicit Drive1541(SerialBus* bus = nullptr, Model model = Model::D1541) : bus_(bus), model_(model) {
+    if (!bus_) bus_ = &ownBus_;
+    reset();
+  }
+  Drive1541(const Drive1541&) = delete;
+  Drive1541& operator=(const Drive1541&) = delete;
+
+  [[nodiscard]] Model model() const { return model_; }
+  void setModel(Model m) { model_ = m; updateClock(); }
+  // Device number 8-11 on the jumpers.
+  void setDeviceNumber(int device) { deviceBits_ = static_cast<uint8_t>(((device - 8) & 3) << 5); }
+
+  // The 16 KiB ROM for $C000-$FFFF; false for a wrong size.
+  bool loadRom(std::span<const uint8_t> image) {
+    if (image.size() != kRomSize) return false;
+    std::copy(image.begin(), image.end(), rom.begin());
+    return true;
+  }
+
+  // Power-on / reset line: chips reset, the CPU runs its reset sequence.
+  void reset() {
+    via1.reset();
+    via2.reset();
+    via1.initCa1(bus_->atnLow());
+    cpu.reset();
+    outputsChanged();
+    controlChanged();
+    updateClock();
+  }
+
+  // Traps at opcode fetches (any memory: ROM, RAM).
+  void setTrap(uint16_t addr, TrapFn fn, void* ctx) { traps_.set(addr, fn, ctx); }
+  void clearTrap(uint16_t addr) { traps_.clear(addr); }
+  // For a trap handler: the processor stands still for n cycles (the chips go on).
+  void spendCycles(uint32_t n) { idle_ += n; }
+
+  // Memory without side effects.
+  [[nodiscard]] uint8_t peek(uint16_t addr) const {
+    if (addr & 0x8000) return rom[addr & 0x3FFF];
+    addr &= 0x1FFF;
+    if (addr < kRamSize) return ram[addr];
+    return static_cast<uint8_t>(addr >> 8);
+  }
+  void poke(uint16_t addr, uint8_t v) {
+    if (addr & 0x8000) rom[addr & 0x3FFF] = v;
+    else if ((addr & 0x1FFF) < kRamSize) ram[addr & 0x7FF] = v;
+  }
+
+  // Disk change at the current time.
+  void insertDisk(std::shared_ptr<GcrDisk> disk) { mechanism.insert(std::move(disk), time_); }
+  void removeDisk() { mechanism.remove(time_); }
+  // After damaging the disk in place.
+  void diskChanged() { mechanism.update(time_); }
+
+  // The C64 changed ATN: CA1 of VIA 1 follows the line.
+  void atnChanged() {
+    via1.setCa1(bus_->atnLow());
+  }
+
+  [[nodiscard]] SerialBus& bus() { return *bus_; }
+  [[nodiscard]] uint64_t cycles() const { return cycles_; }
+  // Time in 0.5 us ticks since power-on.
+  [[nodiscard]] uint64_t time() const { return time_; }
+  [[nodiscard]] bool fastClock() const { return ticksPerCycle_ == kTicksFast; }
+  [[nodiscard]] uint32_t ticksPerCycle() const { return ticksPerCycle_; }
+  [[nodiscard]] bool ledOn() const { return (via2.pbPins() & 0x08) != 0; }
+
+  // One processor cycle.
+  inline void tick() {
+    ++cycles_;
+    time_ += ticksPerCycle_;
+    if (idle_) [[unlikely]] {
+      --idle_;
+    } else {
+      if (traps_.any() && cpu.atFetch() && traps_.hit(cpu.pc)) [[unlikely]]
+        runTraps();
+      if (idle_) [[unlikely]]
+        --idle_;
+      else
+        cpu.tick(*this);
+    }
+    via1.tick();
+    via2.tick();
+    cpu.setIrq(via1.irq() || via2.irq());
+    if (time_ >= mechanism.nextEvent()) [[unlikely]]
+      diskEvent();
+  }
+
+  // The processor's bus (with side effects), used by M6502::tick.
+  inline uint8_t read(uint16_t addr) {
+    if (addr < kRamSize) return ram[addr];
+    if (addr & 0x8000) return rom[addr & 0x3FFF];
+    return readIo(addr);
+  }
+  inline void write(uint16_t addr, uint8_t v) {
+    if (addr < kRamSize) {
+      ram[addr] = v;
+      return;
+    }
+    writeIo(addr, v);
+  }
+
+ private:
+  uint8_t readIo(uint16_t addr) {
+    addr &= 0x1FFF;
+    if (addr < kRamSize) return ram[addr];
+    if (addr < kVia1Base) return static_cast<uint8_t>(addr >> 8);
+    if (addr < kVia2Base) {
+      // VIA 1: the serial port. Inputs read 1 while their line is low.
+      via1.pbIn = static_cast<uint8_t>((bus_->dataLow() ? 0x01 : 0) | (bus_->clkLow() ? 0x04 : 0) |
+                                       (bus_->atnLow() ? 0x80 : 0) | deviceBits_ | 0x1A);
+      return via1.read(static_cast<uint8_t>(addr));
+    }
+    // VIA 2: the disk mechanism.
+    via2.pbIn = static_cast<uint8_t>(~((mechanism.writeProtectLight(time_) ? 0 : 0x10) |
+                                       (mechanism.sync(time_) ? 0x80 : 0)));
+    via2.paIn = latchedByte_;
+    return via2.read(static_cast<uint8_t>(addr));
+  }
+
+  void writeIo(uint16_t addr, uint8_t v) {
+    addr &= 0x1FFF;
+    if (addr < kRamSize) {
+      ram[addr] = v;
+    } else if (addr >= kVia2Base) {
+      via2.write(static_cast<uint8_t>(addr), v);
+      if ((addr & 0x0D) == 0x00) controlChanged();  // ORB or DDRB
+    } else if (addr >= kVia1Base) {
+      via1.write(static_cast<uint8_t>(addr), v);
+      if ((addr & 0x0D) == 0x00) outputsChanged();       // ORB or DDRB
+      else if ((addr & 0x0D) == 0x01) updateClock();     // ORA or DDRA
+    }
+  }
+
+  void outputsChanged() {
+    const uint8_t pins = via1.pbPins();
+    bus_->driveData = (pins & 0x02) != 0;
+    bus_->driveClk = (pins & 0x08) != 0;
+    bus_->driveAtna = (pins & 0x10) != 0;
+  }
+  void controlChanged() {
+    const uint8_t pins = via2.pbPins();
+    mechanism.setControl(pins & 0x03, (pins & 0x04) != 0, static_cast<uint8_t>((pins >> 5) & 3), time_);
+  }
+  // The clock select follows the ORA bit the program wrote (whatever DDRA says).
+  void updateClock() {
+    const bool fast = model_ == Model::D1571 && (via1.ora() & 0x20) != 0;
+    ticksPerCycle_ = fast ? kTicksFast : kTicksSlow;
+  }
+
+  void diskEvent() {
+    uint8_t byte = 0;
+    if (mechanism.onEvent(time_, &byte)) {
+      latchedByte_ = byte;
+      via2.pulseCa1();
+      if (via2.ca2High()) {
+        cpu.setSo(true);
+        cpu.setSo(false);
+      }
+    }
+  }
+
+  void runTraps() {
+    for (int guard = 0; guard < 16 && cpu.atFetch() && traps_.hit(cpu.pc); ++guard) {
+      if (!traps_.run(cpu.pc, *this)) return;
+    }
+  }
+
+  SerialBus ownBus_;
+  SerialBus* bus_;
+  Model model_;
+  TrapTable<Drive1541> traps_;
+  uint64_t cycles_ = 0;
+  uint64_t time_ = 0;
+  uint32_t idle_ = 0;
+  uint32_t ticksPerCycle_ = kTicksSlow;
+  uint8_t latchedByte_ = 0;
+  uint8_t deviceBits_ = 0;
+};
+
+}  // namespace pw::emu

@@ -1,0 +1,45 @@
+// Trap addresses of a machine: a 64K-bit map tested at each opcode fetch, and the handler
+// list searched only on a hit.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace pw::emu {
+
+template <class Machine>
+class TrapTable {
+ public:
+  using Fn = bool (*)(void* ctx, Machine& m);
+
+  void set(uint16_t addr, Fn fn, void* ctx) {
+    clear(addr);
+    if (!fn) return;
+    bits_[addr >> 6] |= uint64_t{1} << (addr & 63);
+    entries_.push_back({addr, fn, ctx});
+  }
+  void clear(uint16_t addr) {
+    bits_[addr >> 6] &= ~(uint64_t{1} << (addr & 63));
+    std::erase_if(entries_, [addr](const Entry& e) { return e.addr == addr; });
+  }
+  [[nodiscard]] bool any() const { return !entries_.empty(); }
+  [[nodiscard]] bool hit(uint16_t addr) const { return (bits_[addr >> 6] >> (addr & 63)) & 1; }
+  // Runs the handler of addr; its answer, false when none is set.
+  bool run(uint16_t addr, Machine& m) const {
+    for (const Entry& e : entries_)
+      if (e.addr == addr) return e.fn(e.ctx, m);
+    return false;
+  }
+
+ private:
+  struct Entry {
+    uint16_t addr;
+    Fn fn;
+    void* ctx;
+  };
+  std::array<uint64_t, 1024> bits_{};
+  std::vector<Entry> entries_;
+};
+
+}  // namespace pw::emu

@@ -1,0 +1,38 @@
+#include "files/display_text.h"
+
+#include <cstdint>
+#include <cstdio>
+
+namespace pw {
+
+std::string dollarHex(long long value, int minDigits) {
+  // A negative number shows as the 32-bit pattern a signed setting holds.
+  const unsigned long long shown =
+      value < 0 ? static_cast<unsigned long long>(static_cast<std::uint32_t>(static_cast<std::int32_t>(value)))
+                : static_cast<unsigned long long>(value);
+  char buf[40];
+  std::snprintf(buf, sizeof buf, "$%0*llX", minDigits, shown);
+  return buf;
+}
+
+std::string addressText(long long address) { return dollarHex(address, 4); }
+
+std::string filesCountText(int count) { return "Files " + std::to_string(count); }
+
+std::string lastBlockBytesText(int lastBlockBytes) { return "Last block bytes: " + std::to_string(lastBlockBytes); }
+
+std::string partLastBlockBytesText(int lastBlockBytes) {
+  return "Last block bytes : " + std::to_string(lastBlockBytes);
+}
+
+FactsTexts factsTexts(const FileFacts& facts) {
+  FactsTexts t;
+  t.bytes = std::to_string(facts.bytes);
+  t.blocks = std::to_string(facts.blocks);
+  t.loadAddress = addressText(facts.loadAddress);
+  t.endAddress = addressText(facts.endAddress);
+  t.lastBlockBytes = lastBlockBytesText(facts.lastBlockBytes);
+  return t;
+}
+
+}  // namespace pw

@@ -1,0 +1,91 @@
+#pragma once
+// The operations on the project's file list: adding chosen files, the disk
+// usage recount, the facts of the selected file, Clear All, delete and moves.
+// They work on the FileList value and speak to the user only through the
+// MessagePort; the window applies the returned figures to its displays.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "files/file_facts.h"
+#include "files/file_io.h"
+#include "files/file_list.h"
+#include "files/message_port.h"
+
+namespace pw {
+
+// Data blocks of a 35-track disk: every sector off track 18.
+inline constexpr int kDiskDataBlocks = 664;
+
+inline constexpr const char* kFileIsExistingText = "file is existing !!!";
+inline constexpr const char* kNotAddedText = "NOT ADDED!!!";
+inline constexpr const char* kFileIsNotExistsText = "FILE IS NOT EXISTS !!!";
+inline constexpr const char* kListDiskFullText = "ERROR !!! DISK FULL...";
+inline constexpr const char* kTwoCarriageReturns = "\r\r";
+
+// "<path>\r\rfile is existing !!!\r\rNOT ADDED!!!"
+[[nodiscard]] std::string duplicateFileMessage(const std::string& path);
+// "FILE IS NOT EXISTS !!!\r\r<path>"
+[[nodiscard]] std::string missingFileMessage(const std::string& path);
+
+// The disk usage of the list: blocks of all listed files that exist.
+struct DiskUsage {
+  long long allocated = 0;  // A
+  [[nodiscard]] long long freeBlocks() const { return kDiskDataBlocks - allocated; }  // may go below 0
+  [[nodiscard]] long long gaugeAll() const { return 256 * allocated; }  // position of the "All" gauge, unclamped
+  [[nodiscard]] bool diskFull() const { return allocated > kDiskDataBlocks; }
+};
+
+// checkexists: recounts the usage; one message per missing file, then the
+// disk-full message when more than 664 blocks are allocated. The list is not changed.
+[[nodiscard]] DiskUsage checkExists(const FileList& list, MessagePort& messages);
+// The same count without any message (silent project loading, tests).
+[[nodiscard]] DiskUsage countUsage(const FileList& list);
+
+// Facts of one program file, read from its first two bytes and its length.
+// No file at the path: neither facts nor error (the display keeps its figures).
+// A file that cannot be opened, or one shorter than its two address bytes: an error.
+struct FactsResult {
+  std::optional<FileFacts> facts;
+  std::optional<IoError> error;
+};
+[[nodiscard]] FactsResult readFacts(const std::string& path);
+
+// ListBox2Click: what the facts area shows for the list and its selection.
+struct SelectionFacts {
+  int fileCount = 0;                // "Files N"
+  bool splitEnabled = false;        // the "Splitting files" button
+  std::optional<FileFacts> facts;   // nullopt: the facts fields keep what they showed
+  std::optional<IoError> error;     // a read failure of the selected file (fields unchanged)
+};
+[[nodiscard]] SelectionFacts selectionFacts(const FileList& list);
+
+// addfile with the files the dialog returned, in its order. Nothing happens when
+// the first chosen name is empty or names no existing file. A path already listed
+// (exact, case-sensitive) is refused with its message and ends the command: the
+// files before it stay added, it and the rest are dropped. After each added file
+// the usage is recounted (with its messages) and the last entry is selected.
+struct AddResult {
+  int added = 0;
+  std::optional<std::string> refusedPath;  // the duplicate that stopped the command
+  std::optional<DiskUsage> usage;          // the last recount, nullopt when nothing was added
+};
+[[nodiscard]] AddResult addFiles(FileList& list, const std::vector<std::string>& chosen, MessagePort& messages);
+
+// clearall: empties the list and its selection.
+void clearAll(FileList& list);
+
+// DELFILE / movup / movdown. Without a selection (or at the list's end for a move)
+// nothing changes and no recount happens. Otherwise the entry is removed or moved,
+// the usage is recounted with its messages and the new selection is set: after a
+// delete the entry that moved into the place, or the new last one, or none; after
+// a move the moved entry.
+struct ListEdit {
+  bool changed = false;
+  std::optional<DiskUsage> usage;
+};
+[[nodiscard]] ListEdit deleteSelected(FileList& list, MessagePort& messages);
+[[nodiscard]] ListEdit moveSelectedUp(FileList& list, MessagePort& messages);
+[[nodiscard]] ListEdit moveSelectedDown(FileList& list, MessagePort& messages);
+
+}  // namespace pw

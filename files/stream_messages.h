@@ -1,0 +1,24 @@
+#pragma once
+// Messages of a headless run: one per line on stderr. The texts separate their
+// parts with carriage returns as a message box shows them; a terminal or a
+// build log gets line feeds instead.
+#include <cstdio>
+#include <string>
+
+#include "files/message_port.h"
+
+namespace pw {
+
+class StderrMessages final : public MessagePort {
+ public:
+  void show(const std::string& text) override {
+    std::string line = text;
+    for (char& c : line) {
+      if (c == '\r') c = '\n';
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+  }
+};
+
+}  // namespace pw

@@ -1,0 +1,108 @@
+#include "project/batch.h"
+
+#include "disk/builder.h"
+#include "files/file_io.h"
+#include "project/project_file.h"
+
+namespace pw {
+
+std::string withExtension(const std::string& name, const std::string& extension) {
+  return asciiUpper(extensionOf(name)) == asciiUpper(extension) ? name : name + extension;
+}
+
+namespace {
+
+// The include text comes from the build as lines joined by "\n"; on disk every
+// line, the last included, ends with CR LF.
+std::string includeFileText(const std::string& text) {
+  std::vector<std::string> lines;
+  if (!text.empty()) {
+    std::size_t start = 0;
+    for (;;) {
+      const auto nl = text.find('\n', start);
+      lines.push_back(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+      if (nl == std::string::npos) break;
+      start = nl + 1;
+    }
+  }
+  return joinLinesCrLf(lines);
+}
+
+void fail(BatchResult& result, MessagePort& messages, const std::string& text) {
+  result.succeeded = false;
+  result.errors.push_back(text);
+  messages.show(text);
+}
+
+bool writeOutput(BatchResult& result, MessagePort& messages, const std::string& name,
+                 const std::optional<IoError>& error) {
+  if (error) {
+    fail(result, messages, error->text);
+    return false;
+  }
+  result.written.push_back(name);
+  return true;
+}
+
+}  // namespace
+
+BatchResult silentCreate(const FileList& list, const DiskSettings& settings, const std::string& d64Name,
+                         const std::string& includeName, MessagePort& messages) {
+  BatchResult result;
+  result.list = list;
+  result.settings = settings;
+  BuildOutcome outcome = buildDisk(list, settings);
+  result.settings = outcome.settings;
+  result.list.selected = outcome.selected;
+  if (outcome.status != BuildOutcome::Status::Built) {
+    // A failed build writes nothing: a good image from an earlier run stays.
+    fail(result, messages, outcome.message);
+    return result;
+  }
+  for (const auto& notice : outcome.notices) messages.show(notice);
+  result.succeeded = true;
+
+  const bool directoryEntries = settings.dirLoaderMode == DirLoaderMode::DirEntries;
+  if (!includeName.empty() && directoryEntries) {
+    // A directory-entries disk has no loader tables, so there is nothing to include.
+    messages.show("No include file is written for a disk with directory entries (-DIRENT): " + includeName);
+  }
+  if (!includeName.empty() && !directoryEntries) {
+    result.includeName = withExtension(includeName, kIncludeExtension);
+    if (!writeOutput(result, messages, result.includeName,
+                     writeFileAtomic(result.includeName, includeFileText(outcome.includeText))))
+      return result;
+  }
+  if (!d64Name.empty()) {
+    result.d64Name = withExtension(d64Name, kImageExtension);
+    (void)writeOutput(result, messages, result.d64Name, writeFileAtomic(result.d64Name, outcome.image));
+  }
+  return result;
+}
+
+BatchResult runBatch(const LegacyCommandLine& line, MessagePort& messages) {
+  BatchResult result;
+  result.settings = line.settings;
+  if (line.runsBatch() && !line.missingProjects.empty()) {
+    // Building without the project would replace a good disk with an empty one.
+    fail(result, messages, "Nothing written: the project " + line.missingProjects.front() + " does not exist.");
+    return result;
+  }
+  FileList list;
+  if (!line.projectPath.empty()) {
+    ProjectLoad load = loadProject(line.projectPath, line.silent, messages);
+    if (load.error) {
+      fail(result, messages, load.error->text);
+      return result;
+    }
+    list = std::move(load.list);
+  }
+  if (!line.runsBatch()) {
+    result.list = std::move(list);
+    result.succeeded = true;
+    return result;
+  }
+  return silentCreate(list, line.settings, line.d64Name, line.includeName, messages);
+}
+
+}  // namespace pw

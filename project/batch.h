@@ -1,0 +1,47 @@
+#pragma once
+// The unattended run: load the project named on the command line, build the
+// disk with the given settings and write the include file and the image under
+// the given names. Nothing is asked; messages go to the port (stderr for the
+// command-line program). The caller turns `succeeded` into the exit status.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "disk/disk_settings.h"
+#include "files/file_list.h"
+#include "files/message_port.h"
+#include "project/legacy_command_line.h"
+
+namespace pw {
+
+inline constexpr const char* kIncludeExtension = ".INC";
+inline constexpr const char* kImageExtension = ".D64";
+
+// The name with `extension` appended when its own extension, in capitals,
+// differs ("TRACKS DATA" -> "TRACKS DATA.INC", "x.txt" -> "x.txt.INC", "a.inc" stays).
+[[nodiscard]] std::string withExtension(const std::string& name, const std::string& extension);
+
+struct BatchResult {
+  bool succeeded = false;                 // every output asked for was written
+  std::vector<std::string> written;       // adjusted names of the files written, in order
+  std::string includeName;                // adjusted include name ("" when none)
+  std::string d64Name;                    // adjusted D64 name ("" when none)
+  FileList list;                          // the list as the build left it (selection moved)
+  DiskSettings settings;                  // the settings as the build left them
+  std::vector<std::string> errors;        // failure texts, also sent to the port
+};
+
+// SILENTCREATE for a loaded list. The include text is not written in DirEntries
+// mode; no image without a D64 name. A full disk, a full directory, a file that
+// cannot be read and an output that cannot be written fail the run; nothing is
+// written when the build itself fails. Notices of a completed build (more than
+// 50 files) are sent to the port and do not fail it.
+[[nodiscard]] BatchResult silentCreate(const FileList& list, const DiskSettings& settings, const std::string& d64Name,
+                                       const std::string& includeName, MessagePort& messages);
+
+// The whole start-up of a command line that names an output: LOADFROMPARAMS for
+// the project path, then SILENTCREATE. A ".C64LINK" argument that names no file,
+// or a project that cannot be read, fails the run before anything is written.
+[[nodiscard]] BatchResult runBatch(const LegacyCommandLine& line, MessagePort& messages);
+
+}  // namespace pw

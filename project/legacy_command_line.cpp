@@ -1,0 +1,127 @@
+#include "project/legacy_command_line.h"
+
+#include <functional>
+
+#include "files/display_text.h"
+#include "files/file_io.h"
+#include "project/project_file.h"
+
+namespace pw {
+
+std::string asciiUpper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+namespace {
+
+int digitValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+}  // namespace
+
+std::optional<std::int32_t> parseCommandLineNumber(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  int base = 10;
+  if (!text.empty() && (text.front() == '$' || text.front() == 'x' || text.front() == 'X')) {
+    base = 16;
+    text.remove_prefix(1);
+  } else if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+    base = 16;
+    text.remove_prefix(2);
+  }
+  if (text.empty()) return std::nullopt;
+  // Decimal must fit the signed range; hexadecimal may use all 32 bits.
+  const long long limit = base == 16 ? 0xFFFFFFFFLL : (negative ? 2147483648LL : 2147483647LL);
+  long long value = 0;
+  for (char c : text) {
+    const int d = digitValue(c);
+    if (d < 0 || d >= base) return std::nullopt;
+    value = value * base + d;
+    if (value > limit) return std::nullopt;
+  }
+  if (negative) value = -value;
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value & 0xFFFFFFFFLL));
+}
+
+namespace {
+
+using Apply = std::function<void(LegacyCommandLine&, const std::string& value)>;
+
+struct Option {
+  const char* name;
+  Apply apply;
+};
+
+// The options in the order they are tested; each value is the following argument.
+const std::vector<Option>& optionTable() {
+  static const std::vector<Option> table = {
+      {"-SILENT", [](LegacyCommandLine& l, const std::string&) { l.silent = true; }},
+      {"-L0", [](LegacyCommandLine& l, const std::string&) { l.settings.dirLoaderMode = DirLoaderMode::WithoutDirLoader; }},
+      {"-L1", [](LegacyCommandLine& l, const std::string&) { l.settings.dirLoaderMode = DirLoaderMode::DirLoaderV1; }},
+      {"-L2", [](LegacyCommandLine& l, const std::string&) { l.settings.dirLoaderMode = DirLoaderMode::DirLoaderV2; }},
+      {"-DIRENT", [](LegacyCommandLine& l, const std::string&) { l.settings.dirLoaderMode = DirLoaderMode::DirEntries; }},
+      {"-FF", [](LegacyCommandLine& l, const std::string&) { l.settings.startLinkMode = StartLinkMode::FirstFile; }},
+      {"-LF", [](LegacyCommandLine& l, const std::string&) { l.settings.startLinkMode = StartLinkMode::LastFile; }},
+      {"-INC", [](LegacyCommandLine& l, const std::string& v) { l.includeName = v; }},
+      {"-DISKNAME", [](LegacyCommandLine& l, const std::string& v) { l.settings.diskName = asciiUpper(v); }},
+      {"-DISKID", [](LegacyCommandLine& l, const std::string& v) { l.settings.diskId = asciiUpper(v); }},
+      {"-D64", [](LegacyCommandLine& l, const std::string& v) { l.d64Name = v; }},
+  };
+  return table;
+}
+
+// Pass 1: every "-INTERLEAVE" with a following argument, in order; the last counts.
+void applyInterleaveOptions(const std::vector<std::string>& args, LegacyCommandLine& line) {
+  for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+    if (asciiUpper(args[i]) != "-INTERLEAVE") continue;
+    const auto value = parseCommandLineNumber(args[i + 1]);
+    line.settings.interleave = dollarHex(value ? *value : kUnreadableInterleaveOption, 4);
+  }
+}
+
+void examineProjectArgument(const std::string& arg, LegacyCommandLine& line, MessagePort& messages) {
+  if (!hasProjectExtension(arg)) return;
+  if (fileExists(arg)) {
+    line.projectPath = arg;
+  } else {
+    messages.show(kProjectArgumentMissingText + arg);
+    line.missingProjects.push_back(arg);
+  }
+}
+
+}  // namespace
+
+LegacyCommandLine parseLegacyCommandLine(const std::vector<std::string>& args, MessagePort& messages,
+                                         const DiskSettings& initial) {
+  LegacyCommandLine line;
+  line.settings = initial;
+  applyInterleaveOptions(args, line);
+  // Pass 2: a value is not skipped; it is examined next as an argument itself.
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string u = asciiUpper(args[i]);
+    const std::string value = i + 1 < args.size() ? args[i + 1] : std::string();
+    for (const auto& option : optionTable()) {
+      if (u == option.name) {
+        option.apply(line, value);
+        break;
+      }
+    }
+    examineProjectArgument(args[i], line, messages);
+  }
+  return line;
+}
+
+}  // namespace pw

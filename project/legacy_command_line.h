@@ -1,0 +1,47 @@
+#pragma once
+// The option line of the batch run, read exactly as demo build scripts have
+// always written it: options in any letter case, a value is the argument that
+// follows and is examined as an argument in its own right, the last occurrence
+// of an option counts, and every argument ending in ".C64LINK" names a project.
+// Reading the line changes nothing on disk; both the command-line program and
+// the window start from it.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "disk/disk_settings.h"
+#include "files/message_port.h"
+
+namespace pw {
+
+inline constexpr const char* kProjectArgumentMissingText = "Error ! File does not exist : ";
+inline constexpr int kUnreadableInterleaveOption = 10;
+
+struct LegacyCommandLine {
+  DiskSettings settings;                     // the initial settings with the options applied
+  bool silent = false;                       // SilentFlag
+  std::string projectPath;                   // the last existing ".C64LINK" argument
+  std::string d64Name;                       // "-D64", unchanged (no extension added here)
+  std::string includeName;                   // "-INC", unchanged
+  std::vector<std::string> missingProjects;  // ".C64LINK" arguments naming no file, in order
+
+  // An output was named: the batch build runs and the program ends.
+  [[nodiscard]] bool runsBatch() const { return !d64Name.empty() || !includeName.empty(); }
+};
+
+// `args` are the arguments behind the program's own name (argv[1..]).
+// Missing project arguments are reported through `messages` (also when silent).
+[[nodiscard]] LegacyCommandLine parseLegacyCommandLine(const std::vector<std::string>& args, MessagePort& messages,
+                                                       const DiskSettings& initial = DiskSettings{});
+
+// A number as the command line reads it: leading blanks, a sign, then decimal
+// digits, or hexadecimal after "$", "x" or "0x"; signed 32-bit (hexadecimal up to
+// 8 digits, taken as its two's complement). nullopt when it is not such a number.
+[[nodiscard]] std::optional<std::int32_t> parseCommandLineNumber(std::string_view text);
+
+// ASCII letters to capitals; other bytes unchanged.
+[[nodiscard]] std::string asciiUpper(std::string_view text);
+
+}  // namespace pw

@@ -1,0 +1,51 @@
+#pragma once
+// The ".C64LINK" project: the full path of every listed file, one per line,
+// 8-bit text, CR LF after every line. Nothing else: the disk settings come
+// from the window or the command line.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "files/file_io.h"
+#include "files/file_list.h"
+#include "files/file_list_ops.h"
+#include "files/message_port.h"
+
+namespace pw {
+
+inline constexpr const char* kProjectExtension = ".C64LINK";
+inline constexpr const char* kProjectFilter = "C64 LINKER PROJECT (*.C64LINK)|*.C64LINK";
+inline constexpr const char* kProjectDefaultExtension = "*.C64LINK";
+inline constexpr const char* kProjectFileMissingText = "ERROR - FILE DOES NO EXISTS : ";
+
+// The file's text for a list: every path as it stands, each followed by CR LF.
+[[nodiscard]] std::string projectText(const FileList& list);
+
+// The paths of a project text: lines end at CR LF, CR or LF; a final line break
+// adds no entry; an empty line in the middle is an entry with an empty path;
+// everything from the first NUL byte on is ignored; blanks belong to the path.
+[[nodiscard]] std::vector<std::string> projectPaths(const std::string& text);
+
+// saveproj after the dialog: writes the list (atomically). An empty list is never
+// written: that returns no error and leaves any file alone.
+[[nodiscard]] std::optional<IoError> saveProject(const FileList& list, const std::string& path);
+
+// loadproj after the dialog / LOADFROMPARAMS: the list is emptied (Clear All),
+// filled from the file, each missing path reported with kProjectFileMissingText
+// unless silent, the usage recounted with checkexists unless silent, and entry 0
+// selected (none when empty). A file that cannot be read leaves the list empty.
+struct ProjectLoad {
+  FileList list;
+  std::optional<DiskUsage> usage;  // nullopt when silent or when reading failed
+  std::optional<IoError> error;
+};
+[[nodiscard]] ProjectLoad loadProject(const std::string& path, bool silent, MessagePort& messages);
+
+// Whether an argument or file name has the project extension, in any case.
+[[nodiscard]] bool hasProjectExtension(const std::string& name);
+
+// The extension of a name: from the last "." behind the last '/', '\\' or ':',
+// the dot included; empty when there is none.
+[[nodiscard]] std::string extensionOf(const std::string& name);
+
+}  // namespace pw

@@ -1,0 +1,48 @@
+#include "resources/templates.h"
+
+#include <array>
+#include <cstddef>
+
+// The template images, produced by pw_make_templates at build time.
+extern const unsigned char pw_template_diskd64[];
+extern const std::size_t pw_template_diskd64_size;
+extern const unsigned char pw_template_diskd264[];
+extern const std::size_t pw_template_diskd264_size;
+extern const unsigned char pw_template_diskd364[];
+extern const std::size_t pw_template_diskd364_size;
+
+namespace pw {
+namespace {
+
+struct NamedTemplate {
+  std::string_view name;  // lower case
+  const unsigned char* bytes;
+  const std::size_t* size;
+};
+
+const std::array<NamedTemplate, 3> kTemplates{{
+    {"diskd64", pw_template_diskd64, &pw_template_diskd64_size},
+    {"diskd264", pw_template_diskd264, &pw_template_diskd264_size},
+    {"diskd364", pw_template_diskd364, &pw_template_diskd364_size},
+}};
+
+bool equalsIgnoringCase(std::string_view text, std::string_view lower) {
+  if (text.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lower[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::span<const std::uint8_t> findTemplate(std::string_view name) {
+  for (const NamedTemplate& t : kTemplates) {
+    if (equalsIgnoringCase(name, t.name)) return {reinterpret_cast<const std::uint8_t*>(t.bytes), *t.size};
+  }
+  return {};
+}
+
+}  // namespace pw

@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "test_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pw::test::TestFolder;
+
+constexpr std::size_t kImageSize = 174848;
+
+struct ProgramRun {
+  int exitCode = -1;
+  std::string err;
+};
+
+std::string slurp(const std::string& p) {
+  const auto b = TestFolder::read(p);
+  return std::string(b.begin(), b.end());
+}
+
+// Runs `binary` with `args` in `folder`; stderr is captured.
+ProgramRun runIn(const fs::path& folder, const std::vector<std::string>& args, const std::string& binary = PW_APP_BINARY) {
+  const std::string errPath = (folder / ".stderr").string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(120);
+    const int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) _exit(121);
+    dup2(fd, 2);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(binary.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(122);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ProgramRun r;
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.err = slurp(errPath);
+  fs::remove(errPath);
+  return r;
+}
+
+// The files a run left in the folder, the captured stderr not counted.
+std::vector<std::string> filesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::vector<std::string> withInputs(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(App, D64NameWithoutExtensionGetsD64) {
+  TestFolder dir;
+  const ProgramRun r = runIn(dir.dir(), {"-D64", "DETERMINISTICLOAD"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(fs::file_size(dir.path("DETERMINISTICLOAD.D64")), kImageSize);
+  EXPECT_EQ(filesIn(dir.dir()), withInputs({"DETERMINISTICLOAD.D64"}));
+}
+
+TEST(App, D64NameWithLowerCaseExtensionIsKept) {
+  TestFolder dir;
+  EXPECT_EQ(runIn(dir.dir(), {"-d64", "disk.d64"}).exitCode, 0);
+  EXPECT_EQ(filesIn(dir.dir()), withInputs({"disk.d64"}));
+}
+
+TEST(App, OnlyIncludeNameWritesTheIncludeFileAndNoImage) {
+  TestFolder dir;
+  dir.program("intro.prg", 600);
+  dir.text("p.C64LINK", dir.path("intro.prg") + "\r\n");
+  const ProgramRun r = runIn(dir.dir(), {"p.C64LINK", "-L0", "-INC", "TRACKS DATA"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(filesIn(dir.dir()), withInputs({"TRACKS DATA.INC", "intro.prg", "p.C64LINK"}));
+  const std::string inc = slurp(dir.path("TRACKS DATA.INC"));
+  EXPECT_NE(inc.find("intro.prg"), std::string::npos);
+  EXPECT_NE(inc.find("\r\n"), std::string::npos);
+}
+
+TEST(App, ExampleLineLoadsTheProjectAndWritesBoth) {
+  TestFolder dir;
+  dir.program("intro.prg", 1000, 0x0801);
+  dir.program("part.prg", 300, 0x2000);
+  dir.text("LINKNEW.C64LINK", dir.path("intro.prg") + "\r\n" + dir.path("part.prg") + "\r\n");
+  const ProgramRun r =
+      runIn(dir.dir(), {"LINKNEW.C64LINK", "-iNC", "TRACKS DATA.INC", "-L0", "-LF", "-D64", "DETERMINISTICLOAD"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(r.err.empty()) << r.err;
+  EXPECT_EQ(fs::file_size(dir.path("DETERMINISTICLOAD.D64")), kImageSize);
+  EXPECT_TRUE(fs::exists(dir.path("TRACKS DATA.INC")));
+  // The first file's first block (track 1, sector 0) begins with its link and load address.
+  const auto image = TestFolder::read(dir.path("DETERMINISTICLOAD.D64"));
+  EXPECT_EQ(image[2], 0x01);
+  EXPECT_EQ(image[3], 0x08);
+}
+
+// Byte offset of a sector in a 35-track image.
+std::size_t sectorOffset(int track, int sector) {
+  std::size_t sectors = 0;
+  for (int t = 1; t < track; ++t) sectors += t <= 17 ? 21 : t <= 24 ? 19 : t <= 30 ? 18 : 17;
+  return 256 * (sectors + static_cast<std::size_t>(sector));
+}
+
+// The file stored from track/sector on, following the sector links.
+std::vector<std::uint8_t> followChain(const std::vector<std::uint8_t>& image, int track, int sector) {
+  std::vector<std::uint8_t> out;
+  for (int guard = 0; guard < 700; ++guard) {
+    const std::size_t at = sectorOffset(track, sector);
+    const int nextTrack = image[at];
+    const int nextSector = image[at + 1];
+    if (nextTrack == 0) {
+      out.insert(out.end(), image.begin() + static_cast<std::ptrdiff_t>(at + 2),
+                 image.begin() + static_cast<std::ptrdiff_t>(at + static_cast<std::size_t>(nextSector) + 1));
+      return out;
+    }
+    out.insert(out.end(), image.begin() + static_cast<std::ptrdiff_t>(at + 2),
+               image.begin() + static_cast<std::ptrdiff_t>(at + 256));
+    track = nextTrack;
+    sector = nextSector;
+  }
+  return {};
+}
+
+TEST(App, FileOfOneHundredThousandBytesIsStoredWhole) {
+  TestFolder dir;
+  const auto big = dir.program("big.prg", 100000, 0x1000);
+  dir.text("p.C64LINK", big + "\r\n");
+  const ProgramRun r = runIn(dir.dir(), {"p.C64LINK", "-L0", "-FF", "-D64", "big"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(followChain(TestFolder::read(dir.path("big.D64")), 1, 0), TestFolder::read(big));
+}
+
+TEST(App, DirectoryEntriesWithIncludeNameWritesNoIncludeFile) {
+  TestFolder dir;
+  dir.program("intro.prg", 600);
+  dir.text("p.c64link", dir.path("intro.prg") + "\r\n");
+  const ProgramRun r = runIn(dir.dir(), {"p.c64link", "-DIRENT", "-INC", "tracks", "-D64", "disk"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(filesIn(dir.dir()), withInputs({"disk.D64", "intro.prg", "p.c64link"}));
+}
+
+TEST(App, FullDiskExitsNonZeroAndWritesNothing) {
+  TestFolder dir;
+  dir.program("big.prg", 664LL * 254);
+  dir.program("more.prg", 10);
+  dir.text("p.C64LINK", dir.path("big.prg") + "\r\n" + dir.path("more.prg") + "\r\n");
+  dir.text("disk.D64", "good");
+  const ProgramRun r = runIn(dir.dir(), {"p.C64LINK", "-L0", "-INC", "t", "-D64", "disk.D64"});
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_NE(r.err.find("DISK FULL - TO MANY DATA !!!"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir.path("t.INC")));
+  EXPECT_EQ(slurp(dir.path("disk.D64")), "good");
+}
+
+TEST(App, MissingProjectArgumentExitsNonZeroAndKeepsTheOldImage) {
+  TestFolder dir;
+  dir.text("disk.D64", "good");
+  const ProgramRun r = runIn(dir.dir(), {"typo.C64LINK", "-D64", "disk.D64", "-SILENT"});
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_NE(r.err.find("Error ! File does not exist : typo.C64LINK"), std::string::npos) << r.err;
+  EXPECT_EQ(slurp(dir.path("disk.D64")), "good");
+}
+
+TEST(App, TooManyDirectoryEntriesExitNonZero) {
+  TestFolder dir;
+  std::string project;
+  for (int i = 0; i < 145; ++i) {
+    std::string name = std::to_string(i);
+    name += ".prg";
+    project += dir.program(name, 3) + "\r\n";
+  }
+  dir.text("p.C64LINK", project);
+  const ProgramRun r = runIn(dir.dir(), {"p.C64LINK", "-D64", "dir"});
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_NE(r.err.find("DIRECTORY FULL - TO MANY FILES !!!"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir.path("dir.D64")));
+}
+
+TEST(App, MoreThanFiftyFilesIsPrintedAndTheRunSucceeds) {
+  TestFolder dir;
+  std::string project;
+  for (int i = 0; i < 51; ++i) {
+    std::string name = std::to_string(i);
+    name += ".prg";
+    project += dir.program(name, 3) + "\r\n";
+  }
+  dir.text("p.C64LINK", project);
+  const ProgramRun r = runIn(dir.dir(), {"p.C64LINK", "-L0", "-D64", "many", "-INC", "many"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_FALSE(r.err.empty());
+  EXPECT_TRUE(fs::exists(dir.path("many.D64")));
+  EXPECT_TRUE(fs::exists(dir.path("many.INC")));
+}
+
+TEST(App, UnreadableListedFileExitsNonZero) {
+  TestFolder dir;
+  dir.program("short.prg", 1);
+  dir.text("p.C64LINK", dir.path("short.prg") + "\r\n");
+  const ProgramRun r = runIn(dir.dir(), {"p.C64LINK", "-L0", "-D64", "out"});
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_FALSE(r.err.empty());
+  EXPECT_FALSE(fs::exists(dir.path("out.D64")));
+}
+
+TEST(App, FailedWriteLeavesThePreviousFileIntact) {
+  TestFolder dir;
+  // No temporary file fits beside a name this long, so the write fails.
+  const std::string name = std::string(240, 'd') + ".D64";
+  dir.text(name, "previous image");
+  const ProgramRun r = runIn(dir.dir(), {"-D64", name});
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_FALSE(r.err.empty());
+  EXPECT_EQ(slurp(dir.path(name)), "previous image");
+}
+
+TEST(App, MessagesWithCarriageReturnsArePrintedAsLines) {
+  TestFolder dir;
+  dir.text("p.C64LINK", dir.path("gone.prg") + "\r\n");
+  const ProgramRun r = runIn(dir.dir(), {"p.C64LINK", "-L0", "-D64", "out"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;  // a missing listed file is skipped
+  EXPECT_NE(r.err.find("FILE IS NOT EXISTS !!!\n\n" + dir.path("gone.prg")), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\r'), std::string::npos);
+}
+
+TEST(AppSubcommands, BuildWritesTheStartLinkAtAnyTrackAndSector) {
+  TestFolder dir;
+  dir.program("intro.prg", 600);
+  dir.text("p.C64LINK", dir.path("intro.prg") + "\r\n");
+  const ProgramRun r = runIn(dir.dir(), {"build", "--project", "p.C64LINK", "--mode", "none", "--start", "5/3",
+                                         "--d64", "out", "--inc", "out"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const auto image = TestFolder::read(dir.path("out.D64"));
+  ASSERT_EQ(image.size(), kImageSize);
+  EXPECT_EQ(image[sectorOffset(18, 1) + 0x23], 5);
+  EXPECT_EQ(image[sectorOffset(18, 1) + 0x24], 3);
+  EXPECT_TRUE(fs::exists(dir.path("out.INC")));
+}
+
+TEST(AppSubcommands, BuildWithMissingProjectFailsAndUsageErrorsExitTwo) {
+  TestFolder dir;
+  ProgramRun r = runIn(dir.dir(), {"build", "--project", "typo.c64link", "--d64", "out"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_FALSE(fs::exists(dir.path("out.D64")));
+  r = runIn(dir.dir(), {"build", "--mode", "fast", "--d64", "out"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_NE(r.err.find("Usage:"), std::string::npos);
+  EXPECT_EQ(runIn(dir.dir(), {"help"}).exitCode, 0);
+}
+
+TEST(AppSubcommands, SplitLoadAddressAndFacts) {
+  TestFolder dir;
+  const auto src = dir.program("src.prg", 1000, 0x2000);
+  ProgramRun r = runIn(dir.dir(), {"split", "src.prg", "--at", "500", "--first", "a.prg", "--second", "b.prg"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(fs::file_size(dir.path("a.prg")), 500u);
+  const auto b = TestFolder::read(dir.path("b.prg"));
+  ASSERT_EQ(b.size(), 502u);
+  EXPECT_EQ(b[0], 0xF2);
+  EXPECT_EQ(b[1], 0x21);
+
+  r = runIn(dir.dir(), {"load-address", "b.prg", "$C000"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(TestFolder::read(dir.path("b.prg"))[1], 0xC0);
+
+  dir.program("tiny.prg", 3);
+  r = runIn(dir.dir(), {"split", "tiny.prg", "--at", "3", "--first", "t1.prg"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("too short"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir.path("t1.prg")));
+
+  r = runIn(dir.dir(), {"facts", "src.prg", "gone.prg"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("FILE IS NOT EXISTS !!!"), std::string::npos) << r.err;
+}
+
+// A copy of the program in a folder of its own, so that the window program
+// beside it is whatever the test puts there.
+std::string copyOfProgram(const TestFolder& dir) {
+  const std::string copy = dir.path("platterwright");
+  fs::copy_file(PW_APP_BINARY, copy);
+  return copy;
+}
+
+TEST(App, WithoutOutputAndWithoutWindowProgramItSaysSoAndExitsZero) {
+  TestFolder dir;
+  const std::string program = copyOfProgram(dir);
+  const ProgramRun r = runIn(dir.dir(), {"-L1"}, program);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.err.find("window is not available"), std::string::npos) << r.err;
+}
+
+TEST(App, WithoutOutputTheWindowProgramGetsTheSameArguments) {
+  TestFolder dir;
+  const std::string program = copyOfProgram(dir);
+  const std::string gui = dir.text("platterwright-gui", "#!/bin/sh\nfor a in \"$@\"; do printf '%s|' \"$a\"; done > args.txt\nexit 7\n");
+  fs::permissions(gui, fs::perms::owner_all);
+  const ProgramRun r = runIn(dir.dir(), {"my project.C64LINK", "-L2", "-D64"}, program);
+  EXPECT_EQ(r.exitCode, 7);
+  EXPECT_EQ(slurp(dir.path("args.txt")), "my project.C64LINK|-L2|-D64|");
+  EXPECT_TRUE(r.err.empty()) << r.err;  // the window shows the messages itself
+}
+
+TEST(App, ProgramDoesNotLinkTheWindowToolkit) {
+  TestFolder dir;
+  const std::string out = dir.path("ldd.txt");
+  const std::string cmd = std::string("ldd '") + PW_APP_BINARY + "' > '" + out + "' 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const std::string libs = slurp(out);
+  EXPECT_NE(libs.find("libc"), std::string::npos) << libs;  // ldd did list the libraries
+  EXPECT_EQ(libs.find("libQt"), std::string::npos) << libs;
+}
+
+}  // namespace

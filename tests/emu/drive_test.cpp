@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include "emu/machines/drive1541.h"
+#include "test_images.h"
+
+namespace pw::emu {
+namespace {
+
+constexpr uint16_t kRomBase = 0xC000;
+
+// A drive whose ROM holds the given code at $C000 (reset vector) and an IRQ handler at $C100.
+class DriveTest : public ::testing::Test {
+ protected:
+  void boot(std::initializer_list<uint8_t> code, std::initializer_list<uint8_t> irq = {0x40}) {
+    std::vector<uint8_t> image(Drive1541::kRomSize, 0xEA);
+    test::place(image, kRomBase, 0xC000, code);
+    test::place(image, kRomBase, 0xC100, irq);
+    test::place(image, kRomBase, 0xFFFC, {0x00, 0xC0, 0x00, 0xC1});
+    ASSERT_TRUE(drive.loadRom(image));
+    drive.reset();
+  }
+  void runUntil(uint16_t pc, uint64_t limit) {
+    for (uint64_t i = 0; i < limit && !(drive.cpu.atFetch() && drive.cpu.pc == pc); ++i) drive.tick();
+    ASSERT_EQ(drive.cpu.pc, pc);
+  }
+  void run(uint64_t cycles) {
+    for (uint64_t i = 0; i < cycles; ++i) drive.tick();
+  }
+  SerialBus bus;
+  Drive1541 drive{&bus};
+};
+
+// Head, motor and read mode set up for track 18 (zone 2, phase lines left at 3).
+#define PW_SETUP_TRACK18                                              \
+  0xA9, 0x4F,       /* C000 LDA #$4F  motor, LED, zone 2, phase 3 */  \
+  0x8D, 0x00, 0x1C, /* C002 STA $1C00 */                              \
+  0xA9, 0x6F,       /* C005 LDA #$6F */                               \
+  0x8D, 0x02, 0x1C, /* C007 STA $1C02 */                              \
+  0xA9, 0xEE,       /* C00A LDA #$EE  CA2 high: byte-ready on SO */   \
+  0x8D, 0x0C, 0x1C  /* C00C STA $1C0C */
+
+TEST_F(DriveTest, ReadsTheGcrStreamWithByteReadyOnSo) {
+  boot({PW_SETUP_TRACK18,
+        0xA2, 0x00,        // C00F LDX #0
+        0x50, 0xFE,        // C011 BVC C011
+        0xB8,              // C013 CLV
+        0xAD, 0x01, 0x1C,  // C014 LDA $1C01
+        0x9D, 0x00, 0x03,  // C017 STA $0300,X
+        0xE8,              // C01A INX
+        0xD0, 0xF4,        // C01B BNE C011
+        0x4C, 0x1D, 0xC0}); // C01D JMP C01D
+  auto disk = test::makeDisk();
+  drive.insertDisk(disk);
+  runUntil(0xC01D, 1'000'000);
+  // The 256 bytes are 256 consecutive byte-ready bytes of track 18.
+  const GcrTrack& track = disk->track(18);
+  std::vector<uint8_t> stream;
+  for (int pass = 0; pass < 2; ++pass)
+    for (std::size_t i = 0; i < track.bytes.size(); ++i)
+      if (track.ready[i]) stream.push_back(track.bytes[i]);
+  const std::vector<uint8_t> got(drive.ram.begin() + 0x300, drive.ram.begin() + 0x400);
+  EXPECT_NE(std::search(stream.begin(), stream.end(), got.begin(), got.end()), stream.end());
+  // Waiting took the disk's slide-in time: 100 ms.
+  EXPECT_GT(drive.cycles(), 100'000u);
+}
+
+TEST_F(DriveTest, FindsHeadersAfterSync) {
+  // Collects the first byte after 32 SYNCs into $0300-$031F.
+  boot({PW_SETUP_TRACK18,
+        0xA2, 0x00,        // C00F LDX #0
+        0x2C, 0x00, 0x1C,  // C011 BIT $1C00
+        0x30, 0xFB,        // C014 BMI C011   wait for SYNC
+        0x2C, 0x00, 0x1C,  // C016 BIT $1C00
+        0x10, 0xFB,        // C019 BPL C016   wait for its end
+        0xB8,              // C01B CLV
+        0x50, 0xFE,        // C01C BVC C01C
+        0xAD, 0x01, 0x1C,  // C01E LDA $1C01
+        0x9D, 0x00, 0x03,  // C021 STA $0300,X
+        0xE8,              // C024 INX
+        0xE0, 0x20,        // C025 CPX #32
+        0xD0, 0xE8,        // C027 BNE C011
+        0x4C, 0x29, 0xC0}); // C029 JMP C029
+  drive.insertDisk(test::makeDisk());
+  runUntil(0xC029, 2'000'000);
+  int headers = 0, blocks = 0;
+  for (int i = 0; i < 32; ++i) {
+    const uint8_t b = drive.ram[0x300 + static_cast<std::size_t>(i)];
+    headers += b == 0x52;
+    blocks += b == 0x55;
+    if (i > 0) {
+      EXPECT_NE(b, drive.ram[0x300 + static_cast<std::size_t>(i) - 1]);  // alternating
+    }
+  }
+  EXPECT_EQ(headers + blocks, 32);
+}
+
+TEST_F(DriveTest, NoDiskGivesNoSync) {
+  boot({PW_SETUP_TRACK18,
+        0x2C, 0x00, 0x1C,  // C00F BIT $1C00
+        0x30, 0xFB,        // C012 BMI C00F
+        0x4C, 0x14, 0xC0}); // C014 JMP C014
+  run(500'000);  // half a second
+  EXPECT_NE(drive.cpu.pc, 0xC014);
+  EXPECT_LT(drive.cpu.pc, 0xC014);
+}
+
+TEST_F(DriveTest, TimerOneOfVia2PacesTheIrq) {
+  // Free-running timer 1 with latch $1000: an IRQ every $1002 cycles counts in $10.
+  boot({0xA9, 0x40,        // C000 LDA #$40
+        0x8D, 0x0B, 0x1C,  // C002 STA $1C0B   ACR: T1 free-running
+        0xA9, 0x00,        // C005 LDA #$00
+        0x8D, 0x04, 0x1C,  // C007 STA $1C04
+        0xA9, 0x10,        // C00A LDA #$10
+        0x8D, 0x05, 0x1C,  // C00C STA $1C05   start
+        0xA9, 0xC0,        // C00F LDA #$C0
+        0x8D, 0x0E, 0x1C,  // C011 STA $1C0E   IER: T1
+        0x58,              // C014 CLI
+        0x4C, 0x15, 0xC0}, // C015 JMP C015
+       {0xE6, 0x10,        // C100 INC $10
+        0xAD, 0x04, 0x1C,  // C102 LDA $1C04   acknowledge
+        0x40});            // C105 RTI
+  runUntil(0xC015, 100);
+  const uint64_t start = drive.cycles();
+  run(0x1002 * 100);
+  EXPECT_NEAR(drive.ram[0x10], 100, 1);
+  EXPECT_GE(drive.cycles() - start, 0x1002u * 100);
+}
+
+TEST_F(DriveTest, WriteProtectSensorChangesAsDisksGoInAndOut) {
+  boot({0x4C, 0x00, 0xC0});  // C000 JMP C000
+  auto disk = test::makeDisk();
+  auto sensor = [&] { return (drive.read(0x1C00) & 0x10) != 0; };
+  EXPECT_TRUE(sensor());  // empty drive: light passes
+  drive.insertDisk(disk);
+  EXPECT_FALSE(sensor());
+  run(150'000);
+  EXPECT_TRUE(sensor());  // notched disk in place
+  drive.removeDisk();
+  EXPECT_FALSE(sensor());
+  run(150'000);
+  EXPECT_TRUE(sensor());
+  disk->writeProtected = true;
+  drive.insertDisk(disk);
+  run(150'000);
+  EXPECT_FALSE(sensor());
+}
+
+TEST_F(DriveTest, TrapsRunAtOpcodeFetch) {
+  boot({0xA9, 0x01,        // C000 LDA #1
+        0x20, 0x00, 0xD0,  // C002 JSR D000
+        0x85, 0x20,        // C005 STA $20
+        0x4C, 0x07, 0xC0}); // C007 JMP C007
+  // $D000 holds NOPs; the trap does the routine's work and returns.
+  int calls = 0;
+  drive.setTrap(0xD000, [](void* ctx, Drive1541& d) {
+    ++*static_cast<int*>(ctx);
+    d.cpu.a = 0x42;
+    const uint8_t lo = d.peek(static_cast<uint16_t>(0x100 + ++d.cpu.s));
+    const uint8_t hi = d.peek(static_cast<uint16_t>(0x100 + ++d.cpu.s));
+    d.cpu.jumpTo(static_cast<uint16_t>(((hi << 8) | lo) + 1));
+    return true;
+  }, &calls);
+  runUntil(0xC007, 1000);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(drive.ram[0x20], 0x42);
+}
+
+TEST_F(DriveTest, SerialPortDrivesTheLinesWithAtnAcknowledge) {
+  boot({0x4C, 0x00, 0xC0});
+  // At power-on every port pin floats high: the drive pulls CLK and DATA.
+  EXPECT_TRUE(bus.clkLow());
+  EXPECT_TRUE(bus.dataLow());
+  drive.write(0x1802, 0x1A);  // PB1, PB3, PB4 outputs, all 0: nothing pulled
+  drive.write(0x1800, 0x00);
+  EXPECT_FALSE(bus.clkLow());
+  EXPECT_FALSE(bus.dataLow());
+  EXPECT_EQ(drive.read(0x1800) & 0x85, 0x00);
+  drive.write(0x1800, 0x08);  // CLK out
+  EXPECT_TRUE(bus.clkLow());
+  EXPECT_EQ(drive.read(0x1800) & 0x04, 0x04);  // CLK in reads 1 while low
+  drive.write(0x1800, 0x00);
+  // ATN from the C64: the gate pulls DATA until the drive acknowledges with PB4.
+  bus.c64Atn = true;
+  drive.atnChanged();
+  EXPECT_TRUE(bus.dataLow());
+  EXPECT_EQ(drive.read(0x1800) & 0x81, 0x81);
+  drive.write(0x1800, 0x10);
+  EXPECT_FALSE(bus.dataLow());
+  bus.c64Atn = false;
+  drive.atnChanged();
+  EXPECT_TRUE(bus.dataLow());  // ATNA set with ATN released pulls DATA too
+  drive.write(0x1800, 0x00);
+  EXPECT_FALSE(bus.dataLow());
+  // The C64 pulling DATA is seen by the drive.
+  bus.c64Data = true;
+  EXPECT_EQ(drive.read(0x1800) & 0x01, 0x01);
+}
+
+TEST_F(DriveTest, CaOneOfVia1FlagsAtn) {
+  boot({0x4C, 0x00, 0xC0});
+  drive.write(0x180C, 0x01);  // CA1 positive edge
+  bus.c64Atn = true;
+  drive.atnChanged();
+  EXPECT_NE(drive.read(0x180D) & Via6522::kIrqCa1, 0);
+}
+
+TEST_F(DriveTest, FastClockOfA1571HalvesTheCycleTime) {
+  boot({0xA9, 0x20,        // C000 LDA #$20
+        0x8D, 0x01, 0x18,  // C002 STA $1801
+        0x4C, 0x05, 0xC0}); // C005 JMP C005
+  runUntil(0xC005, 100);
+  EXPECT_FALSE(drive.fastClock());  // a 1541 ignores the bit
+  drive.setModel(Drive1541::Model::D1571);
+  EXPECT_TRUE(drive.fastClock());
+  const uint64_t t0 = drive.time();
+  run(1000);
+  EXPECT_EQ(drive.time() - t0, 1000u);  // 1000 cycles = 500 us
+  drive.write(0x1801, 0x00);
+  EXPECT_FALSE(drive.fastClock());
+}
+
+}  // namespace
+}  // namespace pw::emu

@@ -1,0 +1,152 @@
+// Runs the public single-step tests of the NMOS 6502: for every case of every documented
+// opcode, the registers, the memory and the list of bus cycles must match.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "emu/cpu/m6502.h"
+#include "json_reader.h"
+#include "test_bus.h"
+
+namespace {
+
+using pw::emu::M6502;
+using pw::test::BusCycle;
+using pw::test::JsonValue;
+using pw::test::RamBus;
+
+// The 151 documented opcodes, one test file each.
+constexpr uint8_t kDocumentedOpcodes[] = {
+    0x00, 0x01, 0x05, 0x06, 0x08, 0x09, 0x0A, 0x0D, 0x0E, 0x10, 0x11, 0x15, 0x16, 0x18, 0x19,
+    0x1D, 0x1E, 0x20, 0x21, 0x24, 0x25, 0x26, 0x28, 0x29, 0x2A, 0x2C, 0x2D, 0x2E, 0x30, 0x31,
+    0x35, 0x36, 0x38, 0x39, 0x3D, 0x3E, 0x40, 0x41, 0x45, 0x46, 0x48, 0x49, 0x4A, 0x4C, 0x4D,
+    0x4E, 0x50, 0x51, 0x55, 0x56, 0x58, 0x59, 0x5D, 0x5E, 0x60, 0x61, 0x65, 0x66, 0x68, 0x69,
+    0x6A, 0x6C, 0x6D, 0x6E, 0x70, 0x71, 0x75, 0x76, 0x78, 0x79, 0x7D, 0x7E, 0x81, 0x84, 0x85,
+    0x86, 0x88, 0x8A, 0x8C, 0x8D, 0x8E, 0x90, 0x91, 0x94, 0x95, 0x96, 0x98, 0x99, 0x9A, 0x9D,
+    0xA0, 0xA1, 0xA2, 0xA4, 0xA5, 0xA6, 0xA8, 0xA9, 0xAA, 0xAC, 0xAD, 0xAE, 0xB0, 0xB1, 0xB4,
+    0xB5, 0xB6, 0xB8, 0xB9, 0xBA, 0xBC, 0xBD, 0xBE, 0xC0, 0xC1, 0xC4, 0xC5, 0xC6, 0xC8, 0xC9,
+    0xCA, 0xCC, 0xCD, 0xCE, 0xD0, 0xD1, 0xD5, 0xD6, 0xD8, 0xD9, 0xDD, 0xDE, 0xE0, 0xE1, 0xE4,
+    0xE5, 0xE6, 0xE8, 0xE9, 0xEA, 0xEC, 0xED, 0xEE, 0xF0, 0xF1, 0xF5, 0xF6, 0xF8, 0xF9, 0xFD,
+    0xFE};
+static_assert(sizeof(kDocumentedOpcodes) == 151);
+
+constexpr int kMaxReportedCases = 5;
+
+std::string hexName(uint8_t opcode) {
+  char text[3];
+  std::snprintf(text, sizeof text, "%02x", opcode);
+  return text;
+}
+
+int64_t field(const JsonValue& object, const char* name) {
+  const JsonValue* v = object.find(name);
+  return v ? v->number : -1;
+}
+
+struct CpuState {
+  int64_t pc, s, a, x, y, p;
+};
+
+CpuState stateOf(const JsonValue& object) {
+  return {field(object, "pc"), field(object, "s"), field(object, "a"),
+          field(object, "x"),  field(object, "y"), field(object, "p")};
+}
+
+std::string describe(const CpuState& st) {
+  std::ostringstream out;
+  out << "pc=" << st.pc << " s=" << st.s << " a=" << st.a << " x=" << st.x << " y=" << st.y
+      << " p=" << st.p;
+  return out.str();
+}
+
+// Runs one case; returns an empty string on success, else what differed.
+std::string runCase(const JsonValue& testCase, RamBus& bus) {
+  const JsonValue* initial = testCase.find("initial");
+  const JsonValue* final = testCase.find("final");
+  const JsonValue* cycles = testCase.find("cycles");
+  if (!initial || !final || !cycles) return "malformed case";
+
+  const JsonValue* initialRam = initial->find("ram");
+  const JsonValue* finalRam = final->find("ram");
+  for (const JsonValue& cell : initialRam->items)
+    bus.ram[static_cast<uint16_t>(cell.items[0].number)] = static_cast<uint8_t>(cell.items[1].number);
+
+  const CpuState start = stateOf(*initial);
+  M6502 cpu;
+  cpu.s = static_cast<uint8_t>(start.s);
+  cpu.a = static_cast<uint8_t>(start.a);
+  cpu.x = static_cast<uint8_t>(start.x);
+  cpu.y = static_cast<uint8_t>(start.y);
+  cpu.p = static_cast<uint8_t>(start.p);
+  cpu.jumpTo(static_cast<uint16_t>(start.pc));
+
+  bus.log.clear();
+  bus.logging = true;
+  for (std::size_t i = 0; i < cycles->items.size(); ++i) cpu.tick(bus);
+  bus.logging = false;
+
+  std::ostringstream diff;
+  const CpuState want = stateOf(*final);
+  const CpuState got{cpu.pc, cpu.s, cpu.a, cpu.x, cpu.y, cpu.p};
+  if (want.pc != got.pc || want.s != got.s || want.a != got.a || want.x != got.x ||
+      want.y != got.y || want.p != got.p)
+    diff << "registers: want " << describe(want) << ", got " << describe(got) << "\n";
+  if (!cpu.atFetch()) diff << "instruction not finished after " << cycles->items.size() << " cycles\n";
+
+  for (const JsonValue& cell : finalRam->items) {
+    const auto addr = static_cast<uint16_t>(cell.items[0].number);
+    if (bus.ram[addr] != cell.items[1].number)
+      diff << "ram[" << addr << "]: want " << cell.items[1].number << ", got " << int{bus.ram[addr]} << "\n";
+  }
+
+  for (std::size_t i = 0; i < cycles->items.size(); ++i) {
+    const JsonValue& c = cycles->items[i];
+    const BusCycle want_cycle{static_cast<uint16_t>(c.items[0].number), static_cast<uint8_t>(c.items[1].number),
+                              c.items[2].text == "write"};
+    if (i >= bus.log.size() || !(bus.log[i] == want_cycle)) {
+      diff << "cycle " << i + 1 << ": want " << (want_cycle.write ? "write " : "read ") << want_cycle.addr
+           << "=" << int{want_cycle.value};
+      if (i < bus.log.size())
+        diff << ", got " << (bus.log[i].write ? "write " : "read ") << bus.log[i].addr << "=" << int{bus.log[i].value};
+      diff << "\n";
+      break;
+    }
+  }
+
+  // Leave the RAM clean for the next case.
+  for (const JsonValue& cell : initialRam->items) bus.ram[static_cast<uint16_t>(cell.items[0].number)] = 0;
+  for (const BusCycle& c : bus.log) bus.ram[c.addr] = 0;
+  return diff.str();
+}
+
+class M6502SingleStep : public ::testing::TestWithParam<uint8_t> {};
+
+TEST_P(M6502SingleStep, EveryCaseMatchesRegistersMemoryAndBusCycles) {
+  const std::string path = std::string(PW_HARTE_DIR) + "/" + hexName(GetParam()) + ".json";
+  const std::string text = pw::test::readTextFile(path);
+  ASSERT_FALSE(text.empty()) << "cannot read " << path;
+  const pw::test::JsonResult parsed = pw::test::parseJson(text);
+  ASSERT_TRUE(parsed.value) << path << ": " << parsed.error;
+  const JsonValue& cases = *parsed.value;
+  ASSERT_GT(cases.items.size(), 0u);
+
+  auto bus = std::make_unique<RamBus>();
+  int failures = 0;
+  for (const JsonValue& testCase : cases.items) {
+    const std::string diff = runCase(testCase, *bus);
+    if (diff.empty()) continue;
+    if (++failures <= kMaxReportedCases) {
+      const JsonValue* name = testCase.find("name");
+      ADD_FAILURE() << "case \"" << (name ? name->text : "?") << "\":\n" << diff;
+    }
+  }
+  EXPECT_EQ(failures, 0) << "of " << cases.items.size() << " cases";
+}
+
+INSTANTIATE_TEST_SUITE_P(Opcodes, M6502SingleStep, ::testing::ValuesIn(kDocumentedOpcodes),
+                         [](const ::testing::TestParamInfo<uint8_t>& info) { return "op_" + hexName(info.param); });
+
+}  // namespace

@@ -1,0 +1,59 @@
+#pragma once
+// A temporary folder for tests that write program files, projects and images.
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace pw::test {
+
+class TestFolder {
+ public:
+  explicit TestFolder(const std::string& prefix = "pw_test_") {
+    std::random_device rd;
+    dir_ = std::filesystem::temp_directory_path() / (prefix + std::to_string(rd()) + "_" + std::to_string(rd()));
+    std::filesystem::create_directories(dir_);
+  }
+  ~TestFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  TestFolder(const TestFolder&) = delete;
+  TestFolder& operator=(const TestFolder&) = delete;
+
+  [[nodiscard]] std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  [[nodiscard]] const std::filesystem::path& dir() const { return dir_; }
+
+  // A program file of `bytes` bytes: the load address, then data bytes whose
+  // value follows their position, so a moved or lost byte shows.
+  std::string program(const std::string& name, long long bytes, unsigned loadAddress = 0x0801) {
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(bytes));
+    for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>((i * 7 + 3) & 0xFF);
+    if (bytes > 0) data[0] = static_cast<std::uint8_t>(loadAddress & 0xFF);
+    if (bytes > 1) data[1] = static_cast<std::uint8_t>((loadAddress >> 8) & 0xFF);
+    return raw(name, data);
+  }
+
+  std::string raw(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const std::string p = path(name);
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return p;
+  }
+
+  std::string text(const std::string& name, const std::string& content) {
+    return raw(name, std::vector<std::uint8_t>(content.begin(), content.end()));
+  }
+
+  [[nodiscard]] static std::vector<std::uint8_t> read(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+}  // namespace pw::test

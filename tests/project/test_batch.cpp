@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include "disk/builder.h"
+#include "project/batch.h"
+#include "project/project_file.h"
+#include "test_folder.h"
+
+namespace pw {
+namespace {
+
+using test::TestFolder;
+
+DiskSettings trackmo() {
+  DiskSettings s;
+  s.dirLoaderMode = DirLoaderMode::WithoutDirLoader;
+  return s;
+}
+
+bool exists(const std::string& p) { return std::filesystem::exists(p); }
+
+TEST(BatchNames, ExtensionIsAppendedWhenItDiffersInCapitals) {
+  const std::vector<std::tuple<std::string, std::string, std::string>> cases = {
+      {"DETERMINISTICLOAD", ".D64", "DETERMINISTICLOAD.D64"},
+      {"disk.d64", ".D64", "disk.d64"},
+      {"TRACKS DATA", ".INC", "TRACKS DATA.INC"},
+      {"tracks.txt", ".INC", "tracks.txt.INC"},
+      {"a.Inc", ".INC", "a.Inc"},
+      {"out.d64/x", ".D64", "out.d64/x.D64"},
+  };
+  for (const auto& [name, ext, expected] : cases) EXPECT_EQ(withExtension(name, ext), expected) << name;
+}
+
+TEST(BatchBuild, WritesIncludeWithCrLfAndTheImage) {
+  TestFolder dir;
+  FileList list;
+  list.paths = {dir.program("intro.prg", 1000, 0x0801), dir.program("part.prg", 300, 0x2000)};
+  RecordingMessages messages;
+  const BatchResult r =
+      silentCreate(list, trackmo(), dir.path("DETERMINISTICLOAD"), dir.path("TRACKS DATA"), messages);
+  ASSERT_TRUE(r.succeeded) << (r.errors.empty() ? "" : r.errors[0]);
+  EXPECT_EQ(r.written, (std::vector<std::string>{dir.path("TRACKS DATA.INC"), dir.path("DETERMINISTICLOAD.D64")}));
+
+  const BuildOutcome expected = buildDisk(list, trackmo());
+  EXPECT_EQ(TestFolder::read(dir.path("DETERMINISTICLOAD.D64")), expected.image);
+  const auto inc = TestFolder::read(dir.path("TRACKS DATA.INC"));
+  const std::string text(inc.begin(), inc.end());
+  ASSERT_GE(text.size(), 2u);
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+  EXPECT_EQ(text.find('\n'), text.find("\r\n") + 1);  // the first line ends with CR LF
+  std::string lf;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    lf += text[i];
+  }
+  EXPECT_EQ(lf, expected.includeText + "\n");  // every line, the last included, ends with CR LF
+  EXPECT_EQ(r.list.selected, 1);  // the selection moved to the last file
+}
+
+TEST(BatchBuild, OnlyIncludeNameWritesNoImage) {
+  TestFolder dir;
+  FileList list;
+  list.paths = {dir.program("intro.prg", 100)};
+  RecordingMessages messages;
+  const BatchResult r = silentCreate(list, trackmo(), "", dir.path("only"), messages);
+  EXPECT_TRUE(r.succeeded);
+  EXPECT_TRUE(exists(dir.path("only.INC")));
+  EXPECT_EQ(r.written.size(), 1u);
+  EXPECT_TRUE(r.d64Name.empty());
+}
+
+TEST(BatchBuild, DirectoryEntriesModeWritesNoIncludeFile) {
+  TestFolder dir;
+  FileList list;
+  list.paths = {dir.program("intro.prg", 100)};
+  DiskSettings s;  // DirEntries
+  RecordingMessages messages;
+  BatchResult r = silentCreate(list, s, dir.path("disk"), dir.path("tracks"), messages);
+  EXPECT_TRUE(r.succeeded);
+  EXPECT_TRUE(exists(dir.path("disk.D64")));
+  EXPECT_FALSE(exists(dir.path("tracks.INC")));
+  EXPECT_FALSE(exists(dir.path("tracks")));
+
+  r = silentCreate(list, s, "", dir.path("alone"), messages);
+  EXPECT_TRUE(r.written.empty());
+  EXPECT_FALSE(exists(dir.path("alone.INC")));
+}
+
+TEST(BatchBuild, FullDiskWritesNothingAndKeepsTheOldImage) {
+  TestFolder dir;
+  const auto oldImage = dir.text("disk.d64", "a good disk from yesterday");
+  FileList list;
+  list.paths = {dir.program("big.prg", 664LL * 254), dir.program("one.prg", 3)};
+  RecordingMessages messages;
+  const BatchResult r = silentCreate(list, trackmo(), oldImage, dir.path("tracks"), messages);
+  EXPECT_FALSE(r.succeeded);
+  EXPECT_TRUE(r.written.empty());
+  EXPECT_FALSE(exists(dir.path("tracks.INC")));
+  const auto bytes = TestFolder::read(oldImage);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "a good disk from yesterday");
+  ASSERT_FALSE(messages.messages.empty());
+  EXPECT_EQ(messages.messages[0], "DISK FULL - TO MANY DATA !!!");
+}
+
+TEST(BatchBuild, ExactlyFullDiskIsWritten) {
+  TestFolder dir;
+  FileList list;
+  list.paths = {dir.program("big.prg", 664LL * 254)};
+  RecordingMessages messages;
+  EXPECT_TRUE(silentCreate(list, trackmo(), dir.path("full"), "", messages).succeeded);
+  EXPECT_TRUE(exists(dir.path("full.D64")));
+}
+
+TEST(BatchBuild, MoreThan144DirectoryEntriesFailWithoutWriting) {
+  TestFolder dir;
+  FileList list;
+  for (int i = 0; i < 145; ++i) {
+    std::string name = std::to_string(i);
+    name += ".prg";
+    list.paths.push_back(dir.program(name, 10));
+  }
+  RecordingMessages messages;
+  const BatchResult r = silentCreate(list, DiskSettings{}, dir.path("dir"), "", messages);
+  EXPECT_FALSE(r.succeeded);
+  EXPECT_FALSE(exists(dir.path("dir.D64")));
+  ASSERT_FALSE(messages.messages.empty());
+  EXPECT_EQ(messages.messages.back(), "DIRECTORY FULL - TO MANY FILES !!!");
+
+  list.paths.pop_back();  // 144 fit
+  EXPECT_TRUE(silentCreate(list, DiskSettings{}, dir.path("dir"), "", messages).succeeded);
+}
+
+TEST(BatchBuild, MoreThanFiftyFilesIsANoticeAndStillSucceeds) {
+  TestFolder dir;
+  FileList list;
+  for (int i = 0; i < 51; ++i) {
+    std::string name = std::to_string(i);
+    name += ".prg";
+    list.paths.push_back(dir.program(name, 10));
+  }
+  RecordingMessages messages;
+  const BatchResult r = silentCreate(list, trackmo(), dir.path("many"), dir.path("many"), messages);
+  EXPECT_TRUE(r.succeeded);
+  EXPECT_TRUE(exists(dir.path("many.D64")));
+  EXPECT_TRUE(exists(dir.path("many.INC")));
+  ASSERT_EQ(messages.messages.size(), 1u);
+  EXPECT_EQ(messages.messages[0], kTooManyFilesNotice);
+}
+
+TEST(BatchBuild, ListedFileTooShortToReadFailsWithoutWriting) {
+  TestFolder dir;
+  FileList list;
+  list.paths = {dir.program("ok.prg", 100), dir.program("broken.prg", 1)};
+  RecordingMessages messages;
+  const BatchResult r = silentCreate(list, trackmo(), dir.path("out"), dir.path("out"), messages);
+  EXPECT_FALSE(r.succeeded);
+  EXPECT_FALSE(exists(dir.path("out.D64")));
+  EXPECT_FALSE(exists(dir.path("out.INC")));
+  EXPECT_FALSE(messages.messages.empty());
+}
+
+TEST(BatchBuild, MissingListedFileIsSkipped) {
+  TestFolder dir;
+  FileList list;
+  list.paths = {dir.path("gone.prg"), dir.program("ok.prg", 100)};
+  RecordingMessages messages;
+  EXPECT_TRUE(silentCreate(list, trackmo(), dir.path("out"), "", messages).succeeded);
+  EXPECT_TRUE(exists(dir.path("out.D64")));
+}
+
+TEST(BatchBuild, FailedImageWriteFailsTheRunAndKeepsThePreviousFile) {
+  TestFolder dir;
+  // The temporary file beside a name this long cannot be created.
+  const auto target = dir.text(std::string(240, 'd') + ".D64", "previous");
+  FileList list;
+  list.paths = {dir.program("ok.prg", 100)};
+  RecordingMessages messages;
+  const BatchResult r = silentCreate(list, trackmo(), target, "", messages);
+  EXPECT_FALSE(r.succeeded);
+  ASSERT_EQ(r.errors.size(), 1u);
+  EXPECT_EQ(messages.messages.back(), r.errors[0]);
+  const auto bytes = TestFolder::read(target);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "previous");
+}
+
+TEST(BatchRun, MissingProjectArgumentWritesNothing) {
+  TestFolder dir;
+  const auto good = dir.text("disk.D64", "good");
+  RecordingMessages messages;
+  const LegacyCommandLine line =
+      parseLegacyCommandLine({dir.path("typo.C64LINK"), "-L0", "-D64", good, "-INC", dir.path("t")}, messages);
+  const BatchResult r = runBatch(line, messages);
+  EXPECT_FALSE(r.succeeded);
+  EXPECT_FALSE(exists(dir.path("t.INC")));
+  const auto bytes = TestFolder::read(good);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "good");
+  EXPECT_EQ(messages.messages.front(), "Error ! File does not exist : " + dir.path("typo.C64LINK"));
+}
+
+TEST(BatchRun, LoadsTheProjectAndBuilds) {
+  TestFolder dir;
+  FileList list;
+  list.paths = {dir.program("a.prg", 500, 0x1000), dir.path("gone.prg")};
+  const auto project = dir.path("p.C64LINK");
+  ASSERT_FALSE(saveProject(list, project));
+  RecordingMessages messages;
+  const LegacyCommandLine line = parseLegacyCommandLine({project, "-L1", "-D64", dir.path("out")}, messages);
+  const BatchResult r = runBatch(line, messages);
+  EXPECT_TRUE(r.succeeded);
+  EXPECT_EQ(r.list.paths, list.paths);
+  EXPECT_TRUE(exists(dir.path("out.D64")));
+  // Not silent: the missing file is named by the load and by the recount.
+  EXPECT_EQ(messages.messages.size(), 2u);
+
+  RecordingMessages quiet;
+  const LegacyCommandLine silentLine =
+      parseLegacyCommandLine({project, "-SILENT", "-L1", "-D64", dir.path("out")}, quiet);
+  EXPECT_TRUE(runBatch(silentLine, quiet).succeeded);
+  EXPECT_TRUE(quiet.messages.empty());
+}
+
+TEST(BatchRun, ProjectThatVanishedBeforeLoadingFails) {
+  TestFolder dir;
+  const auto project = dir.text("p.C64LINK", "");
+  RecordingMessages messages;
+  const LegacyCommandLine line = parseLegacyCommandLine({project, "-D64", dir.path("out")}, messages);
+  std::filesystem::remove(project);
+  const BatchResult r = runBatch(line, messages);
+  EXPECT_FALSE(r.succeeded);
+  EXPECT_FALSE(exists(dir.path("out.D64")));
+}
+
+}  // namespace
+}  // namespace pw

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include "project/legacy_command_line.h"
+#include "test_folder.h"
+
+namespace pw {
+namespace {
+
+using test::TestFolder;
+
+LegacyCommandLine parse(const std::vector<std::string>& args) {
+  RecordingMessages messages;
+  return parseLegacyCommandLine(args, messages);
+}
+
+TEST(LegacyCommandLine, NoArgumentsKeepTheInitialSettings) {
+  RecordingMessages messages;
+  const LegacyCommandLine l = parseLegacyCommandLine({}, messages);
+  const DiskSettings initial;
+  EXPECT_EQ(l.settings.interleave, "$0a");
+  EXPECT_EQ(l.settings.diskName, initial.diskName);
+  EXPECT_EQ(l.settings.diskId, initial.diskId);
+  EXPECT_EQ(l.settings.dirLoaderMode, DirLoaderMode::DirEntries);
+  EXPECT_EQ(l.settings.startLinkMode, StartLinkMode::LastFile);
+  EXPECT_FALSE(l.silent);
+  EXPECT_FALSE(l.runsBatch());
+  EXPECT_TRUE(messages.messages.empty());
+}
+
+struct InterleaveCase {
+  std::vector<std::string> args;
+  const char* interleave;
+};
+
+void PrintTo(const InterleaveCase& c, std::ostream* os) {
+  for (const auto& a : c.args) *os << a << ' ';
+}
+
+class LegacyInterleave : public ::testing::TestWithParam<InterleaveCase> {};
+
+TEST_P(LegacyInterleave, SetsFourDigitHex) { EXPECT_EQ(parse(GetParam().args).settings.interleave, GetParam().interleave); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Project, LegacyInterleave,
+    ::testing::Values(InterleaveCase{{"-INTERLEAVE", "4"}, "$0004"}, InterleaveCase{{"-interleave", "$0A"}, "$000A"},
+                      InterleaveCase{{"-INTERLEAVE", "300"}, "$012C"}, InterleaveCase{{"-INTERLEAVE", "abc"}, "$000A"},
+                      InterleaveCase{{"-INTERLEAVE"}, "$0a"},  // last argument: nothing changes
+                      InterleaveCase{{"-INTERLEAVE", "3", "-INTERLEAVE", "7"}, "$0007"},
+                      InterleaveCase{{"-INTERLEAVE", "  12"}, "$000C"}, InterleaveCase{{"-INTERLEAVE", "0x1f"}, "$001F"},
+                      InterleaveCase{{"-INTERLEAVE", "x10"}, "$0010"}, InterleaveCase{{"-INTERLEAVE", "-5"}, "$FFFFFFFB"},
+                      InterleaveCase{{"-INTERLEAVE", "+6"}, "$0006"}, InterleaveCase{{"-INTERLEAVE", "9x"}, "$000A"},
+                      InterleaveCase{{"-INTERLEAVE", "99999999999"}, "$000A"},
+                      InterleaveCase{{"-INTERLEAVE", ""}, "$000A"}));
+
+TEST(LegacyCommandLine, OptionsInAnyCaseAndLastOccurrenceWins) {
+  LegacyCommandLine l = parse({"-l1", "-L0", "-ff", "-Lf", "-D64", "first", "-d64", "second", "-Silent"});
+  EXPECT_EQ(l.settings.dirLoaderMode, DirLoaderMode::WithoutDirLoader);
+  EXPECT_EQ(l.settings.startLinkMode, StartLinkMode::LastFile);
+  EXPECT_EQ(l.d64Name, "second");
+  EXPECT_TRUE(l.silent);
+  EXPECT_TRUE(l.runsBatch());
+
+  l = parse({"-L2", "-DIRENT", "-L1", "-LF", "-FF"});
+  EXPECT_EQ(l.settings.dirLoaderMode, DirLoaderMode::DirLoaderV1);
+  EXPECT_EQ(l.settings.startLinkMode, StartLinkMode::FirstFile);
+  EXPECT_EQ(parse({"-L1", "-dirent"}).settings.dirLoaderMode, DirLoaderMode::DirEntries);
+  EXPECT_EQ(parse({"-L1", "-l2"}).settings.dirLoaderMode, DirLoaderMode::DirLoaderV2);
+  EXPECT_TRUE(parse({"-silent"}).silent);
+  EXPECT_TRUE(parse({"-SILENT"}).silent);
+}
+
+TEST(LegacyCommandLine, ValuesAreUpperCasedOrKeptAndExaminedAsArguments) {
+  LegacyCommandLine l = parse({"-DISKNAME", "demo1", "-diskid", "ab!", "-INC", "Tracks.inc"});
+  EXPECT_EQ(l.settings.diskName, "DEMO1");
+  EXPECT_EQ(l.settings.diskId, "AB!");
+  EXPECT_EQ(l.includeName, "Tracks.inc");
+
+  l = parse({"-DISKNAME", "-L1"});
+  EXPECT_EQ(l.settings.diskName, "-L1");
+  EXPECT_EQ(l.settings.dirLoaderMode, DirLoaderMode::DirLoaderV1);
+
+  // A value is not cut to the window's field lengths.
+  EXPECT_EQ(parse({"-DISKNAME", "a very long disk name"}).settings.diskName, "A VERY LONG DISK NAME");
+}
+
+TEST(LegacyCommandLine, OptionAsLastArgumentHasAnEmptyValue) {
+  LegacyCommandLine l = parse({"-D64"});
+  EXPECT_EQ(l.d64Name, "");
+  EXPECT_FALSE(l.runsBatch());
+  l = parse({"-INC", "x", "-INC"});
+  EXPECT_EQ(l.includeName, "");
+  EXPECT_FALSE(l.runsBatch());
+}
+
+TEST(LegacyCommandLine, UnknownArgumentsAreIgnoredQuietly) {
+  RecordingMessages messages;
+  const LegacyCommandLine l = parseLegacyCommandLine({"--help", "foo.prg", "-X"}, messages);
+  EXPECT_TRUE(messages.messages.empty());
+  EXPECT_FALSE(l.runsBatch());
+  EXPECT_EQ(l.settings.dirLoaderMode, DirLoaderMode::DirEntries);
+}
+
+TEST(LegacyCommandLine, FullExampleLine) {
+  TestFolder dir;
+  const auto project = dir.text("LINKNEW.C64LINK", "");
+  RecordingMessages messages;
+  const LegacyCommandLine l = parseLegacyCommandLine(
+      {project, "-iNC", "TRACKS DATA.INC", "-L0", "-LF", "-D64", "DETERMINISTICLOAD"}, messages);
+  EXPECT_EQ(l.projectPath, project);
+  EXPECT_EQ(l.includeName, "TRACKS DATA.INC");
+  EXPECT_EQ(l.d64Name, "DETERMINISTICLOAD");
+  EXPECT_EQ(l.settings.dirLoaderMode, DirLoaderMode::WithoutDirLoader);
+  EXPECT_EQ(l.settings.startLinkMode, StartLinkMode::LastFile);
+  EXPECT_TRUE(l.runsBatch());
+  EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST(LegacyCommandLine, ProjectArgumentsAreFoundAnywhere) {
+  TestFolder dir;
+  const auto first = dir.text("one.C64LINK", "");
+  const auto second = dir.text("two.c64link", "");
+  const auto missing = dir.path("gone.C64LINK");
+
+  RecordingMessages messages;
+  LegacyCommandLine l = parseLegacyCommandLine({first, second, missing, "-SILENT"}, messages);
+  EXPECT_EQ(l.projectPath, second);  // the later existing one; the missing one replaces nothing
+  ASSERT_EQ(messages.messages.size(), 1u);  // shown also with -SILENT
+  EXPECT_EQ(messages.messages[0], "Error ! File does not exist : " + missing);
+  EXPECT_EQ(l.missingProjects, std::vector<std::string>{missing});
+
+  // The value of -INC is examined too: both include name and project.
+  RecordingMessages more;
+  l = parseLegacyCommandLine({"-INC", first}, more);
+  EXPECT_EQ(l.includeName, first);
+  EXPECT_EQ(l.projectPath, first);
+  EXPECT_TRUE(more.messages.empty());
+}
+
+TEST(LegacyCommandLine, FolderNamedLikeAProjectIsNotOne) {
+  TestFolder dir;
+  std::filesystem::create_directory(dir.path("folder.C64LINK"));
+  RecordingMessages messages;
+  const LegacyCommandLine l = parseLegacyCommandLine({dir.path("folder.C64LINK")}, messages);
+  EXPECT_TRUE(l.projectPath.empty());
+  EXPECT_EQ(messages.messages.size(), 1u);
+}
+
+TEST(LegacyCommandLine, InitialSettingsCanComeFromTheCaller) {
+  DiskSettings initial;
+  initial.diskName = "OWN";
+  initial.startLinkMode = StartLinkMode::OtherTrackSector;
+  RecordingMessages messages;
+  const LegacyCommandLine l = parseLegacyCommandLine({"-L2"}, messages, initial);
+  EXPECT_EQ(l.settings.diskName, "OWN");
+  EXPECT_EQ(l.settings.startLinkMode, StartLinkMode::OtherTrackSector);
+  EXPECT_EQ(l.settings.dirLoaderMode, DirLoaderMode::DirLoaderV2);
+}
+
+TEST(CommandLineNumber, Syntax) {
+  EXPECT_EQ(parseCommandLineNumber("2147483647"), 2147483647);
+  EXPECT_EQ(parseCommandLineNumber("-2147483648"), -2147483647 - 1);
+  EXPECT_FALSE(parseCommandLineNumber("2147483648"));
+  EXPECT_EQ(parseCommandLineNumber("$FFFFFFFF"), -1);
+  EXPECT_FALSE(parseCommandLineNumber("$100000000"));
+  EXPECT_FALSE(parseCommandLineNumber("$"));
+  EXPECT_FALSE(parseCommandLineNumber("12 "));
+  EXPECT_EQ(parseCommandLineNumber("0X0a"), 10);
+}
+
+}  // namespace
+}  // namespace pw

@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include "project/project_file.h"
+#include "test_folder.h"
+
+namespace pw {
+namespace {
+
+using test::TestFolder;
+
+TEST(ProjectFile, SavedTextIsOnePathPerLineWithCrLf) {
+  FileList list;
+  list.paths = {"C:\\demo\\intro.prg", " /blank ends/part 2.prg "};
+  EXPECT_EQ(projectText(list), "C:\\demo\\intro.prg\r\n /blank ends/part 2.prg \r\n");
+}
+
+TEST(ProjectFile, SaveThenLoadGivesTheSameListWithFirstEntrySelected) {
+  TestFolder dir;
+  FileList list;
+  list.paths = {dir.program("b.prg", 300, 0x1000), dir.program("a.prg", 20), dir.program("b.prg", 300, 0x1000)};
+  const auto path = dir.path("demo.C64LINK");
+  ASSERT_FALSE(saveProject(list, path));
+  const auto bytes = TestFolder::read(path);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), projectText(list));
+
+  RecordingMessages messages;
+  const ProjectLoad load = loadProject(path, false, messages);
+  EXPECT_FALSE(load.error);
+  EXPECT_EQ(load.list.paths, list.paths);  // the duplicate stays: loading does not refuse it
+  EXPECT_EQ(load.list.selected, 0);
+  ASSERT_TRUE(load.usage);
+  EXPECT_EQ(load.usage->allocated, 2 + 1 + 2);
+  EXPECT_TRUE(messages.messages.empty());
+}
+
+TEST(ProjectFile, EmptyListIsNeverWritten) {
+  TestFolder dir;
+  const auto path = dir.text("old.C64LINK", "keep\r\n");
+  EXPECT_FALSE(saveProject(FileList{}, path));
+  const auto bytes = TestFolder::read(path);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "keep\r\n");
+}
+
+struct ReadCase {
+  const char* name;
+  std::string text;
+  std::vector<std::string> paths;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+class ProjectFileReading : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ProjectFileReading, Lines) { EXPECT_EQ(projectPaths(GetParam().text), GetParam().paths); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Project, ProjectFileReading,
+    ::testing::Values(ReadCase{"CrLf", "a\r\nb\r\n", {"a", "b"}},
+                      ReadCase{"NoFinalBreak", "a\r\nb", {"a", "b"}},
+                      ReadCase{"LoneLf", "a\nb\n", {"a", "b"}},
+                      ReadCase{"LoneCr", "a\rb\r", {"a", "b"}},
+                      ReadCase{"EmptyLineInTheMiddle", "a\r\n\r\nb\r\n", {"a", "", "b"}},
+                      ReadCase{"StopsAtNul", std::string("a\r\nb\0c\r\nd\r\n", 11), {"a", "b"}},
+                      ReadCase{"BlanksBelongToThePath", "  a b  \r\n", {"  a b  "}},
+                      ReadCase{"Empty", "", {}}),
+    [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+TEST(ProjectFile, MissingFileIsReportedTwiceUnlessSilent) {
+  TestFolder dir;
+  const auto gone = dir.path("gone.prg");
+  const auto present = dir.program("here.prg", 600);
+  const auto path = dir.text("p.C64LINK", gone + "\r\n" + present + "\r\n");
+
+  RecordingMessages loud;
+  const ProjectLoad load = loadProject(path, false, loud);
+  ASSERT_EQ(loud.messages.size(), 2u);
+  EXPECT_EQ(loud.messages[0], "ERROR - FILE DOES NO EXISTS : " + gone);
+  EXPECT_EQ(loud.messages[1], "FILE IS NOT EXISTS !!!\r\r" + gone);
+  EXPECT_EQ(load.list.size(), 2);  // the missing entry stays
+  EXPECT_EQ(load.usage->allocated, 3);
+
+  RecordingMessages quiet;
+  const ProjectLoad silent = loadProject(path, true, quiet);
+  EXPECT_TRUE(quiet.messages.empty());
+  EXPECT_FALSE(silent.usage);  // no recount: the display stays at 0 allocated
+  EXPECT_EQ(silent.list.size(), 2);
+  EXPECT_EQ(silent.list.selected, 0);
+}
+
+TEST(ProjectFile, UnreadableProjectLeavesAnEmptyList) {
+  TestFolder dir;
+  RecordingMessages messages;
+  const ProjectLoad load = loadProject(dir.path("nothing.C64LINK"), false, messages);
+  EXPECT_TRUE(load.error);
+  EXPECT_TRUE(load.list.empty());
+  EXPECT_EQ(load.list.selected, -1);
+}
+
+TEST(ProjectFile, ExtensionIsComparedWithoutCase) {
+  EXPECT_TRUE(hasProjectExtension("x.c64link"));
+  EXPECT_TRUE(hasProjectExtension("/a.b/X.C64Link"));
+  EXPECT_FALSE(hasProjectExtension("x.C64LINK.bak"));
+  EXPECT_FALSE(hasProjectExtension("dir.C64LINK/file"));
+  EXPECT_EQ(extensionOf("C:\\a.b\\name"), "");
+  EXPECT_EQ(extensionOf("a/TRACKS DATA.txt"), ".txt");
+}
+
+}  // namespace
+}  // namespace pw

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include "project/subcommand_line.h"
+
+namespace pw {
+namespace {
+
+TEST(SubcommandLine, FirstArgumentSelects) {
+  EXPECT_EQ(subcommandOf({}), Subcommand::None);
+  EXPECT_EQ(subcommandOf({"-D64", "build"}), Subcommand::None);  // a legacy line
+  EXPECT_EQ(subcommandOf({"demo.C64LINK"}), Subcommand::None);
+  EXPECT_EQ(subcommandOf({"build"}), Subcommand::Build);
+  EXPECT_EQ(subcommandOf({"--help"}), Subcommand::Help);
+  EXPECT_EQ(subcommandOf({"load-address", "x", "1"}), Subcommand::LoadAddress);
+}
+
+TEST(SubcommandLine, BuildOptions) {
+  const SubcommandLine l = parseSubcommandLine({"build", "--project", "p.c64link", "--d64", "out", "--inc", "t",
+                                                "--mode", "V2", "--start", "5/3", "--interleave", "$0c", "--name",
+                                                "demo", "--id", "ab", "--silent"});
+  ASSERT_TRUE(l.error.empty()) << l.error;
+  EXPECT_EQ(l.build.projectPath, "p.c64link");
+  EXPECT_EQ(l.build.d64Name, "out");
+  EXPECT_EQ(l.build.includeName, "t");
+  EXPECT_EQ(l.build.settings.dirLoaderMode, DirLoaderMode::DirLoaderV2);
+  EXPECT_EQ(l.build.settings.startLinkMode, StartLinkMode::OtherTrackSector);
+  EXPECT_EQ(l.build.settings.track, 5);
+  EXPECT_EQ(l.build.settings.sector, 3);
+  EXPECT_EQ(l.build.settings.interleave, "$0C");
+  EXPECT_EQ(l.build.settings.diskName, "DEMO");
+  EXPECT_EQ(l.build.settings.diskId, "AB");
+  EXPECT_TRUE(l.build.silent);
+}
+
+TEST(SubcommandLine, UsageProblemsAreReported) {
+  const std::vector<std::vector<std::string>> bad = {
+      {"build"},                                      // no output
+      {"build", "--d64"},                             // option without value
+      {"build", "--d64", "x", "--mode", "fast"},      // unknown mode
+      {"build", "--d64", "x", "--start", "36/0"},     // track out of range
+      {"build", "--d64", "x", "--start", "1/22"},     // sector out of range
+      {"build", "--d64", "x", "--interleave", "22"},  // above 21
+      {"build", "--d64", "x", "--colour", "red"},     // unknown option
+      {"build", "stray", "--d64", "x"},               // plain argument
+      {"split", "a.prg", "--first", "b.prg"},         // no --at
+      {"split", "--at", "5", "--first", "b.prg"},     // no file
+      {"load-address", "a.prg"},                      // no address
+      {"load-address", "a.prg", "$10000"},            // above $FFFF
+      {"facts"},
+  };
+  for (const auto& args : bad) {
+    EXPECT_FALSE(parseSubcommandLine(args).error.empty()) << args.back();
+  }
+}
+
+TEST(SubcommandLine, SplitAndLoadAddress) {
+  SubcommandLine l = parseSubcommandLine({"split", "a.prg", "--at", "$100", "--first", "1.prg", "--second", "2.prg"});
+  ASSERT_TRUE(l.error.empty()) << l.error;
+  EXPECT_EQ(l.file, "a.prg");
+  EXPECT_EQ(l.splitPoint, 256);
+  EXPECT_EQ(l.firstPart, "1.prg");
+  EXPECT_EQ(l.secondPart, std::optional<std::string>("2.prg"));
+
+  l = parseSubcommandLine({"load-address", "a.prg", "$C000"});
+  ASSERT_TRUE(l.error.empty()) << l.error;
+  EXPECT_EQ(l.loadAddress, 0xC000u);
+}
+
+}  // namespace
+}  // namespace pw

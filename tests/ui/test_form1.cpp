@@ -1,0 +1,308 @@
+// The main window: its initial state, hints, the list commands and their
+// displays, shortcuts that only choose a setting, drops on the list.
+#include <QAction>
+#include <QEnterEvent>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QUrl>
+
+#include "ui_fixture.h"
+#include "ui/widgets.h"
+
+using pwtest::UiTest;
+
+TEST_F(UiTest, MainWindowStartsWithTheFormsCaptionSizeAndSettings) {
+  EXPECT_EQ(form1().windowTitle(), "PLATTERWRIGHT V1.2 (plus Deterministic Loader) by brym - press F1 for Help");
+  EXPECT_EQ(form1().minimumSize(), form1().maximumSize());  // fixed size
+  EXPECT_EQ(form1().size(), QSize(829, 452));               // the client area of the 845 x 490 form
+  EXPECT_EQ(c().edit1->text(), "PLATTERWRIGHT");
+  EXPECT_EQ(c().Edit2->text(), "V1.2!");
+  EXPECT_EQ(c().Edit3->text(), "$0a");
+  EXPECT_TRUE(c().RadioButton7->isChecked());
+  EXPECT_TRUE(c().RadioButton5->isChecked());
+  EXPECT_EQ(c().SpinEdit1->value(), 1);
+  EXPECT_EQ(c().SpinEdit1->minimum(), 1);
+  EXPECT_EQ(c().SpinEdit1->maximum(), 35);
+  EXPECT_EQ(c().SpinEdit2->value(), 0);
+  EXPECT_EQ(c().SpinEdit2->maximum(), 21);
+  EXPECT_EQ(c().StaticText19->text(), "Files 0");
+  EXPECT_EQ(c().StaticText5->text(), "Last block bytes : 0");
+  EXPECT_EQ(c().StaticText3->text(), "664");
+  EXPECT_EQ(c().StaticText4->text(), "664");
+  EXPECT_EQ(c().StaticText10->text(), "0");
+  EXPECT_FALSE(c().SpeedButton12->isEnabled());
+  form1().show();
+  EXPECT_FALSE(c().ListBox1->isVisible());
+  EXPECT_FALSE(form1().findChild<QWidget*>("SpeedButton8")->isVisible());
+  EXPECT_FALSE(form1().findChild<QWidget*>("SpeedButton14")->isVisible());
+  EXPECT_TRUE(c().ListBox2->isVisible());
+  EXPECT_EQ(c().ListBox2->geometry(), QRect(256, 56, 185, 368));
+  EXPECT_EQ(c().StatusBar1->geometry(), QRect(0, 433, 829, 19));
+}
+
+TEST_F(UiTest, ActionsCarryTheirCaptionsHintsAndShortcuts) {
+  struct Row {
+    const char* name;
+    const char* caption;
+    const char* hint;
+    QList<QKeySequence> keys;
+  };
+  const std::vector<Row> rows = {
+      {"EXITAPP", "Exit - ESC", "", {QKeySequence(Qt::Key_Escape)}},
+      {"addfile", "Add File", "Ctrl + A", {QKeySequence("Ctrl+A")}},
+      {"DELFILE", "Delete File", "Delete", {QKeySequence(Qt::Key_Delete)}},
+      {"movdown", "Move Down", "Ctrl + DOWN", {QKeySequence("Ctrl+Down")}},
+      {"movup", "Move   Up  ", "Ctrl+ UP", {QKeySequence("Ctrl+Up")}},
+      {"saveproj", "Save Project", "Ctrl + S", {QKeySequence("Ctrl+S")}},
+      {"loadproj", "Load Project", "Ctrl + O", {QKeySequence("Ctrl+O")}},
+      {"CREATED64", "Create D64", "Ctrl + D or F5", {QKeySequence("Ctrl+D"), QKeySequence(Qt::Key_F5)}},
+      {"Savememo", "Save Tekst", "Ctrl + T", {QKeySequence("Ctrl+T")}},
+      {"MAKEWITHOUT", "MAKEWITHOUT", "", {QKeySequence("Ctrl+W")}},
+      {"MAKEV1", "MAKEV1", "", {QKeySequence("Ctrl+1")}},
+      {"MAKEV2", "MAKEV2", "", {QKeySequence("Ctrl+2")}},
+      {"clearall", "Clear All", "Ctrl + Delete", {QKeySequence("Ctrl+Del")}},
+      {"SETFIRSTFILE", "SETFIRSTFILE", "", {QKeySequence("Ctrl+F")}},
+      {"SETLASTFILE", "SETLASTFILE", "", {QKeySequence("Ctrl+L")}},
+      {"HELP", "HELP", "", {QKeySequence(Qt::Key_F1)}},
+      {"checkexists", "checkexists", "", {}},
+  };
+  for (const Row& r : rows) {
+    QAction* a = form1().action(r.name);
+    ASSERT_NE(a, nullptr) << r.name;
+    EXPECT_EQ(a->text(), r.caption) << r.name;
+    EXPECT_EQ(a->statusTip(), r.hint) << r.name;
+    EXPECT_EQ(a->shortcuts(), r.keys) << r.name;
+    EXPECT_EQ(a->shortcutContext(), Qt::WindowShortcut) << r.name;
+  }
+  // Buttons bound to an action show its caption.
+  EXPECT_EQ(form1().findChild<QPushButton*>("button_addfile")->text(), "Add File");
+}
+
+TEST_F(UiTest, HintOfTheControlUnderTheMouseGoesToStatusPanelZero) {
+  form1().show();
+  auto* addButton = form1().findChild<QPushButton*>("button_addfile");
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+  QApplication::sendEvent(addButton, &enter);
+  EXPECT_EQ(c().statusPanel0->text(), "Ctrl + A");
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(addButton, &leave);
+  EXPECT_EQ(c().statusPanel0->text(), "");
+  QApplication::sendEvent(c().RadioButton1, &enter);
+  EXPECT_EQ(c().statusPanel0->text(), "Ctrl + 1");
+  // Only the registration button shows its hint as a tooltip as well.
+  EXPECT_EQ(c().SpeedButton13->toolTip(),
+            "Merge D64 projects - to use it you must run Platterwright as administrator!");
+  EXPECT_TRUE(addButton->toolTip().isEmpty());
+  EXPECT_EQ(c().statusPanel0->width(), 200);
+  EXPECT_EQ(c().statusPanel1->width(), 50);
+}
+
+TEST_F(UiTest, AddingFilesShowsTheFactsOfTheLastOne) {
+  struct Case {
+    unsigned load;
+    int size;
+    const char* bytes;
+    const char* blocks;
+    const char* loadText;
+    const char* endText;
+    const char* last;
+  };
+  const std::vector<Case> cases = {
+      {0x0801, 100, "100", "1", "$0801", "$0863", "Last block bytes: 100"},
+      {0x1000, 254, "254", "1", "$1000", "$10FC", "Last block bytes: 254"},
+      {0x1000, 255, "255", "2", "$1000", "$10FD", "Last block bytes: 1"},
+      {0x1000, 508, "508", "2", "$1000", "$11FA", "Last block bytes: 254"},
+      {0xFFF0, 100, "100", "1", "$FFF0", "$10052", "Last block bytes: 100"},
+      {0x00FF, 10, "10", "1", "$00FF", "$0107", "Last block bytes: 10"},
+  };
+  int n = 0;
+  for (const Case& k : cases) {
+    add({program("f" + std::to_string(n++) + ".prg", k.load, k.size)});
+    EXPECT_EQ(c().StaticText15->text(), k.bytes);
+    EXPECT_EQ(c().StaticText16->text(), k.blocks);
+    EXPECT_EQ(c().StaticText18->text(), k.loadText);
+    EXPECT_EQ(c().StaticText26->text(), k.endText);
+    EXPECT_EQ(c().StaticText5->text(), k.last);
+    EXPECT_EQ(c().Gauge2->value(), QString(k.blocks).toInt());
+    EXPECT_EQ(c().ListBox2->currentRow(), n - 1);
+  }
+  EXPECT_EQ(c().StaticText19->text(), "Files 6");
+  EXPECT_EQ(c().StaticText10->text(), "8");
+  EXPECT_EQ(c().StaticText4->text(), "656");
+  EXPECT_EQ(c().Gauge1->value(), 8 * 256);
+  EXPECT_TRUE(c().SpeedButton12->isEnabled());
+  EXPECT_TRUE(port.messages.empty());
+  ASSERT_FALSE(port.openRequests.empty());
+  EXPECT_EQ(port.openRequests.front().filter,
+            "C64 FILES (*.PRG;*.EXO*;*.BIN;*.BMPC64;*.DAT)|*.PRG;*.EXO*;*.BIN;*.BMPC64;*.DAT|ALL FILES (*.*)|*.*");
+  EXPECT_TRUE(port.openRequests.front().multiSelect);
+  EXPECT_EQ(c().ListBox2->item(0)->text(), "f0.prg");
+  EXPECT_EQ(c().ListBox1->item(0)->text(), path("f0.prg"));
+}
+
+TEST_F(UiTest, ADuplicateInTheSelectionStopsTheRestWithItsMessage) {
+  const QString a = program("a.prg", 0x0801, 300), b = program("b.prg", 0x0801, 300), d = program("d.prg", 0x0801, 300);
+  add({b});
+  add({a, b, d});
+  ASSERT_EQ(port.messages.size(), 1u);
+  EXPECT_EQ(port.messages[0], b + "\r\rfile is existing !!!\r\rNOT ADDED!!!");
+  ASSERT_EQ(c().ListBox2->count(), 2);
+  EXPECT_EQ(c().ListBox2->item(1)->text(), "a.prg");
+  // Paths differing only in letter case are different entries.
+  add({program("B.prg", 0x0801, 300)});
+  EXPECT_EQ(c().ListBox2->count(), 3);
+}
+
+TEST_F(UiTest, OneBlockOverTheDiskIsReportedAfterTheFiguresAreShownAndTheGaugeStaysFull) {
+  // 664 blocks exactly: no message.
+  add({program("big.prg", 0x0801, 663 * 254)});
+  add({program("one.prg", 0x0801, 254)});
+  EXPECT_EQ(c().StaticText4->text(), "0");
+  EXPECT_TRUE(port.messages.empty());
+  add({program("more.prg", 0x0801, 10)});
+  ASSERT_EQ(port.messages.size(), 1u);
+  EXPECT_EQ(port.messages[0], "ERROR !!! DISK FULL...");
+  EXPECT_EQ(c().StaticText4->text(), "-1");
+  EXPECT_EQ(c().StaticText10->text(), "665");
+  EXPECT_EQ(c().Gauge1->value(), c().Gauge1->maximum());
+  EXPECT_EQ(c().Gauge1->maximum(), 169984);
+}
+
+TEST_F(UiTest, AMissingListedFileIsReportedByTheRecount) {
+  const QString gone = program("gone.prg", 0x0801, 600);
+  add({program("a.prg", 0x0801, 300), gone});
+  std::filesystem::remove(gone.toStdString());
+  form1().checkexistsExecute();
+  ASSERT_EQ(port.messages.size(), 1u);
+  EXPECT_EQ(port.messages[0], "FILE IS NOT EXISTS !!!\r\r" + gone);
+  EXPECT_EQ(c().StaticText10->text(), "2");
+}
+
+TEST_F(UiTest, DeletingMovesTheSelectionAsTheListShrinks) {
+  add({program("a.prg", 0x0801, 300), program("b.prg", 0x0900, 600), program("c.prg", 0x0A00, 900)});
+  // The last of several: the new last is selected.
+  form1().DELFILEExecute();
+  EXPECT_EQ(c().ListBox2->count(), 2);
+  EXPECT_EQ(c().ListBox2->currentRow(), 1);
+  EXPECT_EQ(c().StaticText18->text(), "$0900");
+  // Another one: the entry that moved into its place.
+  c().ListBox2->setCurrentRow(0);
+  form1().DELFILEExecute();
+  EXPECT_EQ(c().ListBox2->count(), 1);
+  EXPECT_EQ(c().ListBox2->currentRow(), 0);
+  EXPECT_EQ(c().ListBox2->item(0)->text(), "b.prg");
+  EXPECT_EQ(c().StaticText10->text(), "3");
+  // The only one: an empty list.
+  form1().DELFILEExecute();
+  EXPECT_EQ(c().ListBox2->count(), 0);
+  EXPECT_EQ(c().ListBox2->currentRow(), -1);
+  EXPECT_EQ(c().StaticText19->text(), "Files 0");
+  EXPECT_EQ(c().StaticText5->text(), "Last block bytes : 0");
+  EXPECT_EQ(c().StaticText26->text(), "");
+  EXPECT_FALSE(c().SpeedButton12->isEnabled());
+  EXPECT_EQ(c().StaticText4->text(), "664");
+  // Nothing selected: nothing happens.
+  form1().DELFILEExecute();
+  EXPECT_TRUE(port.messages.empty());
+}
+
+TEST_F(UiTest, ShortcutsMoveTheSelectedFileAndKeepItSelected) {
+  showActive();
+  add({program("a.prg", 0x0801, 300), program("b.prg", 0x0900, 600), program("c.prg", 0x0A00, 900)});
+  c().ListBox2->setFocus();
+  key(Qt::Key_Up, Qt::ControlModifier);
+  EXPECT_EQ(c().ListBox2->item(1)->text(), "c.prg");
+  EXPECT_EQ(c().ListBox2->currentRow(), 1);
+  EXPECT_EQ(c().StaticText18->text(), "$0A00");
+  EXPECT_EQ(c().ListBox1->item(1)->text(), path("c.prg"));
+  key(Qt::Key_Up, Qt::ControlModifier);
+  key(Qt::Key_Up, Qt::ControlModifier);  // already first: nothing changes
+  EXPECT_EQ(c().ListBox2->item(0)->text(), "c.prg");
+  EXPECT_EQ(c().ListBox2->currentRow(), 0);
+  c().ListBox2->setCurrentRow(2);
+  key(Qt::Key_Down, Qt::ControlModifier);  // already last
+  EXPECT_EQ(c().ListBox2->item(2)->text(), "b.prg");
+  c().ListBox2->setCurrentRow(1);
+  key(Qt::Key_Down, Qt::ControlModifier);
+  EXPECT_EQ(c().ListBox2->item(2)->text(), "a.prg");
+  EXPECT_EQ(c().ListBox2->currentRow(), 2);
+  key(Qt::Key_Delete);
+  EXPECT_EQ(c().ListBox2->count(), 2);
+}
+
+TEST_F(UiTest, CtrlFAndCtrlLOnlyChooseTheStartFile) {
+  showActive();
+  add({program("a.prg", 0x0801, 300)});
+  key(Qt::Key_F, Qt::ControlModifier);
+  EXPECT_TRUE(c().RadioButton4->isChecked());
+  key(Qt::Key_L, Qt::ControlModifier);
+  EXPECT_TRUE(c().RadioButton5->isChecked());
+  EXPECT_TRUE(port.saveRequests.empty());  // no build, so no save dialog
+  EXPECT_FALSE(form1().lastBuild().has_value());
+  EXPECT_TRUE(c().Memo1->toPlainText().isEmpty());
+}
+
+TEST_F(UiTest, ClearAllKeepsTheSettingsAndEmptiesTheRest) {
+  add({program("a.prg", 0x0801, 3000)});
+  c().Memo1->setPlainText("some text");
+  c().edit1->setText("MY DISK");
+  c().RadioButton2->setChecked(true);
+  form1().clearallExecute();
+  EXPECT_EQ(c().ListBox2->count(), 0);
+  EXPECT_EQ(c().ListBox1->count(), 0);
+  EXPECT_TRUE(c().Memo1->toPlainText().isEmpty());
+  EXPECT_EQ(c().StaticText19->text(), "Files 0");
+  EXPECT_EQ(c().StaticText15->text(), "");
+  EXPECT_EQ(c().Gauge1->value(), 0);
+  EXPECT_EQ(c().Gauge2->value(), 0);
+  EXPECT_EQ(c().StaticText4->text(), "664");
+  EXPECT_EQ(c().edit1->text(), "MY DISK");
+  EXPECT_TRUE(c().RadioButton2->isChecked());
+}
+
+TEST_F(UiTest, FilesDroppedOnTheListAreAddedLikeChosenOnes) {
+  form1().show();
+  const QString a = program("a.prg", 0x0801, 300), b = program("b.prg", 0x2000, 1000);
+  auto drop = [this](const QStringList& files) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& f : files) urls << QUrl::fromLocalFile(f);
+    data.setUrls(urls);
+    QWidget* target = c().ListBox2->viewport();
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent dropEvent(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &dropEvent);
+  };
+  drop({a, b});
+  ASSERT_EQ(c().ListBox2->count(), 2);
+  EXPECT_EQ(c().ListBox1->item(1)->text(), b);
+  EXPECT_EQ(c().StaticText18->text(), "$2000");
+  drop({a});
+  ASSERT_EQ(port.messages.size(), 1u);
+  EXPECT_EQ(port.messages[0], a + "\r\rfile is existing !!!\r\rNOT ADDED!!!");
+  EXPECT_EQ(c().ListBox2->count(), 2);
+}
+
+TEST(Gauge, PositionsOutsideTheRangeAreClamped) {
+  pw::ui::Gauge g(nullptr);
+  g.setRange(0, 664);
+  pw::ui::setGaugePosition(&g, 700);
+  EXPECT_EQ(g.value(), 664);
+  pw::ui::setGaugePosition(&g, -5);
+  EXPECT_EQ(g.value(), 0);
+}
+
+TEST(TypingLimit, TypingStopsAtTheLimitButProgramTextsStayWhole) {
+  pw::ui::TypingLimitEdit e(5, nullptr);
+  e.setText("ABCD");
+  e.setCursorPosition(4);
+  QTest::keyClicks(&e, "EFG");
+  EXPECT_EQ(e.text(), "ABCDE");
+  e.setText("LONGER THAN FIVE");
+  EXPECT_EQ(e.text(), "LONGER THAN FIVE");
+  e.setCursorPosition(16);
+  QTest::keyClick(&e, Qt::Key_Backspace);
+  EXPECT_EQ(e.text(), "LONGER THAN FIV");
+}

@@ -1,0 +1,146 @@
+// The splitting window: the opener's copy of the list, the facts of both parts,
+// the two saves, and the load-address change that the main window then shows.
+#include <QSignalSpy>
+#include <QSlider>
+
+#include "ui_fixture.h"
+
+using pwtest::readBytes;
+using pwtest::UiTest;
+
+namespace {
+const pw::ui::Form2::Controls& f2(pwtest::UiTest&, pw::ui::Windows& w) { return w.form2->controls(); }
+}  // namespace
+
+TEST_F(UiTest, TheSplitterOpensOnTheFirstFileWhateverIsSelectedInTheMainWindow) {
+  add({program("first.prg", 0x0801, 400), program("second.prg", 0x4000, 900)});
+  ASSERT_EQ(c().ListBox2->currentRow(), 1);
+  c().SpeedButton12->click();
+  const auto& s = f2(*this, *windows);
+  EXPECT_TRUE(windows->form2->isVisible());
+  EXPECT_TRUE(windows->form2->isModal());
+  EXPECT_EQ(windows->form2->windowTitle(), " SPLITTING FILES");
+  EXPECT_EQ(s.ListBox2->count(), 2);
+  EXPECT_EQ(s.ListBox2->currentRow(), 0);
+  EXPECT_EQ(s.StaticText19->text(), "Files 2");
+  EXPECT_EQ(s.StaticText18->text(), "$0801");
+  EXPECT_EQ(s.StaticText32->text(), "$0801");
+  EXPECT_EQ(s.TrackBar1->value(), 200);  // N div 2
+  EXPECT_EQ(s.TrackBar1->maximum(), 399);
+  EXPECT_EQ(s.StaticText34->text(), "$0801");
+  windows->form2->close();
+  EXPECT_FALSE(windows->form2->isVisible());
+  EXPECT_EQ(c().ListBox2->count(), 2);  // the main list is never changed
+}
+
+TEST_F(UiTest, SplittingAThousandByteFileAtFiveHundredShowsAndWritesBothParts) {
+  const QString source = program("demo.prg", 0x2000, 1000);
+  add({source});
+  c().SpeedButton12->click();
+  const auto& s = f2(*this, *windows);
+  s.TrackBar1->setValue(500);
+  EXPECT_EQ(s.Gauge2->value(), 500);
+  EXPECT_EQ(s.StaticText3->text(), "500");
+  EXPECT_EQ(s.StaticText4->text(), "2");
+  EXPECT_EQ(s.StaticText6->text(), "$2000");
+  EXPECT_EQ(s.StaticText9->text(), "$21F2");
+  EXPECT_EQ(s.StaticText29->text(), "Last block bytes : 246");
+  EXPECT_EQ(s.StaticText12->text(), "502");
+  EXPECT_EQ(s.StaticText20->text(), "2");
+  EXPECT_EQ(s.StaticText22->text(), "$21F2");
+  EXPECT_EQ(s.StaticText27->text(), "$23E6");
+  EXPECT_EQ(s.StaticText30->text(), "Last block bytes : 248");
+  EXPECT_EQ(s.StaticText28->text(), "Last block bytes: 238");  // the whole file: 1000 mod 254
+
+  port.saveAnswers.push_back(path("part1.prg"));
+  port.saveAnswers.push_back(path("part2.prg"));
+  windows->form2->SaveSplitFileExecute();
+  ASSERT_EQ(port.saveRequests.size(), 2u);
+  EXPECT_EQ(port.saveRequests[0].fileName, "file01.prg");
+  EXPECT_EQ(port.saveRequests[1].fileName, "file02.prg");
+  EXPECT_EQ(port.saveRequests[0].filter, "C64 PRG files (*.prg)|*.PRG");
+  EXPECT_EQ(port.saveRequests[0].folder.toStdString(), dir.string());
+  EXPECT_EQ(windows->form2->windowTitle(), "1000");
+  const auto src = readBytes(dir / "demo.prg");
+  const auto p1 = readBytes(dir / "part1.prg");
+  const auto p2 = readBytes(dir / "part2.prg");
+  ASSERT_EQ(p1.size(), 500u);
+  ASSERT_EQ(p2.size(), 502u);
+  EXPECT_TRUE(std::equal(p1.begin(), p1.end(), src.begin()));
+  EXPECT_EQ(p2[0], 0xF2);
+  EXPECT_EQ(p2[1], 0x21);
+  EXPECT_TRUE(std::equal(p2.begin() + 2, p2.end(), src.begin() + 500));
+}
+
+TEST_F(UiTest, CancellingTheSecondSaveLeavesOnlyTheFirstPart) {
+  add({program("demo.prg", 0x2000, 1000)});
+  c().SpeedButton12->click();
+  windows->form2->SaveSplitFileExecute();  // first dialog cancelled
+  EXPECT_EQ(port.saveRequests.size(), 1u);
+  port.saveAnswers.push_back(path("only.prg"));
+  windows->form2->SaveSplitFileExecute();
+  EXPECT_TRUE(std::filesystem::exists(dir / "only.prg"));
+  EXPECT_EQ(port.saveRequests.size(), 3u);
+}
+
+TEST_F(UiTest, AFourByteFileHasTheOneSplitPointThree) {
+  add({program("tiny.prg", 0x1000, 4)});
+  c().SpeedButton12->click();
+  const auto& s = f2(*this, *windows);
+  EXPECT_EQ(s.TrackBar1->minimum(), 3);
+  EXPECT_EQ(s.TrackBar1->maximum(), 3);
+  EXPECT_EQ(s.TrackBar1->value(), 3);
+  EXPECT_EQ(s.StaticText3->text(), "3");
+  EXPECT_EQ(s.StaticText12->text(), "3");
+  EXPECT_EQ(s.StaticText22->text(), "$1001");
+}
+
+TEST_F(UiTest, AFileTooShortToSplitIsRefusedWithAReport) {
+  add({program("three.prg", 0x1000, 3)});
+  c().SpeedButton12->click();
+  EXPECT_FALSE(f2(*this, *windows).TrackBar1->isEnabled());
+  port.saveAnswers.push_back(path("x.prg"));
+  windows->form2->SaveSplitFileExecute();
+  EXPECT_EQ(port.messages.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(dir / "x.prg"));
+}
+
+TEST_F(UiTest, AFileOverTheLimitIsNotSplit) {
+  add({program("big.prg", 0x1000, 100001)});
+  c().SpeedButton12->click();
+  port.saveAnswers.push_back(path("x.prg"));
+  windows->form2->SaveSplitFileExecute();
+  ASSERT_EQ(port.messages.size(), 1u);
+  EXPECT_EQ(port.messages[0], "Error - file is to big!!! - 100001 bytes");
+  EXPECT_FALSE(std::filesystem::exists(dir / "x.prg"));
+}
+
+TEST_F(UiTest, ChangingTheLoadAddressRewritesTheFileAndRefreshesBothWindows) {
+  add({program("move.prg", 0x2000, 600), program("other.prg", 0x0801, 300)});
+  c().ListBox2->setCurrentRow(0);
+  EXPECT_EQ(c().StaticText18->text(), "$2000");
+  c().SpeedButton12->click();
+  const auto& s = f2(*this, *windows);
+  s.TrackBar2->setValue(49152);
+  EXPECT_EQ(s.StaticText34->text(), "$C000");
+  s.TrackBar1->setValue(10);
+  const auto before = readBytes(dir / "move.prg");
+  s.SpeedButton2->click();
+  const auto after = readBytes(dir / "move.prg");
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(after[0], 0x00);
+  EXPECT_EQ(after[1], 0xC0);
+  EXPECT_TRUE(std::equal(after.begin() + 2, after.end(), before.begin() + 2));
+  EXPECT_EQ(s.StaticText32->text(), "$C000");
+  EXPECT_EQ(s.TrackBar1->value(), 300);  // the split point is set anew
+  EXPECT_EQ(c().StaticText18->text(), "$C000");  // the main window's facts
+  EXPECT_EQ(c().StaticText26->text(), "$C256");
+}
+
+TEST_F(UiTest, ClosingTheSplitterShowsTheMainSelectionsFactsAgain) {
+  add({program("a.prg", 0x2000, 600)});
+  c().SpeedButton12->click();
+  std::filesystem::resize_file(dir / "a.prg", 1000);  // rewritten behind the window's back
+  windows->form2->close();
+  EXPECT_EQ(c().StaticText15->text(), "1000");
+}

@@ -1,0 +1,66 @@
+// The window program's start-up from a legacy command line without output
+// names, as when a project is opened from the file manager.
+#include "files/message_port.h"
+#include "project/legacy_command_line.h"
+#include "ui_fixture.h"
+
+using pwtest::UiTest;
+
+namespace {
+pw::LegacyCommandLine parse(const std::vector<std::string>& args, pw::RecordingMessages& messages) {
+  return pw::parseLegacyCommandLine(args, messages);
+}
+}  // namespace
+
+TEST_F(UiTest, AProjectAsTheOnlyArgumentOpensTheWindowWithItLoaded) {
+  const QString a = program("a.prg", 0x0801, 300), b = program("b.prg", 0x1000, 600);
+  std::ofstream(dir / "LINKNEW.C64LINK", std::ios::binary) << a.toStdString() << "\r\n" << b.toStdString() << "\r\n";
+  pw::RecordingMessages lineMessages;
+  const auto line = parse({(dir / "LINKNEW.C64LINK").string()}, lineMessages);
+  ASSERT_FALSE(line.runsBatch());
+  pw::ui::applyCommandLine(form1(), line, lineMessages.messages, port);
+  EXPECT_EQ(c().ListBox2->count(), 2);
+  EXPECT_EQ(c().ListBox2->currentRow(), 0);
+  EXPECT_EQ(c().StaticText18->text(), "$0801");
+  EXPECT_EQ(c().StaticText19->text(), "Files 2");
+  EXPECT_TRUE(c().SpeedButton12->isEnabled());
+  EXPECT_TRUE(port.saveRequests.empty());  // nothing built
+  EXPECT_FALSE(form1().lastBuild().has_value());
+  EXPECT_TRUE(port.messages.empty());
+}
+
+TEST_F(UiTest, OptionsWithoutAnOutputPrepareTheWindowsSettings) {
+  pw::RecordingMessages lineMessages;
+  const auto line = parse({"-interleave", "4", "-DISKNAME", "demo1", "-diskid", "ab", "-L1", "-FF", "-SILENT", "-D64"},
+                          lineMessages);
+  ASSERT_FALSE(line.runsBatch());  // "-D64" last: no name
+  pw::ui::applyCommandLine(form1(), line, lineMessages.messages, port);
+  EXPECT_EQ(c().Edit3->text(), "$0004");
+  EXPECT_EQ(c().edit1->text(), "DEMO1");
+  EXPECT_EQ(c().Edit2->text(), "AB");
+  EXPECT_TRUE(c().RadioButton1->isChecked());
+  EXPECT_TRUE(c().RadioButton4->isChecked());
+  EXPECT_TRUE(form1().silent());
+  EXPECT_EQ(c().ListBox2->count(), 0);
+  EXPECT_EQ(c().StaticText5->text(), "Last block bytes : 0");
+}
+
+TEST_F(UiTest, AMissingProjectArgumentIsShownInABoxAndTheWindowStillOpens) {
+  pw::RecordingMessages lineMessages;
+  const std::string missing = (dir / "gone.C64LINK").string();
+  const auto line = parse({missing, "-SILENT"}, lineMessages);
+  pw::ui::applyCommandLine(form1(), line, lineMessages.messages, port);
+  ASSERT_EQ(port.messages.size(), 1u);
+  EXPECT_EQ(port.messages[0].toStdString(), "Error ! File does not exist : " + missing);
+  EXPECT_EQ(c().ListBox2->count(), 0);
+}
+
+TEST_F(UiTest, TheWindowsAreCreatedHiddenWithTheMainWindowFirst) {
+  EXPECT_FALSE(windows->form2->isVisible());
+  EXPECT_FALSE(windows->form3->isVisible());
+  EXPECT_FALSE(windows->form4->isVisible());
+  EXPECT_FALSE(windows->diskMap->isVisible());
+  EXPECT_EQ(windows->form2->parentWidget(), &form1());
+  EXPECT_EQ(windows->form4->windowTitle(), "Example of CMD line text for this case");
+  EXPECT_EQ(windows->form4->size(), QSize(854, 191));
+}

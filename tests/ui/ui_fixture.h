@@ -1,0 +1,90 @@
+#pragma once
+// A main window with its secondary windows, scripted dialogs, and a folder of
+// program files made for the test.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ui/dialog_port.h"
+#include "ui/disk_map.h"
+#include "ui/startup.h"
+#include "ui/unit1.h"
+#include "ui/unit2.h"
+#include "ui/unit3.h"
+#include "ui/unit4.h"
+
+// Readable failures for texts of the windows.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace pwtest {
+
+namespace fs = std::filesystem;
+
+inline std::vector<unsigned char> readBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class UiTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    dir = fs::temp_directory_path() / (std::string("pw_ui_") + info->test_suite_name() + "_" + info->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    windows = pw::ui::createWindows(port);
+    form1().setExecutablePath("/opt/c64/platterwright.exe");
+  }
+  void TearDown() override {
+    windows.reset();
+    fs::remove_all(dir);
+  }
+
+  pw::ui::Form1& form1() { return *windows->form1; }
+  const pw::ui::Form1::Controls& c() { return form1().controls(); }
+
+  // A program file: load address, then size - 2 data bytes (a counting pattern).
+  QString program(const std::string& name, unsigned loadAddress, int size) {
+    const fs::path p = dir / name;
+    std::ofstream out(p, std::ios::binary);
+    for (int i = 0; i < size; ++i) {
+      const unsigned char b = i == 0 ? loadAddress & 0xFF : i == 1 ? (loadAddress >> 8) & 0xFF : (i * 7) & 0xFF;
+      out.put(static_cast<char>(b));
+    }
+    return QString::fromStdString(p.string());
+  }
+  QString path(const std::string& name) const { return QString::fromStdString((dir / name).string()); }
+
+  void add(const QStringList& files) {
+    port.openAnswers.push_back(files);
+    form1().addfileExecute();
+  }
+
+  // Shortcuts act only in the active window.
+  void showActive() {
+    form1().show();
+    QApplication::setActiveWindow(&form1());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form1()));
+  }
+  void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(&form1(), k, m); }
+
+  fs::path dir;
+  pw::ui::ScriptedDialogPort port;
+  std::unique_ptr<pw::ui::Windows> windows;
+};
+
+}  // namespace pwtest

@@ -1,0 +1,64 @@
+// platterwright-gui: the window program. With an output name on the legacy
+// command line it builds headless like the command-line program; otherwise it
+// opens the main window with the options applied and the project loaded.
+#include <QApplication>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "files/message_port.h"
+#include "project/batch.h"
+#include "project/legacy_command_line.h"
+#include "ui/dialog_port.h"
+#include "ui/render.h"
+#include "ui/startup.h"
+#include "ui/unit1.h"
+
+namespace {
+
+class StderrMessages final : public pw::MessagePort {
+ public:
+  void show(const std::string& text) override {
+    std::string line = text;
+    for (char& c : line)
+      if (c == '\r') c = '\n';
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+};
+
+constexpr const char* kRenderOption = "--render-png";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+
+  if (!args.empty() && args[0] == kRenderOption) {
+    if (args.size() < 2) {
+      std::fprintf(stderr, "usage: platterwright-gui %s <folder>\n", kRenderOption);
+      return 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    return pw::ui::renderScreenshots(QString::fromLocal8Bit(args[1].c_str()));
+  }
+
+  pw::RecordingMessages lineMessages;
+  const pw::LegacyCommandLine line = pw::parseLegacyCommandLine(args, lineMessages);
+  if (line.runsBatch()) {
+    StderrMessages err;
+    for (const auto& m : lineMessages.messages) err.show(m);
+    const pw::BatchResult result = pw::runBatch(line, err);
+    return result.succeeded ? 0 : 1;
+  }
+
+  QApplication app(argc, argv);
+  pw::ui::QtDialogPort port;
+  auto windows = pw::ui::createWindows(port);
+  pw::ui::Form1& form1 = *windows->form1;
+  QObject::connect(&form1, &pw::ui::Form1::endRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+  pw::ui::applyCommandLine(form1, line, lineMessages.messages, port);
+  pw::ui::centreOnScreen(&form1);
+  form1.show();
+  return app.exec();
+}
