@@ -63,10 +63,10 @@ BatchResult silentCreate(const FileList& list, const DiskSettings& settings, con
   result.succeeded = true;
 
   const bool directoryEntries = settings.dirLoaderMode == DirLoaderMode::DirEntries;
-  if (!includeName.empty() && directoryEntries) {
-    // A directory-entries disk has no loader tables, so there is nothing to include.
-    messages.show("No include file is written for a disk with directory entries (-DIRENT): " + includeName);
-  }
+  // A directory-entries disk has no loader tables, so there is nothing to include. The disk is
+  // still written, but the run reports that an output it was asked for is missing, so a
+  // makefile that expects the include file stops here rather than later.
+  const bool includeRefused = !includeName.empty() && directoryEntries;
   if (!includeName.empty() && !directoryEntries) {
     result.includeName = withExtension(includeName, kIncludeExtension);
     if (!writeOutput(result, messages, result.includeName,
@@ -75,9 +75,17 @@ BatchResult silentCreate(const FileList& list, const DiskSettings& settings, con
   }
   if (!d64Name.empty()) {
     result.d64Name = withExtension(d64Name, kImageExtension);
-    (void)writeOutput(result, messages, result.d64Name, writeFileAtomic(result.d64Name, outcome.image));
+    if (!writeOutput(result, messages, result.d64Name, writeFileAtomic(result.d64Name, outcome.image)))
+      return result;
   }
+  if (includeRefused)
+    fail(result, messages, "No include file is written for a disk with directory entries (-DIRENT): " + includeName);
   return result;
+}
+
+ProjectLoad loadFromParams(const LegacyCommandLine& line, MessagePort& messages) {
+  if (line.projectPath.empty()) return ProjectLoad{};
+  return loadProject(line.projectPath, line.silent, messages);
 }
 
 BatchResult runBatch(const LegacyCommandLine& line, MessagePort& messages) {
@@ -88,15 +96,12 @@ BatchResult runBatch(const LegacyCommandLine& line, MessagePort& messages) {
     fail(result, messages, "Nothing written: the project " + line.missingProjects.front() + " does not exist.");
     return result;
   }
-  FileList list;
-  if (!line.projectPath.empty()) {
-    ProjectLoad load = loadProject(line.projectPath, line.silent, messages);
-    if (load.error) {
-      fail(result, messages, load.error->text);
-      return result;
-    }
-    list = std::move(load.list);
+  ProjectLoad load = loadFromParams(line, messages);
+  if (load.error) {
+    fail(result, messages, load.error->text);
+    return result;
   }
+  FileList list = std::move(load.list);
   if (!line.runsBatch()) {
     result.list = std::move(list);
     result.succeeded = true;

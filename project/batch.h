@@ -11,6 +11,7 @@
 #include "files/file_list.h"
 #include "files/message_port.h"
 #include "project/legacy_command_line.h"
+#include "project/project_file.h"
 
 namespace pw {
 
@@ -38,6 +39,10 @@ struct BatchResult {
 // 50 files) are sent to the port and do not fail it.
 [[nodiscard]] BatchResult silentCreate(const FileList& list, const DiskSettings& settings, const std::string& d64Name,
                                        const std::string& includeName, MessagePort& messages);
+
+// LOADFROMPARAMS: the project the command line named, loaded as loadProject
+// does (silent with -SILENT); an empty list when the line named none.
+[[nodiscard]] ProjectLoad loadFromParams(const LegacyCommandLine& line, MessagePort& messages);
 
 // The whole start-up of a command line that names an output: LOADFROMPARAMS for
 // the project path, then SILENTCREATE. A ".C64LINK" argument that names no file,

@@ -69,6 +69,13 @@ std::optional<AssociationError> registerProjectFileType(const std::string& execu
   return std::nullopt;
 }
 
+#elif defined(__APPLE__)
+
+std::optional<AssociationError> registerProjectFileType(const std::string&) {
+  // Finder learns document types from the application bundle's Info.plist, not from files a program writes.
+  return AssociationError{"On macOS the .C64LINK type is registered by the application bundle, not by this button."};
+}
+
 #else
 
 std::optional<AssociationError> registerProjectFileType(const std::string& executablePath) {

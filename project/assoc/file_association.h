@@ -74,7 +74,8 @@ struct XdgRegistrationPaths {
 
 // ---- The platform's registration ---------------------------------------------
 
-// Windows: the registry keys; elsewhere: the XDG registration for the user.
+// Windows: the registry keys; macOS: an error (the bundle declares the type);
+// elsewhere: the XDG registration for the user.
 [[nodiscard]] std::optional<AssociationError> registerProjectFileType(const std::string& executablePath);
 
 }  // namespace pw

@@ -145,12 +145,13 @@ TEST(App, FileOfOneHundredThousandBytesIsStoredWhole) {
   EXPECT_EQ(followChain(TestFolder::read(dir.path("big.D64")), 1, 0), TestFolder::read(big));
 }
 
-TEST(App, DirectoryEntriesWithIncludeNameWritesNoIncludeFile) {
+TEST(App, DirectoryEntriesWithIncludeNameWritesTheDiskButNoIncludeFileAndSaysSo) {
   TestFolder dir;
   dir.program("intro.prg", 600);
   dir.text("p.c64link", dir.path("intro.prg") + "\r\n");
   const ProgramRun r = runIn(dir.dir(), {"p.c64link", "-DIRENT", "-INC", "tracks", "-D64", "disk"});
-  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.exitCode, 0) << "an include file was asked for and not written";
+  EXPECT_NE(r.err.find("No include file is written"), std::string::npos) << r.err;
   EXPECT_EQ(filesIn(dir.dir()), withInputs({"disk.D64", "intro.prg", "p.c64link"}));
 }
 
@@ -318,11 +319,19 @@ TEST(App, WithoutOutputTheWindowProgramGetsTheSameArguments) {
 TEST(App, ProgramDoesNotLinkTheWindowToolkit) {
   TestFolder dir;
   const std::string out = dir.path("ldd.txt");
-  const std::string cmd = std::string("ldd '") + PW_APP_BINARY + "' > '" + out + "' 2>&1";
+#if defined(__APPLE__)
+  const std::string lister = "otool -L '";
+  const char* systemLibrary = "libSystem";
+#else
+  const std::string lister = "ldd '";
+  const char* systemLibrary = "libc";
+#endif
+  const std::string cmd = lister + PW_APP_BINARY + "' > '" + out + "' 2>&1";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   const std::string libs = slurp(out);
-  EXPECT_NE(libs.find("libc"), std::string::npos) << libs;  // ldd did list the libraries
+  EXPECT_NE(libs.find(systemLibrary), std::string::npos) << libs;  // the libraries were listed
   EXPECT_EQ(libs.find("libQt"), std::string::npos) << libs;
+  EXPECT_EQ(libs.find("QtCore"), std::string::npos) << libs;
 }
 
 }  // namespace
