@@ -15,13 +15,16 @@ function(pw_assemble)
   foreach(d ${A_DEFINES})
     list(APPEND args -D ${d})
   endforeach()
+  set(outputs ${A_OUTPUT})
   if(A_LIST)
     list(APPEND args -L ${A_LIST})
+    # 64tass names the listing as an output in its dependency file too.
+    list(APPEND outputs ${A_LIST})
   endif()
   get_filename_component(outname ${A_OUTPUT} NAME)
   set(dep ${CMAKE_CURRENT_BINARY_DIR}/${outname}.d)
   add_custom_command(
-    OUTPUT ${A_OUTPUT}
+    OUTPUT ${outputs}
     COMMAND ${TASS64} ${args} -M ${dep} -o ${A_OUTPUT} ${src}
     DEPENDS ${src} ${A_DEPENDS}
     DEPFILE ${dep}
