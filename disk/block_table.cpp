@@ -1,13 +1,14 @@
 #include "disk/block_table.h"
 
-#include <cstdio>
-#include <limits>
-
 #include "disk/disk_image.h"
+#include "files/display_text.h"
 
 namespace pw {
 
 namespace {
+
+constexpr long long kLargestHexSetting = 0xFFFFFFFFLL;
+constexpr int kInterleaveTextDigits = 2;  // the field reads "$0A"
 
 int hexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -30,8 +31,10 @@ std::optional<std::int32_t> parseSettingNumber(std::string_view text) {
     text.remove_prefix(1);
   }
   if (text.empty()) return std::nullopt;
-  // One past the largest magnitude: 2^31 is allowed only for a negative value.
-  const long long limit = negative ? 2147483648LL : 2147483647LL;
+  // Decimal must stay inside the signed range (2^31 only with a minus sign);
+  // hexadecimal may use all 32 bits and is taken as their two's complement, so
+  // "$FFFFFFFB", the way a negative value is written back, reads as -5 again.
+  const long long limit = base == 16 ? kLargestHexSetting : (negative ? 2147483648LL : 2147483647LL);
   long long value = 0;
   for (char c : text) {
     const int d = hexDigit(c);
@@ -39,13 +42,8 @@ std::optional<std::int32_t> parseSettingNumber(std::string_view text) {
     value = value * base + d;
     if (value > limit) return std::nullopt;
   }
-  return static_cast<std::int32_t>(negative ? -value : value);
-}
-
-std::string hexText(long long value, int minDigits) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "$%0*llX", minDigits, value);
-  return buf;
+  if (negative) value = -value;
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value & kLargestHexSetting));
 }
 
 InterleaveReading readInterleave(std::string_view text) {
@@ -53,7 +51,7 @@ InterleaveReading readInterleave(std::string_view text) {
   int value = number ? *number : kDefaultInterleaveOnUnreadable;
   // A value outside 0..21 would step off the track; it is laid out as 1.
   if (value > kMaxInterleave || value < 0) value = kInterleaveReplacement;
-  return {value, hexText(value, 2)};
+  return {value, dollarHex(value, kInterleaveTextDigits)};
 }
 
 std::vector<std::uint8_t> trackOrder(int sectors, int interleave) {

@@ -19,12 +19,10 @@ inline constexpr int kMaxInterleave = 21;
 inline constexpr int kInterleaveReplacement = 1;  // for values above 21 and below 0
 
 // A number as typed into a setting: optional sign, then decimal digits or "$"
-// and hexadecimal digits; nullopt when that is not what the text holds or the
-// value leaves the signed 32-bit range.
+// and hexadecimal digits, read as a signed 32-bit integer (up to eight hex
+// digits, taken as the 32-bit pattern: "$FFFFFFFF" is -1); nullopt when that
+// is not what the text holds or the value does not fit 32 bits.
 [[nodiscard]] std::optional<std::int32_t> parseSettingNumber(std::string_view text);
-
-// "$" and a non-negative value in capital hexadecimal digits, at least minDigits of them.
-[[nodiscard]] std::string hexText(long long value, int minDigits);
 
 struct InterleaveReading {
   int value = 0;           // 0..21

@@ -20,36 +20,37 @@ std::optional<BuildRun> startBuild(BuildOutcome& outcome, TemplateLookup templat
   return BuildRun{std::move(*copy.image), layout.table, 1};
 }
 
-std::optional<ListedFile> takeFileForBuild(const FileList& list, int i, const BuildRun& run, BuildOutcome& outcome) {
-  outcome.selected = i;
-  ListedFile file = takeListedFile(list.paths[static_cast<std::size_t>(i)]);
-  switch (file.kind) {
-    case ListedFile::Kind::Missing:
-      return file;
-    case ListedFile::Kind::Failed:
-      outcome.status = BuildOutcome::Status::ReadError;
-      outcome.message = file.error;
-      return std::nullopt;
-    case ListedFile::Kind::Ready:
-      outcome.facts = file.facts;
-      break;
-    case ListedFile::Kind::TooLarge:
-      break;
-  }
-  if (run.nextBlock + file.facts.blocks > kDataBlockCount + 1) {
-    noteLastFileStart(list, i, run, outcome);
-    outcome.status = BuildOutcome::Status::DiskFull;
-    outcome.message = kDiskFullMessage;
-    return std::nullopt;
-  }
-  return file;
-}
+namespace {
 
+// The Track/Sector fields follow the start of the last listed file when the
+// start link is set to the last file, also when that file is missing or does
+// not fit any more.
 void noteLastFileStart(const FileList& list, int i, const BuildRun& run, BuildOutcome& outcome) {
   if (i != list.size() - 1 || outcome.settings.startLinkMode != StartLinkMode::LastFile) return;
   const BlockEntry start = blockOrNone(run.table, run.nextBlock);
   outcome.settings.track = start.track;
   outcome.settings.sector = start.sector;
+}
+
+}  // namespace
+
+std::optional<ListedFile> takeFileForBuild(const FileList& list, int i, const BuildRun& run, BuildOutcome& outcome) {
+  outcome.selected = i;
+  ListedFile file = takeListedFile(list.paths[static_cast<std::size_t>(i)]);
+  if (file.kind == ListedFile::Kind::Failed) {
+    outcome.status = BuildOutcome::Status::ReadError;
+    outcome.message = file.error;
+    return std::nullopt;
+  }
+  if (file.kind != ListedFile::Kind::Missing) outcome.facts = file.facts;
+  noteLastFileStart(list, i, run, outcome);
+  // A missing file takes no blocks, so it always fits.
+  if (run.nextBlock + file.facts.blocks > kDataBlockCount + 1) {
+    outcome.status = BuildOutcome::Status::DiskFull;
+    outcome.message = kDiskFullMessage;
+    return std::nullopt;
+  }
+  return file;
 }
 
 }  // namespace pw

@@ -22,14 +22,12 @@ struct BuildRun {
 // missing template the outcome says so and nullopt is returned.
 [[nodiscard]] std::optional<BuildRun> startBuild(BuildOutcome& outcome, TemplateLookup templates);
 
-// Takes list entry i as the build reaches it: moves the selection there and
-// refreshes the facts. Returns nullopt after setting the outcome's stop status
+// Takes list entry i as the build reaches it: moves the selection there,
+// refreshes the facts (a missing file leaves them as they were) and, when the
+// start link follows the last file and i is the last, sets the Track/Sector
+// fields to block p. Returns nullopt after setting the outcome's stop status
 // when the file cannot be read or does not fit behind block p.
 [[nodiscard]] std::optional<ListedFile> takeFileForBuild(const FileList& list, int i, const BuildRun& run,
                                                          BuildOutcome& outcome);
-
-// Stores the start of the last listed file in the Track/Sector fields when the
-// start link follows the last file.
-void noteLastFileStart(const FileList& list, int i, const BuildRun& run, BuildOutcome& outcome);
 
 }  // namespace pw

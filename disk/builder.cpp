@@ -42,7 +42,6 @@ BuildOutcome buildTrackmo(const FileList& list, const DiskSettings& settings, Te
     const BlockEntry start = blockOrNone(run->table, run->nextBlock);
     std::optional<ListedFile> file = takeFileForBuild(list, i, *run, outcome);
     if (!file) return outcome;
-    noteLastFileStart(list, i, *run, outcome);
     // A missing file takes no blocks and keeps the start where the next file
     // begins, with length and load address 0.
     LoaderInfoEntry entry{start.track, start.sector, 0, 0};

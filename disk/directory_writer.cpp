@@ -38,9 +38,12 @@ void writeDirectoryEntry(DiskImage& image, int index, std::string_view name, con
 
 namespace {
 
-// Files that will get an entry: every listed file that exists.
-int entriesNeeded(const FileList& list) {
-  return static_cast<int>(std::count_if(list.paths.begin(), list.paths.end(), [](const std::string& p) { return fileExists(p); }));
+// Whether more listed files exist than the directory has entries. A list no
+// longer than the directory always fits, so its files are not looked at here.
+bool tooManyEntries(const FileList& list) {
+  if (list.paths.size() <= static_cast<std::size_t>(kMaxDirEntries)) return false;
+  const auto existing = std::count_if(list.paths.begin(), list.paths.end(), [](const std::string& p) { return fileExists(p); });
+  return existing > kMaxDirEntries;
 }
 
 }  // namespace
@@ -49,7 +52,7 @@ BuildOutcome putToDir(const FileList& list, const DiskSettings& settings, Templa
   BuildOutcome outcome;
   outcome.settings = settings;
   outcome.selected = list.selected;
-  if (entriesNeeded(list) > kMaxDirEntries) {
+  if (tooManyEntries(list)) {
     outcome.status = BuildOutcome::Status::DirectoryFull;
     outcome.message = kDirectoryFullMessage;
     return outcome;
@@ -61,7 +64,6 @@ BuildOutcome putToDir(const FileList& list, const DiskSettings& settings, Templa
   for (int i = 0; i < list.size(); ++i) {
     std::optional<ListedFile> file = takeFileForBuild(list, i, *run, outcome);
     if (!file) return outcome;
-    noteLastFileStart(list, i, *run, outcome);
     if (file->kind == ListedFile::Kind::Missing) continue;  // no entry, no blocks
     if (entries == kMaxDirEntries) {  // a file appeared since the count
       outcome.status = BuildOutcome::Status::DirectoryFull;

@@ -1,13 +1,13 @@
 #include "disk/include_text.h"
 
-#include "disk/block_table.h"
+#include "files/display_text.h"
 
 namespace pw {
 
 namespace {
 
 // hex2/hex4 without the dollar sign.
-std::string hexDigits(unsigned value, int minDigits) { return hexText(value, minDigits).substr(1); }
+std::string hexDigits(unsigned value, int minDigits) { return dollarHex(value, minDigits).substr(1); }
 
 void addEmpty(std::vector<std::string>& out, int count) { out.insert(out.end(), static_cast<std::size_t>(count), std::string()); }
 

@@ -3,35 +3,29 @@
 #include <algorithm>
 
 #include "disk/bam.h"
-#include "files/file_io.h"
+#include "files/file_list_ops.h"
 
 namespace pw {
 
 ListedFile takeListedFile(const std::string& path) {
   ListedFile out;
-  if (!fileExists(path)) return out;
-  // A file larger than every data block together can only end in "disk full";
+  // One open gives the facts as the list shows them (the file's length and
+  // its two load-address bytes) and, for a file that can fit, its bytes. A
+  // file larger than every data block together can only end in "disk full";
   // it is not read into memory for that.
-  if (const auto size = fileSize(path); size && *size > kLargestFittingFile) {
-    out.kind = ListedFile::Kind::TooLarge;
-    out.facts = factsFor(*size, 0);
-    return out;
-  }
-  ReadResult read = readWholeFile(path);
+  ProgramRead read = readProgram(path, kLargestFittingFile);
   if (read.error) {
     out.kind = ListedFile::Kind::Failed;
-    out.error = read.error->text;
+    out.error = std::move(read.error->text);
     return out;
   }
-  if (read.bytes.size() < kLoadAddressBytes) {
-    out.kind = ListedFile::Kind::Failed;
-    out.error = "Cannot read the load address of \"" + path + "\": the file holds " +
-                std::to_string(read.bytes.size()) + (read.bytes.size() == 1 ? " byte" : " bytes") +
-                ", a C64 program file starts with 2.";
+  if (!read.facts) return out;  // no file at the path
+  out.facts = *read.facts;
+  if (!read.whole) {
+    out.kind = ListedFile::Kind::TooLarge;
     return out;
   }
   out.kind = ListedFile::Kind::Ready;
-  out.facts = factsFor(static_cast<long long>(read.bytes.size()), read.bytes[0] | (read.bytes[1] << 8));
   out.bytes = std::move(read.bytes);
   return out;
 }
@@ -53,7 +47,7 @@ int writeSectorChain(DiskImage& image, const BlockTable& table, int first, std::
       sector[kLinkTrackOffset] = next.track;
       sector[kLinkSectorOffset] = next.sector;
     } else {
-      sector[kLinkTrackOffset] = 0;
+      sector[kLinkTrackOffset] = kLastBlockLinkTrack;
       sector[kLinkSectorOffset] = static_cast<std::uint8_t>(lastBlockLinkByte(static_cast<long long>(file.size())));
     }
     const std::size_t from = static_cast<std::size_t>(j - 1) * kBlockDataBytes;

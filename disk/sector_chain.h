@@ -16,14 +16,14 @@ namespace pw {
 inline constexpr int kLinkTrackOffset = 0;
 inline constexpr int kLinkSectorOffset = 1;
 inline constexpr int kSectorDataOffset = 2;
-inline constexpr int kLoadAddressBytes = 2;
 inline constexpr long long kLargestFittingFile = static_cast<long long>(kDataBlockCount) * kBlockDataBytes;  // 168656
 
-// The sector byte of a file's last link: the index of the last used byte of
-// the sector, 255 when all 254 data bytes are used.
+// A file's last sector links to track 0; its sector byte is the index of the
+// last used byte of the sector, 255 when all 254 data bytes are used.
+inline constexpr std::uint8_t kLastBlockLinkTrack = 0;
 [[nodiscard]] constexpr int lastBlockLinkByte(long long bytes) {
   const long long rest = bytes % kBlockDataBytes;
-  return rest == 0 ? 255 : static_cast<int>(rest) + 1;
+  return rest == 0 ? kSectorSize - 1 : kSectorDataOffset + static_cast<int>(rest) - 1;
 }
 
 // A listed file as a build takes it.
@@ -36,7 +36,7 @@ struct ListedFile {
   };
   Kind kind = Kind::Missing;
   std::vector<std::uint8_t> bytes;
-  FileFacts facts;    // Ready and TooLarge (load address 0 for TooLarge)
+  FileFacts facts;    // Ready and TooLarge: what the list shows for the file
   std::string error;  // Failed: the reason, naming the file
 };
 [[nodiscard]] ListedFile takeListedFile(const std::string& path);

@@ -1,48 +1,248 @@
 #include "files/file_io.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
+
+#if defined(_WIN32)
 #include <fstream>
 #include <random>
-#include <system_error>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <ctime>
+#endif
 
 namespace pw {
 namespace fs = std::filesystem;
 
+fs::path nativePath(const std::string& path) { return fs::path(path); }
+
+namespace {
+IoError cannotOpen(const std::string& path, int error) {
+  return IoError{"Cannot open file \"" + path + "\". " + std::strerror(error)};
+}
+IoError readError(const std::string& path) { return IoError{"Read error in file \"" + path + "\"."}; }
+IoError cannotCreate(const std::string& path, const std::string& why) {
+  return IoError{"Cannot create file \"" + path + "\". " + why};
+}
+IoError writeError(const std::string& path) { return IoError{"Write error in file \"" + path + "\"."}; }
+}  // namespace
+
+#if !defined(_WIN32)
+// The POSIX side works on the descriptors directly: a batch build looks at
+// every listed file once, and one stat, open or read per step is what keeps a
+// makefile's run of the program short.
+
+namespace {
+
+// The size of the regular file (or link to one) at path; nullopt for anything else.
+std::optional<long long> regularFileSize(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return static_cast<long long>(st.st_size);
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  [[nodiscard]] int get() const { return fd_; }
+  // Closes now; false when the system reports that the data did not get through.
+  [[nodiscard]] bool close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+  }
+
+ private:
+  int fd_;
+};
+
+// Reads up to `want` bytes; fewer at the end of the file. False on a read error
+// (what was read up to it stays in `out`).
+bool readUpTo(int fd, std::size_t want, std::vector<std::uint8_t>& out) {
+  out.resize(want);
+  std::size_t got = 0;
+  bool ok = true;
+  while (got < want) {
+    const ssize_t n = ::read(fd, out.data() + got, want - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  out.resize(got);
+  return ok;
+}
+
+bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// A name beside the target that no other writer uses: the process, a counter
+// and the clock tell writers apart, and the exclusive creation settles the rest.
+std::string tempNameFor(const std::string& path, unsigned attempt) {
+  static std::atomic<unsigned> counter{0};
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const unsigned mix = static_cast<unsigned>(now.tv_nsec) ^ (static_cast<unsigned>(now.tv_sec) << 20) ^ (attempt << 12);
+  char suffix[48];
+  std::snprintf(suffix, sizeof suffix, ".%x-%x-%08x.tmp", static_cast<unsigned>(::getpid()), counter++, mix);
+  return path + suffix;
+}
+
+constexpr unsigned kTempNameAttempts = 100;
+
+}  // namespace
+
+bool fileExists(const std::string& path) { return regularFileSize(path).has_value(); }
+
+std::optional<long long> fileSize(const std::string& path) { return regularFileSize(path); }
+
+ReadResult readWholeFile(const std::string& path) {
+  ReadResult r;
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (fd.get() < 0) {
+    r.error = cannotOpen(path, errno);
+    return r;
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    r.error = readError(path);
+    return r;
+  }
+  const auto size = static_cast<std::size_t>(st.st_size);
+  if (!readUpTo(fd.get(), size, r.bytes) || r.bytes.size() != size) {
+    r.bytes.clear();
+    r.error = readError(path);
+  }
+  return r;
+}
+
+HeadOrWholeRead readHeadOrWhole(const std::string& path, long long wholeLimit, std::size_t headBytes) {
+  HeadOrWholeRead r;
+  // Non-blocking, so that a named pipe at the path is seen as no file instead
+  // of waiting for a writer; reads of a regular file are not affected.
+  Descriptor fd(path.empty() ? -1 : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.get() < 0) {
+    const int openError = errno;
+    if (fileExists(path)) {  // there, but not to be opened (permissions)
+      r.found = true;
+      r.error = cannotOpen(path, openError);
+    }
+    return r;
+  }
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return r;
+  r.found = true;
+  r.opened = true;
+  r.size = static_cast<long long>(st.st_size);
+  r.whole = r.size <= wholeLimit;
+  const std::size_t want =
+      r.whole ? static_cast<std::size_t>(r.size) : std::min<std::size_t>(headBytes, static_cast<std::size_t>(r.size));
+  if (!readUpTo(fd.get(), want, r.bytes)) r.error = readError(path);
+  return r;
+}
+
+std::optional<IoError> writeFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes) {
+  std::string temp;
+  int created = -1;
+  for (unsigned attempt = 0; attempt < kTempNameAttempts && created < 0; ++attempt) {
+    temp = tempNameFor(path, attempt);
+    created = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (created < 0 && errno != EEXIST) return cannotCreate(path, std::strerror(errno));
+  }
+  if (created < 0) return cannotCreate(path, std::strerror(EEXIST));
+  Descriptor out(created);
+  const bool written = writeAll(out.get(), bytes);
+  if (!out.close() || !written) {
+    ::unlink(temp.c_str());
+    return writeError(path);
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    const int renameError = errno;
+    ::unlink(temp.c_str());
+    return cannotCreate(path, std::system_category().message(renameError));
+  }
+  return std::nullopt;
+}
+
+#else  // _WIN32: the paths go through std::filesystem for the ANSI code page.
+
 bool fileExists(const std::string& path) {
   if (path.empty()) return false;
   std::error_code ec;
-  return fs::is_regular_file(fs::u8path(path), ec);
+  return fs::is_regular_file(nativePath(path), ec);
 }
 
 std::optional<long long> fileSize(const std::string& path) {
   std::error_code ec;
-  auto size = fs::file_size(fs::u8path(path), ec);
+  auto size = fs::file_size(nativePath(path), ec);
   if (ec) return std::nullopt;
   return static_cast<long long>(size);
 }
 
 ReadResult readWholeFile(const std::string& path) {
   ReadResult r;
-  std::ifstream in(fs::u8path(path), std::ios::binary);
+  std::ifstream in(nativePath(path), std::ios::binary);
   if (!in) {
-    r.error = IoError{"Cannot open file \"" + path + "\". " + std::strerror(errno)};
+    r.error = cannotOpen(path, errno);
     return r;
   }
   in.seekg(0, std::ios::end);
   const auto size = in.tellg();
   in.seekg(0, std::ios::beg);
   if (size < 0) {
-    r.error = IoError{"Read error in file \"" + path + "\"."};
+    r.error = readError(path);
     return r;
   }
   r.bytes.resize(static_cast<std::size_t>(size));
   if (size > 0 && !in.read(reinterpret_cast<char*>(r.bytes.data()), size)) {
     r.bytes.clear();
-    r.error = IoError{"Read error in file \"" + path + "\"."};
+    r.error = readError(path);
   }
+  return r;
+}
+
+HeadOrWholeRead readHeadOrWhole(const std::string& path, long long wholeLimit, std::size_t headBytes) {
+  HeadOrWholeRead r;
+  if (!fileExists(path)) return r;
+  r.found = true;
+  std::ifstream in(nativePath(path), std::ios::binary);
+  if (!in) {
+    r.error = cannotOpen(path, errno);
+    return r;
+  }
+  r.opened = true;
+  r.size = fileSize(path).value_or(0);
+  r.whole = r.size <= wholeLimit;
+  const std::size_t want =
+      r.whole ? static_cast<std::size_t>(r.size) : std::min<std::size_t>(headBytes, static_cast<std::size_t>(r.size));
+  r.bytes.resize(want);
+  in.read(reinterpret_cast<char*>(r.bytes.data()), static_cast<std::streamsize>(want));
+  r.bytes.resize(static_cast<std::size_t>(in.gcount()));
+  if (in.bad()) r.error = readError(path);
   return r;
 }
 
@@ -56,19 +256,19 @@ std::string tempNameBeside(const fs::path& target) {
 }  // namespace
 
 std::optional<IoError> writeFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes) {
-  const fs::path target = fs::u8path(path);
+  const fs::path target = nativePath(path);
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   const fs::path temp = folder / fs::path(tempNameBeside(target));
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return IoError{"Cannot create file \"" + path + "\". " + std::strerror(errno)};
+    if (!out) return cannotCreate(path, std::strerror(errno));
     if (!bytes.empty()) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.flush();
     if (!out) {
       out.close();
       std::error_code ignored;
       fs::remove(temp, ignored);
-      return IoError{"Write error in file \"" + path + "\"."};
+      return writeError(path);
     }
   }
   std::error_code ec;
@@ -76,10 +276,12 @@ std::optional<IoError> writeFileAtomic(const std::string& path, std::span<const 
   if (ec) {
     std::error_code ignored;
     fs::remove(temp, ignored);
-    return IoError{"Cannot create file \"" + path + "\". " + ec.message()};
+    return cannotCreate(path, ec.message());
   }
   return std::nullopt;
 }
+
+#endif
 
 std::optional<IoError> writeFileAtomic(const std::string& path, const std::string& text) {
   return writeFileAtomic(path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));

@@ -3,6 +3,7 @@
 // file in the target's folder, which is renamed over the target only when it
 // is complete, so a failed write leaves the previous file intact.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -14,6 +15,11 @@ struct IoError {
   std::string text;  // platform's error text with the path, e.g. "cannot open x.prg: No such file"
 };
 
+// Paths are 8-bit text in the platform's own code page, exactly as the command
+// line, the file dialogs and the project files hand them over (on Windows the
+// ANSI code page, elsewhere the bytes as they are).
+[[nodiscard]] std::filesystem::path nativePath(const std::string& path);
+
 [[nodiscard]] bool fileExists(const std::string& path);  // a regular file (or link to one) at path
 
 // Size of the file in bytes, or nullopt when it cannot be examined.
@@ -24,6 +30,21 @@ struct ReadResult {
   std::optional<IoError> error;
 };
 [[nodiscard]] ReadResult readWholeFile(const std::string& path);
+
+// One look at a file that may be large: a single open, its size, and either
+// all of its bytes (when it has at most wholeLimit bytes) or only its first
+// headBytes bytes (fewer when it is shorter). A path that names no regular
+// file is not found and is no error; a file that exists but cannot be opened
+// or read is.
+struct HeadOrWholeRead {
+  bool found = false;               // a regular file (or a link to one) at the path
+  bool opened = false;              // found and opened; error is then a read error
+  bool whole = false;               // bytes hold the whole file as it was opened
+  long long size = 0;               // the size when it was opened
+  std::vector<std::uint8_t> bytes;  // fewer than expected when the file shrank meanwhile
+  std::optional<IoError> error;     // not opened ("Cannot open file ...") or read failed ("Read error ...")
+};
+[[nodiscard]] HeadOrWholeRead readHeadOrWhole(const std::string& path, long long wholeLimit, std::size_t headBytes);
 
 // Returns an error when the file could not be written; the target is then unchanged.
 [[nodiscard]] std::optional<IoError> writeFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes);

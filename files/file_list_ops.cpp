@@ -1,10 +1,6 @@
 #include "files/file_list_ops.h"
 
 #include <array>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <utility>
 
 namespace pw {
@@ -19,21 +15,16 @@ std::string missingFileMessage(const std::string& path) {
 
 namespace {
 
-// Blocks of a listed file for the usage count; a missing or unreadable file takes none.
-long long listedBlocks(const std::string& path) {
-  if (!fileExists(path)) return 0;
-  const auto size = fileSize(path);
-  return size ? blocksForSize(*size) : 0;
-}
-
-DiskUsage recount(const FileList& list, MessagePort* messages) {
+// The count itself: a listed file without a size is missing and takes no blocks.
+DiskUsage recount(const FileList& list, const ListedSizes& sizes, MessagePort* messages) {
   DiskUsage usage;
-  for (const auto& path : list.paths) {
-    if (!fileExists(path)) {
-      if (messages) messages->show(missingFileMessage(path));
+  for (std::size_t i = 0; i < list.paths.size(); ++i) {
+    const std::optional<long long>& size = i < sizes.size() ? sizes[i] : std::nullopt;
+    if (!size) {
+      if (messages) messages->show(missingFileMessage(list.paths[i]));
       continue;
     }
-    usage.allocated += listedBlocks(path);
+    usage.allocated += blocksForSize(*size);
   }
   if (messages && usage.diskFull()) messages->show(kListDiskFullText);
   return usage;
@@ -43,29 +34,58 @@ bool hasSelection(const FileList& list) { return list.selected >= 0 && list.sele
 
 }  // namespace
 
-DiskUsage checkExists(const FileList& list, MessagePort& messages) { return recount(list, &messages); }
+ListedSizes listedSizes(const FileList& list) {
+  ListedSizes sizes;
+  sizes.reserve(list.paths.size());
+  for (const auto& path : list.paths) sizes.push_back(fileSize(path));
+  return sizes;
+}
 
-DiskUsage countUsage(const FileList& list) { return recount(list, nullptr); }
+DiskUsage checkExists(const FileList& list, MessagePort& messages) {
+  return recount(list, listedSizes(list), &messages);
+}
 
-FactsResult readFacts(const std::string& path) {
-  FactsResult r;
-  if (!fileExists(path)) return r;
-  std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
-  if (!in) {
-    r.error = IoError{"Cannot open file \"" + path + "\". " + std::strerror(errno)};
+DiskUsage checkExists(const FileList& list, const ListedSizes& sizes, MessagePort& messages) {
+  return recount(list, sizes, &messages);
+}
+
+DiskUsage countUsage(const FileList& list) { return recount(list, listedSizes(list), nullptr); }
+
+namespace {
+constexpr std::size_t kLoadAddressBytes = 2;
+}  // namespace
+
+ProgramRead readProgram(const std::string& path, long long wholeLimit) {
+  ProgramRead r;
+  HeadOrWholeRead read = readHeadOrWhole(path, wholeLimit, kLoadAddressBytes);
+  if (!read.found) return r;
+  if (!read.opened) {  // there, but it could not be opened
+    r.error = std::move(read.error);
     return r;
   }
-  const auto size = fileSize(path);
-  std::array<char, 2> address{};
-  if (!size || *size < 2 || !in.read(address.data(), 2)) {
+  if (read.size < static_cast<long long>(kLoadAddressBytes) || read.bytes.size() < kLoadAddressBytes) {
     // A program file needs at least its two load-address bytes.
     r.error = IoError{"Read error in file \"" + path + "\": it is shorter than its two load-address bytes."};
     return r;
   }
-  const unsigned load =
-      static_cast<unsigned char>(address[0]) + 256u * static_cast<unsigned char>(address[1]);
-  r.facts = factsFor(*size, load);
+  if (read.error) {
+    r.error = std::move(read.error);
+    return r;
+  }
+  if (read.whole && read.bytes.size() != static_cast<std::size_t>(read.size)) {
+    // Shorter than it was when opened: what would be written no longer matches the facts.
+    r.error = IoError{"Read error in file \"" + path + "\": it changed while the disk was being built."};
+    return r;
+  }
+  r.facts = factsFor(read.size, read.bytes[0] + 256u * read.bytes[1]);
+  r.whole = read.whole;
+  if (read.whole) r.bytes = std::move(read.bytes);
   return r;
+}
+
+FactsResult readFacts(const std::string& path) {
+  ProgramRead r = readProgram(path, -1);
+  return FactsResult{r.facts, std::move(r.error)};
 }
 
 SelectionFacts selectionFacts(const FileList& list) {

@@ -3,6 +3,7 @@
 // usage recount, the facts of the selected file, Clear All, delete and moves.
 // They work on the FileList value and speak to the user only through the
 // MessagePort; the window applies the returned figures to its displays.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,14 @@ struct DiskUsage {
 // The same count without any message (silent project loading, tests).
 [[nodiscard]] DiskUsage countUsage(const FileList& list);
 
+// The size of every listed file as one look at the folder finds it, in list
+// order; nullopt where no file is. A caller that reports missing files itself
+// and then recounts takes these once instead of asking twice per file.
+using ListedSizes = std::vector<std::optional<long long>>;
+[[nodiscard]] ListedSizes listedSizes(const FileList& list);
+// checkexists on sizes taken with listedSizes for the same list.
+[[nodiscard]] DiskUsage checkExists(const FileList& list, const ListedSizes& sizes, MessagePort& messages);
+
 // Facts of one program file, read from its first two bytes and its length.
 // No file at the path: neither facts nor error (the display keeps its figures).
 // A file that cannot be opened, or one shorter than its two address bytes: an error.
@@ -50,6 +59,19 @@ struct FactsResult {
   std::optional<IoError> error;
 };
 [[nodiscard]] FactsResult readFacts(const std::string& path);
+
+// The facts and, when it has at most wholeLimit bytes, all bytes of a program
+// file, from a single open. A larger file is not read beyond its load address;
+// its facts come from its length. Missing file, open failure and a file shorter
+// than two bytes give what readFacts gives; a file that changes while it is
+// read is an error.
+struct ProgramRead {
+  std::optional<FileFacts> facts;
+  std::optional<IoError> error;
+  bool whole = false;               // bytes hold the whole file
+  std::vector<std::uint8_t> bytes;  // the whole file when whole, else empty
+};
+[[nodiscard]] ProgramRead readProgram(const std::string& path, long long wholeLimit);
 
 // ListBox2Click: what the facts area shows for the list and its selection.
 struct SelectionFacts {

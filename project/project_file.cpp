@@ -25,10 +25,13 @@ ProjectLoad loadProject(const std::string& path, bool silent, MessagePort& messa
   }
   load.list.paths = projectPaths(std::string(read.bytes.begin(), read.bytes.end()));
   if (!silent) {
-    for (const auto& p : load.list.paths) {
-      if (!fileExists(p)) messages.show(kProjectFileMissingText + p);
+    // Each listed file is looked at once: the same sizes serve the missing-file
+    // messages and the usage recount that follows them.
+    const ListedSizes sizes = listedSizes(load.list);
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+      if (!sizes[i]) messages.show(kProjectFileMissingText + load.list.paths[i]);
     }
-    load.usage = checkExists(load.list, messages);
+    load.usage = checkExists(load.list, sizes, messages);
   }
   load.list.selected = load.list.empty() ? -1 : 0;
   return load;

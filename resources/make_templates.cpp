@@ -49,15 +49,15 @@ constexpr std::size_t sectorOffset(int track, int sector) {
 }
 
 //------------------------------------------------------- BAM and disk header
-constexpr int kBamDirLink = 0x00;      // track, sector of the first directory sector
+constexpr int kBamDirLink = 0x00;  // track, sector of the first directory sector
 constexpr int kBamDosVersion = 0x02;
-constexpr int kBamEntries = 0x04;      // 4 bytes per track, tracks 1..35
+constexpr int kBamEntries = 0x04;  // 4 bytes per track, tracks 1..35
 constexpr int kBamEntryBytes = 4;
-constexpr int kHeaderName = 0x90;      // 16 bytes
+constexpr int kHeaderName = 0x90;  // 16 bytes
 constexpr int kHeaderNameBytes = 16;
-constexpr int kHeaderFillA = 0xA0;     // 2 bytes $A0
-constexpr int kHeaderId = 0xA2;        // 5 bytes
-constexpr int kHeaderFillB = 0xA7;     // 4 bytes $A0
+constexpr int kHeaderFillA = 0xA0;  // 2 bytes $A0
+constexpr int kHeaderId = 0xA2;     // 5 bytes
+constexpr int kHeaderFillB = 0xA7;  // 4 bytes $A0
 constexpr int kHeaderFillBBytes = 4;
 constexpr std::uint8_t kDosVersion = 0x41;
 constexpr std::uint8_t kShiftedSpace = 0xA0;
@@ -71,9 +71,9 @@ constexpr int kEntryTrack = 3;
 constexpr int kEntrySector = 4;
 constexpr int kEntryName = 5;
 constexpr int kEntryNameBytes = 16;
-constexpr std::uint8_t kLockedProgram = 0xC2;  // closed, locked PRG
-constexpr std::uint8_t kLockedDeleted = 0xC0;  // closed, locked DEL
-constexpr std::uint8_t kLastSectorLink = 0xFF; // $00 $FF: no next sector
+constexpr std::uint8_t kLockedProgram = 0xC2;   // closed, locked PRG
+constexpr std::uint8_t kLockedDeleted = 0xC0;   // closed, locked DEL
+constexpr std::uint8_t kLastSectorLink = 0xFF;  // $00 $FF: no next sector
 
 struct DirEntry {
   std::uint8_t type;
@@ -86,8 +86,8 @@ struct DirEntry {
 struct TemplateLayout {
   const char* fileName;
   std::array<DirEntry, 3> entries;
-  char nameFill;                  // padding of the disk name behind "PLATTERWRIGHT"
-  int chainFirst;                 // first sector of the loader's program file, 0 = none
+  char nameFill;   // padding of the disk name behind "PLATTERWRIGHT"
+  int chainFirst;  // first sector of the loader's program file, 0 = none
   int chainSectors;
   std::vector<int> driveSectors;  // drive part, one page each in order
 };

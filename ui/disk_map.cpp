@@ -111,14 +111,26 @@ void DiskMapView::paintEvent(QPaintEvent*) {
       p.drawRect(cell.adjusted(0, 0, -1, -1));
     }
   }
+  if (hovered_) {
+    p.setPen(QPen(Qt::black, 2));
+    p.drawRect(cellRect(hovered_->first, hovered_->second).adjusted(-1, -1, 0, 0));
+  }
 }
 
 void DiskMapView::mouseMoveEvent(QMouseEvent* e) {
   const auto at = sectorAt(e->position().toPoint());
+  if (at != hovered_) {
+    hovered_ = at;
+    update();
+  }
   emit hovered(at && model_ ? model_->describe(at->first, at->second) : QString());
 }
 
-void DiskMapView::leaveEvent(QEvent*) { emit hovered(QString()); }
+void DiskMapView::leaveEvent(QEvent*) {
+  hovered_.reset();
+  update();
+  emit hovered(QString());
+}
 
 DiskMapWindow::DiskMapWindow(QWidget* parent) : QDialog(parent) {
   setObjectName("DiskMap");

@@ -54,6 +54,7 @@ class DiskMapView : public QWidget {
 
  private:
   const DiskMapModel* model_ = nullptr;
+  std::optional<std::pair<int, int>> hovered_;
 };
 
 class DiskMapWindow : public QDialog {

@@ -52,6 +52,7 @@ Form1::Form1(DialogPort& port, QWidget* parent) : QWidget(parent), port_(port) {
   createIncludeArea();
   createStatusBar();
   check12Execute();
+  c_.ListBox2->setFocus();  // the list is what the keys act on first
 }
 
 Form1::~Form1() = default;

@@ -402,8 +402,18 @@ void Form1::SKOJARZExecute() {
 
 void Form1::SpeedButton13Click() { SKOJARZExecute(); }
 
+namespace {
+// The composed line is meant for a makefile, so it names the headless program that
+// sits beside the window program: it builds without loading the window toolkit.
+QString headlessProgramName(const QString& fileName) {
+  if (fileName.compare("platterwright-gui", Qt::CaseInsensitive) == 0) return "platterwright";
+  if (fileName.compare("platterwright-gui.exe", Qt::CaseInsensitive) == 0) return "platterwright.exe";
+  return fileName;
+}
+}  // namespace
+
 void Form1::SpeedButton15Click() {
-  const QString exeName = QFileInfo(executablePath()).fileName();
+  const QString exeName = headlessProgramName(QFileInfo(executablePath()).fileName());
   const CommandLineText composed = composeCommandLineText(settings(), toCore(exeName));
   c_.edit1->setText(fromCore(composed.settings.diskName));
   c_.Edit2->setText(fromCore(composed.settings.diskId));

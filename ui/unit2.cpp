@@ -54,13 +54,6 @@ FactsRow factsRow(QWidget* parent, int x, int y, const std::array<const char*, 4
   return {boxes[0], boxes[1], boxes[2], boxes[3]};
 }
 
-void showFactsRow(const FactsRow& row, const FileFacts& f) {
-  row.bytes->setText(QString::number(f.bytes));
-  row.blocks->setText(QString::number(f.blocks));
-  row.load->setText(fromCore(addressText(f.loadAddress)));
-  row.end->setText(fromCore(addressText(f.endAddress)));
-}
-
 }  // namespace
 
 Form2::Form2(DialogPort& port, QWidget* parent) : QDialog(parent), port_(port) {

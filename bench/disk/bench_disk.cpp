@@ -87,7 +87,9 @@ struct Timing {
   bool ok = true;
   [[nodiscard]] double median() const { return ms[ms.size() / 2]; }
   [[nodiscard]] double best() const { return ms.front(); }
-  [[nodiscard]] double mean() const { return std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size()); }
+  [[nodiscard]] double mean() const {
+    return std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
+  }
 };
 
 struct Contender {
@@ -134,18 +136,22 @@ int main(int argc, char** argv) {
   const fs::path theirs = dir / "cc1541.d64";
   const std::string il = std::to_string(kInterleave);
 
-  const std::vector<std::string> direntLine{PW_PLATTERWRIGHT, project, "-DIRENT", "-INTERLEAVE", il, "-D64",
-                                            ours.string()};
-  const std::vector<std::string> trackmoLine{PW_PLATTERWRIGHT, project, "-L0", "-LF", "-INTERLEAVE", il, "-D64",
-                                             ours.string(), "-INC", (dir / "ours.inc").string()};
+  const std::vector<std::string> direntLine{PW_PLATTERWRIGHT, project,      "-DIRENT", "-INTERLEAVE", il,
+                                            "-D64",           ours.string()};
+  const std::vector<std::string> trackmoLine{
+      PW_PLATTERWRIGHT,           project, "-L0", "-LF", "-INTERLEAVE", il, "-D64", ours.string(), "-INC",
+      (dir / "ours.inc").string()};
   std::vector<std::string> ccLine{PW_CC1541, "-q", "-n", "PLATTERWRIGHT", "-i", "V1.2!", "-S", il};
   for (std::size_t i = 0; i < w.paths.size(); ++i) {
     ccLine.insert(ccLine.end(), {"-f", w.names[i], "-w", w.paths[i]});
   }
   ccLine.push_back(theirs.string());
 
-  std::printf("full disk: %d files, %d blocks, interleave %d, %d builds each, taken in turns\n", kFiles,
-              kDataBlocks, kInterleave, repeats);
+  std::printf("full disk: %d files, %d blocks, interleave %d, %d builds each, taken in turns\n", kFiles, kDataBlocks,
+              kInterleave, repeats);
+  // -SILENT skips the recount of the disk usage after loading the project.
+  std::vector<std::string> silentLine = direntLine;
+  silentLine.insert(silentLine.begin() + 2, "-SILENT");
   // Empty disks: what starting each program and writing one image costs.
   const std::vector<std::string> ccEmpty{PW_CC1541, "-q", "-n", "PLATTERWRIGHT", theirs.string()};
   const std::vector<std::string> oursEmpty{PW_PLATTERWRIGHT, "-DIRENT", "-D64", ours.string()};
@@ -153,7 +159,8 @@ int main(int argc, char** argv) {
                              {"platterwright -DIRENT", direntLine, ours, {}, -1},
                              {"platterwright -L0 -LF -INC", trackmoLine, ours, {}, -1},
                              {"cc1541, empty disk", ccEmpty, theirs, {}, -1},
-                             {"platterwright, empty disk", oursEmpty, ours, {}, -1}};
+                             {"platterwright, empty disk", oursEmpty, ours, {}, -1},
+                             {"platterwright -DIRENT -SILENT", silentLine, ours, {}, -1}};
   // Taking the tools in turns spreads any change of the machine's load over
   // all of them alike.
   for (int i = 0; i < repeats; ++i) {
@@ -169,16 +176,19 @@ int main(int argc, char** argv) {
                 c.timing.median(), c.timing.best(), c.timing.mean(), c.timing.ok ? "ok" : "FAILED", c.freeBlocks);
     ok = ok && c.timing.ok;
   }
-  ok = ok && all[0].freeBlocks == 0 && all[1].freeBlocks == 0 && all[2].freeBlocks == 0;
+  ok = ok && all[0].freeBlocks == 0 && all[1].freeBlocks == 0 && all[2].freeBlocks == 0 && all[5].freeBlocks == 0;
   const Timing& cc = all[0].timing;
   std::printf("ratio ours/cc1541, directory entries (-DIRENT): median %.2f, best %.2f (target 1.0 or below)\n",
               all[1].timing.median() / cc.median(), all[1].timing.best() / cc.best());
   std::printf("ratio ours/cc1541, trackmo build (-L0 + INC):   median %.2f, best %.2f\n",
               all[2].timing.median() / cc.median(), all[2].timing.best() / cc.best());
-  std::printf("start-up and one image (empty disk): ours %.2f ms, cc1541 %.2f ms; the 30 files beyond it: "
-              "ours %.2f ms, cc1541 %.2f ms\n",
-              all[4].timing.median(), all[3].timing.median(), all[1].timing.median() - all[4].timing.median(),
-              cc.median() - all[3].timing.median());
+  std::printf("ratio ours/cc1541, directory entries with -SILENT: median %.2f, best %.2f\n",
+              all[5].timing.median() / cc.median(), all[5].timing.best() / cc.best());
+  std::printf(
+      "start-up and one image (empty disk): ours %.2f ms, cc1541 %.2f ms; the 30 files beyond it: "
+      "ours %.2f ms, cc1541 %.2f ms\n",
+      all[4].timing.median(), all[3].timing.median(), all[1].timing.median() - all[4].timing.median(),
+      cc.median() - all[3].timing.median());
 
   std::error_code ec;
   fs::remove_all(dir, ec);

@@ -327,8 +327,19 @@ TEST(App, ProgramDoesNotLinkTheWindowToolkit) {
   const char* systemLibrary = "libc";
 #endif
   const std::string cmd = lister + PW_APP_BINARY + "' > '" + out + "' 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  const int listed = std::system(cmd.c_str());
   const std::string libs = slurp(out);
+  if (listed != 0 && libs.find("not a dynamic executable") != std::string::npos) {
+    // Linked fully static: no shared library at all, and a toolkit linked in
+    // would show by its names inside the program.
+    const std::string program = slurp(PW_APP_BINARY);
+    ASSERT_GT(program.size(), 1000u);
+    EXPECT_EQ(program.find("qt_version_tag"), std::string::npos);
+    EXPECT_EQ(program.find("QtCore"), std::string::npos);
+    EXPECT_EQ(program.find("QCoreApplication"), std::string::npos);
+    return;
+  }
+  ASSERT_EQ(listed, 0) << libs;
   EXPECT_NE(libs.find(systemLibrary), std::string::npos) << libs;  // the libraries were listed
   EXPECT_EQ(libs.find("libQt"), std::string::npos) << libs;
   EXPECT_EQ(libs.find("QtCore"), std::string::npos) << libs;

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <QFileInfo>
+#ifdef PW_TEST_WITH_QT_MIME
 #include <QMimeDatabase>
+#endif
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -75,7 +76,7 @@ std::vector<std::string> execArguments(const std::string& entry) {
   return args;
 }
 
-class TempHome : public ::testing::Test {
+class FileAssociationXdg : public ::testing::Test {
  protected:
   void SetUp() override {
     root = fs::temp_directory_path() /
@@ -137,7 +138,8 @@ TEST(FileAssociation, DefaultApplicationIsSetAndOtherChoicesKept) {
   EXPECT_LT(two.find("application/x-platterwright-project"), two.find("[X]"));
 }
 
-TEST_F(TempHome, RegistrationMakesTheTypeKnownAndOpensWithTheProgram) {
+#if !defined(_WIN32) && !defined(__APPLE__)
+TEST_F(FileAssociationXdg, RegistrationMakesTheTypeKnownAndOpensWithTheProgram) {
   const std::string exe = (root / "bin/platterwright-gui").string();
   setenv("HOME", (root / "home").c_str(), 1);
   setenv("XDG_DATA_HOME", folders.dataHome.c_str(), 1);
@@ -156,6 +158,7 @@ TEST_F(TempHome, RegistrationMakesTheTypeKnownAndOpensWithTheProgram) {
   EXPECT_NE(readText(paths.mimeappsList).find("application/x-platterwright-project=platterwright.desktop"),
             std::string::npos);
 
+#ifdef PW_TEST_WITH_QT_MIME
   // Qt reads the user's shared-mime-info folder on its own.
   const fs::path project = root / "DEMO.C64LINK";
   std::ofstream(project) << "/tmp/a.prg\r\n";
@@ -167,16 +170,25 @@ TEST_F(TempHome, RegistrationMakesTheTypeKnownAndOpensWithTheProgram) {
                 .name()
                 .toStdString(),
             "application/x-platterwright-project");
+#endif
+  EXPECT_NE(readText(paths.mimePackage).find("<glob pattern=\"*.c64link\"/>"), std::string::npos);
+  // Where shared-mime-info's tool is installed, it has compiled the type into the user's database.
+  const fs::path globs = fs::path(folders.dataHome) / "mime/globs2";
+  if (fs::exists(globs)) {
+    EXPECT_NE(readText(globs).find("application/x-platterwright-project:*.c64link"), std::string::npos);
+  }
 }
 
-TEST_F(TempHome, RegisteringTwiceLeavesTheSameState) {
+#endif
+
+TEST_F(FileAssociationXdg, RegisteringTwiceLeavesTheSameState) {
   ASSERT_FALSE(pw::registerXdgAssociation(folders, "/opt/pw/platterwright-gui").has_value());
   const auto first = snapshot(root / "home");
   ASSERT_FALSE(pw::registerXdgAssociation(folders, "/opt/pw/platterwright-gui").has_value());
   EXPECT_EQ(snapshot(root / "home"), first);
 }
 
-TEST_F(TempHome, RegisteringAgainAfterAMovePointsAtTheNewPlace) {
+TEST_F(FileAssociationXdg, RegisteringAgainAfterAMovePointsAtTheNewPlace) {
   ASSERT_FALSE(pw::registerXdgAssociation(folders, "/old/place/pw").has_value());
   ASSERT_FALSE(pw::registerXdgAssociation(folders, "/new/place/pw").has_value());
   const auto args = execArguments(readText(pw::xdgRegistrationPaths(folders).desktopEntry));
@@ -184,7 +196,7 @@ TEST_F(TempHome, RegisteringAgainAfterAMovePointsAtTheNewPlace) {
   EXPECT_EQ(args[0], "/new/place/pw");
 }
 
-TEST_F(TempHome, AFolderThatCannotBeCreatedIsReportedWithItsErrorText) {
+TEST_F(FileAssociationXdg, AFolderThatCannotBeCreatedIsReportedWithItsErrorText) {
   fs::create_directories(folders.dataHome);
   std::ofstream(fs::path(folders.dataHome) / "mime") << "a file where the folder belongs";
   const auto error = pw::registerXdgAssociation(folders, "/opt/pw/pw");
@@ -193,6 +205,7 @@ TEST_F(TempHome, AFolderThatCannotBeCreatedIsReportedWithItsErrorText) {
   EXPECT_FALSE(error->text.empty());
 }
 
+#ifndef _WIN32
 TEST(FileAssociation, NoHomeMeansNoFoldersAndAReason) {
   const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
   const char* d = std::getenv("XDG_DATA_HOME");
@@ -208,3 +221,4 @@ TEST(FileAssociation, NoHomeMeansNoFoldersAndAReason) {
   if (!savedData.empty()) setenv("XDG_DATA_HOME", savedData.c_str(), 1);
   if (!savedConfig.empty()) setenv("XDG_CONFIG_HOME", savedConfig.c_str(), 1);
 }
+#endif

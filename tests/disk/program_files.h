@@ -78,4 +78,10 @@ inline int freeCount(const DiskImage& image, int track) {
   return image.sector(kDirectoryTrack, kBamSector)[static_cast<std::size_t>(bamEntryOffset(track))];
 }
 
+// Whether the BAM of 18/0 shows track/sector as free.
+inline bool sectorFree(const DiskImage& image, int track, int sector) {
+  const auto bam = image.sector(kDirectoryTrack, kBamSector);
+  return (bam[static_cast<std::size_t>(bamEntryOffset(track) + kBamBitmapByte + sector / 8)] & sectorBitMask(sector)) != 0;
+}
+
 }  // namespace pw::test

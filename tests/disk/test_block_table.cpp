@@ -6,6 +6,7 @@
 
 #include "disk/block_table.h"
 #include "disk/disk_image.h"
+#include "files/display_text.h"
 
 namespace pw {
 namespace {
@@ -53,16 +54,30 @@ INSTANTIATE_TEST_SUITE_P(
                       InterleaveCase{"$16", 1, "$01"}, InterleaveCase{"25", 1, "$01"}, InterleaveCase{"abc", 8, "$08"},
                       InterleaveCase{"", 8, "$08"}, InterleaveCase{"$", 8, "$08"}, InterleaveCase{"0", 0, "$00"},
                       InterleaveCase{"$000A", 10, "$0A"}, InterleaveCase{"2147483647", 1, "$01"},
-                      InterleaveCase{"2147483648", 8, "$08"}, InterleaveCase{"$80000000", 8, "$08"},
+                      InterleaveCase{"2147483648", 8, "$08"}, InterleaveCase{"$7FFFFFFF", 1, "$01"},
+                      InterleaveCase{"$100000000", 8, "$08"},
                       InterleaveCase{"10x", 8, "$08"}, InterleaveCase{"$1G", 8, "$08"},
                       // Negative values would step off the track; they are laid out like values above 21.
                       InterleaveCase{"-1", 1, "$01"}, InterleaveCase{"-2147483648", 1, "$01"},
-                      InterleaveCase{"-$0A", 1, "$01"}, InterleaveCase{"-2147483649", 8, "$08"}));
+                      InterleaveCase{"-$0A", 1, "$01"}, InterleaveCase{"-2147483649", 8, "$08"},
+                      // Eight hex digits are the 32-bit pattern of a signed value: $FFFFFFFB is -5.
+                      InterleaveCase{"$FFFFFFFB", 1, "$01"}, InterleaveCase{"$80000000", 1, "$01"}));
+
+TEST(DiskSettingNumber, NegativeCommandLineInterleaveIsLaidOutAsOne) {
+  // "-INTERLEAVE -5" leaves the field holding the value's 32-bit pattern,
+  // "$FFFFFFFB"; the build must take that as -5 (laid out as 1), not as unreadable.
+  const std::string field = dollarHex(-5, 4);
+  EXPECT_EQ(parseSettingNumber(field), -5) << field;
+  EXPECT_EQ(readInterleave(field).normalText, "$01") << field;
+}
 
 TEST(DiskSettingNumber, ReadsSignedDecimalAndDollarHex) {
   EXPECT_EQ(parseSettingNumber("-5"), -5);
   EXPECT_EQ(parseSettingNumber("+5"), 5);
   EXPECT_EQ(parseSettingNumber("$7fffffff"), 2147483647);
+  EXPECT_EQ(parseSettingNumber("$ffffffff"), -1);
+  EXPECT_EQ(parseSettingNumber("-$ffffffff"), 1);
+  EXPECT_FALSE(parseSettingNumber("$1ffffffff"));
   EXPECT_EQ(parseSettingNumber("-2147483648"), -2147483647 - 1);
   EXPECT_FALSE(parseSettingNumber("-"));
   EXPECT_FALSE(parseSettingNumber(" 5"));

@@ -31,11 +31,6 @@ DiskSettings trackmo(DirLoaderMode mode = DirLoaderMode::WithoutDirLoader,
 
 std::span<const std::uint8_t> infoBlock(const DiskImage& image) { return image.sector(kDirectoryTrack, kLoaderInfoSector); }
 
-bool sectorUsed(const DiskImage& image, int track, int sector) {
-  const auto bam = image.sector(kDirectoryTrack, kBamSector);
-  return (bam[static_cast<std::size_t>(bamEntryOffset(track) + kBamBitmapByte + sector / 8)] & sectorBitMask(sector)) == 0;
-}
-
 std::pair<int, int> startLink(const DiskImage& image) {
   const auto dir = image.sector(kDirectoryTrack, kFirstDirectorySector);
   return {dir[kStartLinkTrackOffset], dir[kStartLinkSectorOffset]};
@@ -51,7 +46,7 @@ TEST_F(DiskBuilder, EmptyListGivesTemplateWithHeaderStartLinkAndEmptyInfoBlock) 
   ASSERT_EQ(out.status, BuildOutcome::Status::Built) << out.message;
   const DiskImage image = imageOf(out);
   EXPECT_TRUE(std::all_of(infoBlock(image).begin(), infoBlock(image).end(), [](std::uint8_t b) { return b == 0; }));
-  EXPECT_TRUE(sectorUsed(image, kDirectoryTrack, kLoaderInfoSector));
+  EXPECT_FALSE(test::sectorFree(image, kDirectoryTrack, kLoaderInfoSector));
   EXPECT_EQ(freeCount(image, kDirectoryTrack), 5);
   EXPECT_EQ(startLink(image), (std::pair{1, 0}));
   EXPECT_TRUE(out.includeTextReplaced);
@@ -226,9 +221,19 @@ TEST_F(DiskBuilder, ExactlyFullDiskBuildsAndOneMoreBlockStops) {
 }
 
 TEST_F(DiskBuilder, FileLargerThanTheDiskIsRefusedAsDiskFull) {
-  const BuildOutcome out = buildDisk(listOf({files.program("HUGE.PRG", 200000)}), trackmo());
-  EXPECT_EQ(out.status, BuildOutcome::Status::DiskFull);
-  EXPECT_EQ(out.selected, 0);
+  for (DirLoaderMode mode : {DirLoaderMode::DirLoaderV1, DirLoaderMode::DirEntries}) {
+    const BuildOutcome out =
+        buildDisk(listOf({files.blocks("A.PRG", 2, 0x0801), files.program("HUGE.PRG", 200000, 0xC000)}), trackmo(mode));
+    EXPECT_EQ(out.status, BuildOutcome::Status::DiskFull);
+    EXPECT_EQ(out.message, "DISK FULL - TO MANY DATA !!!");
+    EXPECT_EQ(out.selected, 1);
+    // The selection stands on the huge file, so the facts area shows it, not A.PRG.
+    ASSERT_TRUE(out.facts);
+    EXPECT_EQ(out.facts->bytes, 200000);
+    EXPECT_EQ(out.facts->blocks, 788);
+    EXPECT_EQ(out.facts->loadAddress, 0xC000u);
+    EXPECT_TRUE(out.image.empty());
+  }
 }
 
 TEST_F(DiskBuilder, ThreeHundredBlockFileIsStoredWholeWithItsLengthModulo256) {
@@ -278,6 +283,13 @@ TEST_F(DiskBuilder, FirstFileLinksBlockOneAlsoWhenTheFirstFileIsMissing) {
   EXPECT_EQ(test::readChain(image, 1, 0), readWholeFile(b).bytes);
   EXPECT_NE(out.includeText.find("LDADR_FILE0 = $0000  ; A.PRG"), std::string::npos);
   EXPECT_NE(out.includeText.find("LENBLK_FILE0 = 0   ; LENGTH BLOCKS OF FILE : A.PRG"), std::string::npos);
+
+  // The fields are set before the first file is taken, so a build that stops
+  // on a full disk shows 1/0 as well.
+  const BuildOutcome full = buildDisk(listOf({b, files.blocks("HUGE.PRG", 700)}), s);
+  EXPECT_EQ(full.status, BuildOutcome::Status::DiskFull);
+  EXPECT_EQ(full.settings.track, 1);
+  EXPECT_EQ(full.settings.sector, 0);
 }
 
 TEST_F(DiskBuilder, MissingFileDoesNotCountTowardsTheDiskFullTest) {
@@ -288,12 +300,24 @@ TEST_F(DiskBuilder, MissingFileDoesNotCountTowardsTheDiskFullTest) {
   EXPECT_EQ(infoBlock(imageOf(out))[kInfoBlocksTable + 1], 0);
 }
 
-TEST_F(DiskBuilder, MissingLastFileOfAFullDiskStartsNowhere) {
-  const BuildOutcome out = buildDisk(listOf({files.blocks("A", 664), files.missing("GONE")}), trackmo());
-  ASSERT_EQ(out.status, BuildOutcome::Status::Built) << out.message;
-  EXPECT_EQ(out.settings.track, 0);
-  EXPECT_EQ(out.settings.sector, 0);
-  EXPECT_EQ(infoBlock(imageOf(out))[kInfoStartTrackTable + 1], 0);
+TEST_F(DiskBuilder, MissingLastFileLinksWhereItWouldHaveBegun) {
+  struct Case {
+    int blocksBefore;
+    int track, sector;  // block blocksBefore + 1, or nowhere behind a full disk
+  };
+  for (const Case c : {Case{2, 1, 20}, Case{21, 2, 0}, Case{664, 0, 0}}) {
+    const std::vector<std::string> paths = {files.blocks(test::numbered("A", c.blocksBefore), c.blocksBefore),
+                                            files.missing("GONE")};
+    const BuildOutcome out = buildDisk(listOf(paths), trackmo());
+    ASSERT_EQ(out.status, BuildOutcome::Status::Built) << out.message;
+    EXPECT_EQ(out.selected, 1);
+    EXPECT_EQ(out.settings.track, c.track) << c.blocksBefore;
+    EXPECT_EQ(out.settings.sector, c.sector) << c.blocksBefore;
+    const DiskImage image = imageOf(out);
+    EXPECT_EQ(startLink(image), (std::pair{c.track, c.sector})) << c.blocksBefore;
+    EXPECT_EQ(infoBlock(image)[kInfoStartTrackTable + 1], c.track) << c.blocksBefore;
+    EXPECT_EQ(infoBlock(image)[kInfoStartSectorTable + 1], c.sector) << c.blocksBefore;
+  }
 }
 
 TEST_F(DiskBuilder, UnreadableOrShortFileStopsWithItsName) {

@@ -125,6 +125,11 @@ TEST_F(DiskDirectoryWriter, StartFieldsFollowTheLastFileOnlyInLastFileMode) {
   EXPECT_EQ(out.settings.track, 1);
   EXPECT_EQ(out.settings.sector, 20);
   EXPECT_EQ(out.selected, 1);
+  // A missing last file still moves the fields to where it would have begun.
+  out = buildDisk(listOf({paths[0], files.missing("GONE.PRG")}), s);
+  ASSERT_EQ(out.status, BuildOutcome::Status::Built) << out.message;
+  EXPECT_EQ(out.settings.track, 1);
+  EXPECT_EQ(out.settings.sector, 20);
   s.startLinkMode = StartLinkMode::FirstFile;
   s.track = 7;
   s.sector = 4;

@@ -13,11 +13,6 @@ namespace {
 
 using test::freeCount;
 
-bool sectorIsFree(const DiskImage& image, int track, int sector) {
-  const auto bam = image.sector(kDirectoryTrack, kBamSector);
-  return (bam[static_cast<std::size_t>(bamEntryOffset(track) + kBamBitmapByte + sector / 8)] & sectorBitMask(sector)) != 0;
-}
-
 TEST(DiskTemplateCopy, ModesPickTheirTemplates) {
   EXPECT_EQ(templateNameFor(DirLoaderMode::DirLoaderV1), "diskd64");
   EXPECT_EQ(templateNameFor(DirLoaderMode::DirLoaderV2), "diskd264");
@@ -63,7 +58,7 @@ TEST(DiskTemplateCopy, LoaderTemplatesKeepTheirDirectoryAndTrack18Allocation) {
     const TemplateCopy copy = resourceCopy(c.mode, "A", "B");
     ASSERT_TRUE(copy.image) << copy.templateName;
     EXPECT_EQ(freeCount(*copy.image, kDirectoryTrack), c.freeOnTrack18) << copy.templateName;
-    EXPECT_TRUE(sectorIsFree(*copy.image, kDirectoryTrack, kLoaderInfoSector)) << copy.templateName;
+    EXPECT_TRUE(test::sectorFree(*copy.image, kDirectoryTrack, kLoaderInfoSector)) << copy.templateName;
     const auto dir = copy.image->sector(kDirectoryTrack, kFirstDirectorySector);
     EXPECT_EQ(dir[kDirEntryTrackOffset], kDirectoryTrack) << copy.templateName;
     EXPECT_EQ(dir[kDirEntrySectorOffset], c.loaderSector) << copy.templateName;

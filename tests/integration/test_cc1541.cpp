@@ -24,7 +24,7 @@ std::vector<std::string> someFiles(ScratchFolder& dir, int count) {
   return paths;
 }
 
-TEST(Cc1541, ValidatesADiskBuiltWithDirectoryEntries) {
+TEST(IntegrationCc1541, ValidatesADiskBuiltWithDirectoryEntries) {
   ScratchFolder dir;
   // Ten files: the directory needs a second sector (18/4).
   const auto paths = someFiles(dir, 10);
@@ -48,7 +48,7 @@ struct ModeCase {
 
 void PrintTo(const ModeCase& mode, std::ostream* os) { *os << mode.option; }
 
-class Cc1541AddsAFile : public ::testing::TestWithParam<ModeCase> {};
+class IntegrationCc1541AddsAFile : public ::testing::TestWithParam<ModeCase> {};
 
 // Adding a file with cc1541 to one of our disks must leave every sector our
 // build wrote as it was: the blocks of our files (found by following each
@@ -58,12 +58,12 @@ class Cc1541AddsAFile : public ::testing::TestWithParam<ModeCase> {};
 // them used in 18/0 and add its entry behind the template's (18/1 from
 // offset 96). Beyond that, every sector our BAM marks used stays byte for
 // byte, and nothing our BAM marks used becomes free.
-TEST_P(Cc1541AddsAFile, LeavesEverySectorOfOurBuildUnchanged) {
+TEST_P(IntegrationCc1541AddsAFile, LeavesEverySectorOfOurBuildUnchanged) {
   ScratchFolder dir;
   const auto paths = someFiles(dir, 6);
   const std::string image = dir.path("ours.d64");
   const RunResult build = run(PW_PLATTERWRIGHT, {dir.project("m.C64LINK", paths), GetParam().option, "-LF", "-D64",
-                                                  image, "-INC", dir.path("ours.inc")});
+                                                 image, "-INC", dir.path("ours.inc")});
   ASSERT_EQ(build.exitCode, 0) << build.output;
   const Bytes before = readBytes(image);
   ASSERT_EQ(before.size(), 174848u);
@@ -129,7 +129,7 @@ TEST_P(Cc1541AddsAFile, LeavesEverySectorOfOurBuildUnchanged) {
     EXPECT_FALSE(ours.contains(ts)) << "cc1541 wrote into " << ts.first << "/" << ts.second;
 }
 
-INSTANTIATE_TEST_SUITE_P(EachLoaderMode, Cc1541AddsAFile,
+INSTANTIATE_TEST_SUITE_P(EachLoaderMode, IntegrationCc1541AddsAFile,
                          ::testing::Values(ModeCase{"-L0", "WithoutDirLoader", {}},
                                            ModeCase{"-L1", "DirLoaderV1", {8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}},
                                            ModeCase{"-L2", "DirLoaderV2", {11, 12, 13, 14, 15, 16, 17, 18}}),

@@ -23,7 +23,7 @@ struct ListedFile {
 // track 1 takes its sectors as 0,10,20,9,19,8,18,7,17,6,16,... and every
 // track starts again at sector 0.
 const std::vector<ListedFile> kFiles{
-    {"INTRO.PRG", 0x0801, 700, 3, 1, 0},             // blocks 1-3
+    {"INTRO.PRG", 0x0801, 700, 3, 1, 0},              // blocks 1-3
     {"PART1.PRG", 0x1000, 24 * 254 + 100, 25, 1, 9},  // blocks 4-28, into track 2
     {"MUSIC.PRG", 0xC000, 300, 2, 2, 7},              // blocks 29-30
     {"BIG.PRG", 0x2000, 300 * 254, 300, 2, 6},        // blocks 31-330
@@ -32,11 +32,11 @@ const std::vector<ListedFile> kFiles{
 // Assembles a source of the scratch folder as a demo's build would: labels
 // case-sensitive, every warning an error.
 RunResult assemble(const ScratchFolder& dir, const std::string& source, const std::string& output) {
-  return run(PW_64TASS, {"--ascii", "--case-sensitive", "-Wall", "-Werror", "--quiet", "--nostart", "-I",
-                         dir.path(""), "-o", dir.path(output), dir.path(source)});
+  return run(PW_64TASS, {"--ascii", "--case-sensitive", "-Wall", "-Werror", "--quiet", "--nostart", "-I", dir.path(""),
+                         "-o", dir.path(output), dir.path(source)});
 }
 
-TEST(IncludeFile, AssemblesWithTheFileFactsOfTheDisk) {
+TEST(IntegrationIncludeFile, AssemblesWithTheFileFactsOfTheDisk) {
   ScratchFolder dir;
   std::vector<std::string> paths;
   std::vector<Bytes> contents;
@@ -45,8 +45,8 @@ TEST(IncludeFile, AssemblesWithTheFileFactsOfTheDisk) {
     contents.push_back(readBytes(paths.back()));
   }
   const std::string project = dir.project("demo.C64LINK", paths);
-  const RunResult build = run(PW_PLATTERWRIGHT, {project, "-L1", "-FF", "-D64", dir.path("demo.d64"), "-INC",
-                                                  dir.path("demo.inc")});
+  const RunResult build =
+      run(PW_PLATTERWRIGHT, {project, "-L1", "-FF", "-D64", dir.path("demo.d64"), "-INC", dir.path("demo.inc")});
   ASSERT_EQ(build.exitCode, 0) << build.output;
 
   std::string source = "        .include \"demo.inc\"\n        * = $1000\n";
@@ -85,14 +85,14 @@ TEST(IncludeFile, AssemblesWithTheFileFactsOfTheDisk) {
   }
 }
 
-TEST(IncludeFile, VariablesFollowTheInterleaveOfTheCommandLine) {
+TEST(IntegrationIncludeFile, VariablesFollowTheInterleaveOfTheCommandLine) {
   ScratchFolder dir;
   // With interleave 4 track 1 runs 0,4,8,12,16,20,3,...: a file of 5 blocks
   // ends at 1/16 and the next one starts at 1/20.
   const std::vector<std::string> paths{dir.program("A.PRG", 0x0801, 5 * 254 - 2, 1),
                                        dir.program("B.PRG", 0x4000, 100, 2)};
-  const RunResult build = run(PW_PLATTERWRIGHT, {dir.project("il.C64LINK", paths), "-INTERLEAVE", "4", "-L0",
-                                                  "-LF", "-D64", dir.path("il.d64"), "-INC", dir.path("il.inc")});
+  const RunResult build = run(PW_PLATTERWRIGHT, {dir.project("il.C64LINK", paths), "-INTERLEAVE", "4", "-L0", "-LF",
+                                                 "-D64", dir.path("il.d64"), "-INC", dir.path("il.inc")});
   ASSERT_EQ(build.exitCode, 0) << build.output;
   dir.text("use.asm",
            "        .include \"il.inc\"\n        * = $1000\n"

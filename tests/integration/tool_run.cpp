@@ -1,12 +1,13 @@
 #include "tool_run.h"
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <random>
-#include <sys/wait.h>
 
 namespace pw::it {
 namespace {
@@ -53,12 +54,14 @@ ScratchFolder::~ScratchFolder() {
   std::filesystem::remove_all(dir_, ec);
 }
 
-std::string ScratchFolder::program(const std::string& name, unsigned loadAddress, std::size_t dataBytes, unsigned seed) {
+std::string ScratchFolder::program(const std::string& name, unsigned loadAddress, std::size_t dataBytes,
+                                   unsigned seed) {
   Bytes bytes{static_cast<std::uint8_t>(loadAddress & 0xFF), static_cast<std::uint8_t>(loadAddress >> 8)};
   std::minstd_rand gen(seed + 1);
   for (std::size_t i = 0; i < dataBytes; ++i) bytes.push_back(static_cast<std::uint8_t>(gen()));
   const std::string p = path(name);
-  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(p, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return p;
 }
 

@@ -75,7 +75,7 @@ TEST(BatchBuild, DirectoryEntriesModeWritesNoIncludeFile) {
   DiskSettings s;  // DirEntries
   RecordingMessages messages;
   BatchResult r = silentCreate(list, s, dir.path("disk"), dir.path("tracks"), messages);
-  EXPECT_TRUE(r.succeeded);
+  EXPECT_FALSE(r.succeeded) << "an include file was asked for and is not written";
   EXPECT_TRUE(exists(dir.path("disk.D64")));
   EXPECT_FALSE(exists(dir.path("tracks.INC")));
   EXPECT_FALSE(exists(dir.path("tracks")));

@@ -10,8 +10,8 @@ using test::TestFolder;
 
 TEST(ProjectFile, SavedTextIsOnePathPerLineWithCrLf) {
   FileList list;
-  list.paths = {"C:\\demo\\intro.prg", " /blank ends/part 2.prg "};
-  EXPECT_EQ(projectText(list), "C:\\demo\\intro.prg\r\n /blank ends/part 2.prg \r\n");
+  list.paths = {"C:\\demo\\intro.prg", " /blank ends/second half.prg "};
+  EXPECT_EQ(projectText(list), "C:\\demo\\intro.prg\r\n /blank ends/second half.prg \r\n");
 }
 
 TEST(ProjectFile, SaveThenLoadGivesTheSameListWithFirstEntrySelected) {

@@ -41,7 +41,8 @@ Bytes readFile(const char* path) {
 }
 
 bool isFormattedEmpty(std::span<const std::uint8_t> sector) {
-  return sector[0] == 0x00 && sector[1] == 0xFF && std::all_of(sector.begin() + 2, sector.end(), [](auto b) { return b == 0; });
+  return sector[0] == 0x00 && sector[1] == 0xFF &&
+         std::all_of(sector.begin() + 2, sector.end(), [](auto b) { return b == 0; });
 }
 
 Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
@@ -53,7 +54,7 @@ Bytes slice(std::span<const std::uint8_t> s, std::size_t from, std::size_t count
 struct Chain {
   std::vector<int> sectors;  // on track 18, in chain order
   Bytes file;
-  int lastByteIndex = -1;    // link sector byte of the last sector
+  int lastByteIndex = -1;  // link sector byte of the last sector
   bool leftTrack18 = false;
 };
 
@@ -81,7 +82,7 @@ Chain followChain(std::span<const std::uint8_t> image, int track, int sector) {
 
 //--------------------------------------------------------------------- lookup
 
-TEST(Templates, AreFoundByNameInAnyLetterCase) {
+TEST(ResourceTemplates, AreFoundByNameInAnyLetterCase) {
   for (const char* name : {"diskd64", "DISKD64", "DiskD64", "diskd264", "DISKD264", "diskd364", "dIsKd364"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(findTemplate(name).size(), kTemplateSize);
@@ -89,14 +90,14 @@ TEST(Templates, AreFoundByNameInAnyLetterCase) {
   EXPECT_EQ(findTemplate("DISKD64").data(), findTemplate("diskd64").data());
 }
 
-TEST(Templates, UnknownNamesGiveNothing) {
+TEST(ResourceTemplates, UnknownNamesGiveNothing) {
   for (const char* name : {"", "diskd", "diskd464", "diskd64 ", " diskd64", "diskd64.d64", "disk64", "DISKD6"}) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(findTemplate(name).empty());
   }
 }
 
-TEST(Templates, AreThreeDifferentImages) {
+TEST(ResourceTemplates, AreThreeDifferentImages) {
   const auto a = findTemplate("diskd64");
   const auto b = findTemplate("diskd264");
   const auto c = findTemplate("diskd364");
@@ -118,23 +119,38 @@ struct Layout {
 };
 
 const std::array<Layout, 3> kLayouts{{
-    {"diskd64", {0x06, 0xFC, 0x00, 0x00}, {0, 1, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18}, 0xA0,
-     {0xC2, 0xC2, 0xC2}, {{{18, 8}, {1, 0}, {18, 8}}}, "..TRACKMO  RUN.."},
-    {"diskd264", {0x09, 0xFC, 0x07, 0x00}, {0, 1, 11, 12, 13, 14, 15, 16, 17, 18}, 0xA0,
-     {0xC2, 0xC2, 0xC2}, {{{18, 11}, {1, 0}, {18, 11}}}, "..RUN TRACKMO..."},
-    {"diskd364", {0x11, 0xFC, 0xFF, 0x07}, {0, 1}, 0x20,
-     {0xC0, 0xC2, 0xC0}, {{{18, 0}, {1, 0}, {18, 0}}}, ".. RUN TRACKMO.."},
+    {"diskd64",
+     {0x06, 0xFC, 0x00, 0x00},
+     {0, 1, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18},
+     0xA0,
+     {0xC2, 0xC2, 0xC2},
+     {{{18, 8}, {1, 0}, {18, 8}}},
+     "..TRACKMO  RUN.."},
+    {"diskd264",
+     {0x09, 0xFC, 0x07, 0x00},
+     {0, 1, 11, 12, 13, 14, 15, 16, 17, 18},
+     0xA0,
+     {0xC2, 0xC2, 0xC2},
+     {{{18, 11}, {1, 0}, {18, 11}}},
+     "..RUN TRACKMO..."},
+    {"diskd364",
+     {0x11, 0xFC, 0xFF, 0x07},
+     {0, 1},
+     0x20,
+     {0xC0, 0xC2, 0xC0},
+     {{{18, 0}, {1, 0}, {18, 0}}},
+     ".. RUN TRACKMO.."},
 }};
 
 void PrintTo(const Layout& layout, std::ostream* os) { *os << layout.name; }
 
-class TemplateLayout : public ::testing::TestWithParam<Layout> {
+class ResourceTemplateLayout : public ::testing::TestWithParam<Layout> {
  protected:
   std::span<const std::uint8_t> image() const { return findTemplate(GetParam().name); }
   std::span<const std::uint8_t> bam() const { return sectorOf(image(), kDirTrack, 0); }
 };
 
-TEST_P(TemplateLayout, DataTracksAreFormattedAndFree) {
+TEST_P(ResourceTemplateLayout, DataTracksAreFormattedAndFree) {
   ASSERT_EQ(image().size(), kTemplateSize);
   for (int t = 1; t <= 35; ++t) {
     if (t == kDirTrack) continue;
@@ -148,7 +164,7 @@ TEST_P(TemplateLayout, DataTracksAreFormattedAndFree) {
   }
 }
 
-TEST_P(TemplateLayout, HeaderHoldsLinkDosVersionNameAndId) {
+TEST_P(ResourceTemplateLayout, HeaderHoldsLinkDosVersionNameAndId) {
   const auto b = bam();
   EXPECT_EQ(slice(b, 0, 4), (Bytes{18, 1, 0x41, 0x00}));
   Bytes name = bytesOf("PLATTERWRIGHT");
@@ -160,7 +176,7 @@ TEST_P(TemplateLayout, HeaderHoldsLinkDosVersionNameAndId) {
   EXPECT_EQ(slice(b, 0xAB, 85), Bytes(85, 0));
 }
 
-TEST_P(TemplateLayout, Track18TakesOnlyTheTemplatesOwnSectors) {
+TEST_P(ResourceTemplateLayout, Track18TakesOnlyTheTemplatesOwnSectors) {
   const auto b = bam();
   const auto entry = slice(b, 4 * kDirTrack, 4);
   EXPECT_EQ(entry, Bytes(GetParam().track18Bam.begin(), GetParam().track18Bam.end()));
@@ -176,7 +192,7 @@ TEST_P(TemplateLayout, Track18TakesOnlyTheTemplatesOwnSectors) {
   EXPECT_TRUE((entry[1] & 0x04) != 0) << "18/2 is kept free for the loader info block";
 }
 
-TEST_P(TemplateLayout, DirectoryHoldsThreeLockedEntries) {
+TEST_P(ResourceTemplateLayout, DirectoryHoldsThreeLockedEntries) {
   const auto dir = sectorOf(image(), kDirTrack, 1);
   EXPECT_EQ(dir[0], 0x00);
   EXPECT_EQ(dir[1], 0xFF);
@@ -196,7 +212,7 @@ TEST_P(TemplateLayout, DirectoryHoldsThreeLockedEntries) {
   EXPECT_EQ(slice(dir, 96, 160), Bytes(160, 0));
 }
 
-INSTANTIATE_TEST_SUITE_P(AllThree, TemplateLayout, ::testing::ValuesIn(kLayouts),
+INSTANTIATE_TEST_SUITE_P(AllThree, ResourceTemplateLayout, ::testing::ValuesIn(kLayouts),
                          [](const auto& info) { return std::string(info.param.name); });
 
 //------------------------------------------------------- directory loaders
@@ -216,12 +232,12 @@ const std::array<LoaderCase, 2> kLoaders{{
 
 void PrintTo(const LoaderCase& loader, std::ostream* os) { *os << loader.name; }
 
-class DirectoryLoader : public ::testing::TestWithParam<LoaderCase> {
+class ResourceDirectoryLoader : public ::testing::TestWithParam<LoaderCase> {
  protected:
   std::span<const std::uint8_t> image() const { return findTemplate(GetParam().name); }
 };
 
-TEST_P(DirectoryLoader, ChainFromTheFirstEntrySpansTheReservedSectors) {
+TEST_P(ResourceDirectoryLoader, ChainFromTheFirstEntrySpansTheReservedSectors) {
   const auto dir = sectorOf(image(), kDirTrack, 1);
   const Chain chain = followChain(image(), dir[3], dir[4]);
   EXPECT_FALSE(chain.leftTrack18);
@@ -230,7 +246,7 @@ TEST_P(DirectoryLoader, ChainFromTheFirstEntrySpansTheReservedSectors) {
   EXPECT_EQ(fromLast.sectors, GetParam().chain) << "entry 2 leads to the same loader";
 }
 
-TEST_P(DirectoryLoader, ChainCarriesTheAssembledProgramFile) {
+TEST_P(ResourceDirectoryLoader, ChainCarriesTheAssembledProgramFile) {
   const Bytes prg = readFile(GetParam().prgPath);
   ASSERT_GT(prg.size(), 2u) << GetParam().prgPath;
   const Chain chain = followChain(image(), kDirTrack, GetParam().chain.front());
@@ -239,10 +255,11 @@ TEST_P(DirectoryLoader, ChainCarriesTheAssembledProgramFile) {
   const std::size_t inLast = prg.size() - (GetParam().chain.size() - 1) * 254;
   EXPECT_EQ(chain.lastByteIndex, static_cast<int>(inLast + 1));
   const auto last = sectorOf(image(), kDirTrack, GetParam().chain.back());
-  EXPECT_TRUE(std::all_of(last.begin() + static_cast<std::ptrdiff_t>(inLast + 2), last.end(), [](auto b) { return b == 0; }));
+  EXPECT_TRUE(
+      std::all_of(last.begin() + static_cast<std::ptrdiff_t>(inLast + 2), last.end(), [](auto b) { return b == 0; }));
 }
 
-TEST_P(DirectoryLoader, ProgramStartsFromBasicAndNamesTheMissingLoader) {
+TEST_P(ResourceDirectoryLoader, ProgramStartsFromBasicAndNamesTheMissingLoader) {
   const Bytes prg = readFile(GetParam().prgPath);
   ASSERT_GT(prg.size(), 20u);
   EXPECT_EQ(prg[0], 0x01);
@@ -264,16 +281,17 @@ TEST_P(DirectoryLoader, ProgramStartsFromBasicAndNamesTheMissingLoader) {
   EXPECT_NE(text.find("PLATTERWRIGHT: DIRECTORY LOADER " + version + " NOT BUILT IN YET"), std::string::npos);
 }
 
-TEST_P(DirectoryLoader, DrivePartFillsTheUnlinkedSectors) {
+TEST_P(ResourceDirectoryLoader, DrivePartFillsTheUnlinkedSectors) {
   const Bytes drive = readFile(GetParam().drivePath);
   ASSERT_EQ(drive.size(), GetParam().driveSectors.size() * 256);
   for (std::size_t page = 0; page < GetParam().driveSectors.size(); ++page) {
     const auto sector = sectorOf(image(), kDirTrack, GetParam().driveSectors[page]);
-    EXPECT_EQ(Bytes(sector.begin(), sector.end()), slice(drive, page * 256, 256)) << "18/" << GetParam().driveSectors[page];
+    EXPECT_EQ(Bytes(sector.begin(), sector.end()), slice(drive, page * 256, 256))
+        << "18/" << GetParam().driveSectors[page];
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothVersions, DirectoryLoader, ::testing::ValuesIn(kLoaders),
+INSTANTIATE_TEST_SUITE_P(BothVersions, ResourceDirectoryLoader, ::testing::ValuesIn(kLoaders),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

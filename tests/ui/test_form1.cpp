@@ -117,7 +117,7 @@ TEST_F(UiTest, AddingFilesShowsTheFactsOfTheLastOne) {
   };
   int n = 0;
   for (const Case& k : cases) {
-    add({program("f" + std::to_string(n++) + ".prg", k.load, k.size)});
+    add({program(QString("f%1.prg").arg(n++).toStdString(), k.load, k.size)});
     EXPECT_EQ(c().StaticText15->text(), k.bytes);
     EXPECT_EQ(c().StaticText16->text(), k.blocks);
     EXPECT_EQ(c().StaticText18->text(), k.loadText);
@@ -285,7 +285,7 @@ TEST_F(UiTest, FilesDroppedOnTheListAreAddedLikeChosenOnes) {
   EXPECT_EQ(c().ListBox2->count(), 2);
 }
 
-TEST(Gauge, PositionsOutsideTheRangeAreClamped) {
+TEST(UiGauge, PositionsOutsideTheRangeAreClamped) {
   pw::ui::Gauge g(nullptr);
   g.setRange(0, 664);
   pw::ui::setGaugePosition(&g, 700);
@@ -294,7 +294,7 @@ TEST(Gauge, PositionsOutsideTheRangeAreClamped) {
   EXPECT_EQ(g.value(), 0);
 }
 
-TEST(TypingLimit, TypingStopsAtTheLimitButProgramTextsStayWhole) {
+TEST(UiTypingLimit, TypingStopsAtTheLimitButProgramTextsStayWhole) {
   pw::ui::TypingLimitEdit e(5, nullptr);
   e.setText("ABCD");
   e.setCursorPosition(4);
@@ -305,4 +305,39 @@ TEST(TypingLimit, TypingStopsAtTheLimitButProgramTextsStayWhole) {
   e.setCursorPosition(16);
   QTest::keyClick(&e, Qt::Key_Backspace);
   EXPECT_EQ(e.text(), "LONGER THAN FIV");
+}
+
+TEST_F(UiTest, AnEmptyFileCountsNothingAndSelectingItReportsTheReadError) {
+  add({program("a.prg", 0x0801, 300)});
+  add({program("empty.prg", 0x0801, 0)});
+  EXPECT_EQ(c().ListBox2->count(), 2);
+  EXPECT_EQ(c().StaticText10->text(), "2");
+  ASSERT_EQ(port.errors.size(), 1u);
+  EXPECT_FALSE(port.errors[0].isEmpty());
+  // The facts of the file shown before stay.
+  EXPECT_EQ(c().StaticText15->text(), "300");
+}
+
+TEST_F(UiTest, CtrlAOpensTheAddDialogWhileTheListHasTheFocus) {
+  showActive();
+  c().ListBox2->setFocus();
+  key(Qt::Key_A, Qt::ControlModifier);
+  ASSERT_EQ(port.openRequests.size(), 1u);
+  EXPECT_TRUE(port.openRequests[0].multiSelect);
+}
+
+TEST_F(UiTest, EditingKeysStayWithAFocusedTextField) {
+  showActive();
+  // Keys go to the focused control, as the keyboard sends them.
+  add({program("a.prg", 0x0801, 300)});
+  c().edit1->setFocus();
+  c().edit1->setCursorPosition(0);
+  QTest::keyClick(c().edit1, Qt::Key_Delete);  // deletes a letter, not the listed file
+  EXPECT_EQ(c().edit1->text(), "LATTERWRIGHT");
+  EXPECT_EQ(c().ListBox2->count(), 1);
+  QTest::keyClick(c().edit1, Qt::Key_A, Qt::ControlModifier);  // selects the field's text
+  EXPECT_TRUE(port.openRequests.size() == 1u);  // only the add above
+  EXPECT_EQ(c().edit1->selectedText(), "LATTERWRIGHT");
+  QTest::keyClick(c().edit1, Qt::Key_D, Qt::ControlModifier);  // not an editing key: the build runs
+  EXPECT_EQ(port.saveRequests.size(), 1u);
 }

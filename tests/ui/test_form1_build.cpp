@@ -174,6 +174,16 @@ TEST_F(UiTest, BuildCmdWithTheInitialSettingsComposesTheExampleLine) {
   EXPECT_FALSE(windows->form4->isVisible());
 }
 
+TEST_F(UiTest, BuildCmdFromTheWindowProgramNamesTheHeadlessProgramBesideIt) {
+  for (const char* exe : {"/opt/pw/platterwright-gui", "C:/pw/Platterwright-GUI.exe"}) {
+    form1().setExecutablePath(exe);
+    form1().SpeedButton15Click();
+    const QString text = windows->form4->Edit1()->text();
+    const QString expected = QString(exe).endsWith(".exe") ? "platterwright.exe -INC " : "platterwright -INC ";
+    EXPECT_TRUE(text.startsWith(expected)) << text.toStdString();
+  }
+}
+
 TEST_F(UiTest, BuildCmdNormalisesTheFieldsOfTheMainWindow) {
   form1().setExecutablePath(QString());  // the running program
   c().edit1->setText("demo one");

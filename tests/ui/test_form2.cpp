@@ -141,6 +141,8 @@ TEST_F(UiTest, ClosingTheSplitterShowsTheMainSelectionsFactsAgain) {
   add({program("a.prg", 0x2000, 600)});
   c().SpeedButton12->click();
   std::filesystem::resize_file(dir / "a.prg", 1000);  // rewritten behind the window's back
-  windows->form2->close();
+  QApplication::setActiveWindow(windows->form2);
+  QTest::keyClick(windows->form2, Qt::Key_Escape);
+  EXPECT_FALSE(windows->form2->isVisible());
   EXPECT_EQ(c().StaticText15->text(), "1000");
 }

@@ -73,7 +73,7 @@ TEST_F(UiTest, TheDiskMapShowsWhichFileHoldsEachSector) {
   EXPECT_EQ(map->model().usedBlocks, 3);
 }
 
-TEST(RealDialogs, AModalMessageBoxIsClosedByItsOkButton) {
+TEST(UiRealDialogs, AModalMessageBoxIsClosedByItsOkButton) {
   pw::ui::QtDialogPort port;
   QString shown;
   QTimer::singleShot(0, [&shown] {
@@ -87,7 +87,7 @@ TEST(RealDialogs, AModalMessageBoxIsClosedByItsOkButton) {
   EXPECT_EQ(shown, "FILE IS NOT EXISTS !!!\n\n/tmp/x.prg");
 }
 
-TEST(RealDialogs, TheSaveDialogGetsTheFiltersSuffixAndProposedName) {
+TEST(UiRealDialogs, TheSaveDialogGetsTheFiltersSuffixAndProposedName) {
   pw::ui::QtDialogPort port;
   pw::ui::FileDialogRequest r;
   r.filter = "DISK C64 FILES (*.D64)|*.d64";
@@ -110,12 +110,12 @@ TEST(RealDialogs, TheSaveDialogGetsTheFiltersSuffixAndProposedName) {
   EXPECT_TRUE(confirms);
 }
 
-TEST(RealDialogs, DeclaredFiltersBecomeQtFilters) {
+TEST(UiRealDialogs, DeclaredFiltersBecomeQtFilters) {
   EXPECT_EQ(pw::ui::qtFilters("C64 FILES (*.PRG;*.EXO*;*.BIN)|*.PRG;*.EXO*;*.BIN|ALL FILES (*.*)|*.*"),
             (QStringList{"C64 FILES (*.PRG *.EXO* *.BIN)", "ALL FILES (*)"}));
 }
 
-TEST(Render, EveryWindowIsWrittenAsAPng) {
+TEST(UiRender, EveryWindowIsWrittenAsAPng) {
   QTemporaryDir out;
   ASSERT_TRUE(out.isValid());
   EXPECT_EQ(pw::ui::renderScreenshots(out.path()), 0);

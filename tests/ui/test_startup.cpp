@@ -1,5 +1,8 @@
 // The window program's start-up from a legacy command line without output
 // names, as when a project is opened from the file manager.
+#include <cstdlib>
+#include <optional>
+
 #include "files/message_port.h"
 #include "project/legacy_command_line.h"
 #include "ui_fixture.h"
@@ -64,3 +67,51 @@ TEST_F(UiTest, TheWindowsAreCreatedHiddenWithTheMainWindowFirst) {
   EXPECT_EQ(windows->form4->windowTitle(), "Example of CMD line text for this case");
   EXPECT_EQ(windows->form4->size(), QSize(854, 191));
 }
+
+#if !defined(_WIN32) && !defined(__APPLE__)
+namespace {
+// HOME and the XDG folders pointed somewhere else for one test.
+class HomeFolder {
+ public:
+  explicit HomeFolder(const std::string& home) {
+    for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+      const char* v = std::getenv(name);
+      saved_.emplace_back(name, v ? std::optional<std::string>(v) : std::nullopt);
+      unsetenv(name);
+    }
+    setenv("HOME", home.c_str(), 1);
+  }
+  ~HomeFolder() {
+    for (const auto& [name, value] : saved_) {
+      if (value) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
+    }
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+}  // namespace
+
+TEST_F(UiTest, BindButtonRegistersForTheUserAndReportsAFailureWithoutStopping) {
+  {
+    const HomeFolder home((dir / "home").string());
+    c().SpeedButton13->click();
+    EXPECT_TRUE(port.errors.empty());
+    const std::string entry = (dir / "home/.local/share/applications/platterwright.desktop").string();
+    ASSERT_TRUE(std::filesystem::exists(entry));
+    const auto bytes = pwtest::readBytes(entry);
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find("/opt/c64/platterwright.exe"), std::string::npos);
+  }
+  {
+    std::filesystem::create_directories(dir / "blocked/.local");
+    std::ofstream(dir / "blocked/.local/share") << "a file where the folder belongs";
+    const HomeFolder home((dir / "blocked").string());
+    c().SpeedButton13->click();
+    ASSERT_EQ(port.errors.size(), 1u);
+    EXPECT_TRUE(port.errors[0].contains("share"));
+  }
+  add({program("a.prg", 0x0801, 300)});  // the window goes on
+  EXPECT_EQ(c().ListBox2->count(), 1);
+}
+#endif

@@ -80,7 +80,11 @@ class UiTest : public ::testing::Test {
     QApplication::setActiveWindow(&form1());
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form1()));
   }
-  void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { QTest::keyClick(&form1(), k, m); }
+  // A key as the keyboard sends it: to the focused control, else to the window.
+  void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &form1();
+    QTest::keyClick(target, k, m);
+  }
 
   fs::path dir;
   pw::ui::ScriptedDialogPort port;
