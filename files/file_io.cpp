@@ -104,11 +104,12 @@ bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
 // and the clock tell writers apart, and the exclusive creation settles the rest.
 std::string tempNameFor(const std::string& path, unsigned attempt) {
   static std::atomic<unsigned> counter{0};
+  static const auto pid = static_cast<unsigned>(::getpid());
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
   const unsigned mix = static_cast<unsigned>(now.tv_nsec) ^ (static_cast<unsigned>(now.tv_sec) << 20) ^ (attempt << 12);
   char suffix[48];
-  std::snprintf(suffix, sizeof suffix, ".%x-%x-%08x.tmp", static_cast<unsigned>(::getpid()), counter++, mix);
+  std::snprintf(suffix, sizeof suffix, ".%x-%x-%08x.tmp", pid, counter++, mix);
   return path + suffix;
 }
 

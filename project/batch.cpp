@@ -1,5 +1,7 @@
 #include "project/batch.h"
 
+#include <algorithm>
+
 #include "disk/builder.h"
 #include "files/file_io.h"
 #include "project/project_file.h"
@@ -13,19 +15,18 @@ std::string withExtension(const std::string& name, const std::string& extension)
 namespace {
 
 // The include text comes from the build as lines joined by "\n"; on disk every
-// line, the last included, ends with CR LF.
+// line, the last included, ends with CR LF. An empty text is an empty file.
 std::string includeFileText(const std::string& text) {
-  std::vector<std::string> lines;
-  if (!text.empty()) {
-    std::size_t start = 0;
-    for (;;) {
-      const auto nl = text.find('\n', start);
-      lines.push_back(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
-      if (nl == std::string::npos) break;
-      start = nl + 1;
-    }
+  std::string out;
+  if (text.empty()) return out;
+  const auto lineBreaks = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  out.reserve(text.size() + lineBreaks + 2);
+  for (const char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
   }
-  return joinLinesCrLf(lines);
+  out += "\r\n";
+  return out;
 }
 
 void fail(BatchResult& result, MessagePort& messages, const std::string& text) {

@@ -5,6 +5,9 @@
 //   (internal pull-up) unless the outside pulls it low: pin = (OR & DDR) | (~DDR & in).
 //   Reading port B gives ORB for output bits and the pin for input bits; reading port A
 //   gives the pins. Reading or writing ORA ($1) clears the CA1/CA2 flags, $F does not.
+// - The timers are evaluated lazily from a cycle counter (the machine's, or the chip's own
+//   advanced by tick()), so a machine pays nothing per cycle for them: it asks nextEvent()
+//   for the cycle of the next interrupt flag and calls sync() then.
 // - Timer 1: writing T1C-H loads the counter from the latch; the counter shows N, N-1, ...,
 //   0, $FFFF and is then reloaded, so the period is N + 2 cycles. The flag (IFR bit 6) rises
 //   when the counter goes from 0 to $FFFF. Free-running (ACR bit 6) raises it on every
@@ -25,7 +28,7 @@
 // Reference facts: the register map and timer behaviour of the 6522 data sheet (MOS/Rockwell).
 #pragma once
 
-#include <array>
+#include <algorithm>
 #include <cstdint>
 
 namespace pw::emu {
@@ -39,52 +42,75 @@ class Via6522 {
   };
   enum Irq : uint8_t { kIrqCa2 = 0x01, kIrqCa1 = 0x02, kIrqSr = 0x04, kIrqCb2 = 0x08,
                        kIrqCb1 = 0x10, kIrqT2 = 0x20, kIrqT1 = 0x40 };
+  static constexpr uint64_t kNever = ~uint64_t{0};
 
   // Levels the outside world drives onto the pins (1 = not pulled low).
   uint8_t paIn = 0xFF;
   uint8_t pbIn = 0xFF;
 
+  Via6522() = default;
+  Via6522(const Via6522&) = delete;
+  Via6522& operator=(const Via6522&) = delete;
+
+  // The machine's cycle counter (the index of the cycle being run); without one the chip
+  // counts its own cycles in tick().
+  void attachClock(const uint64_t* clock) { clock_ = clock ? clock : &ownClock_; }
+
   void reset() {
     ora_ = orb_ = ddra_ = ddrb_ = 0;
     acr_ = pcr_ = ifr_ = ier_ = sr_ = 0;
-    t1_ = t1Latch_ = 0xFFFF;
-    t2_ = 0xFFFF;
+    t1Latch_ = 0xFFFF;
     t2LatchLow_ = 0xFF;
+    t1Base_ = t2Base_ = now();
+    t1Value_ = 0xFFFF;
+    t2Value_ = 0xFFFF;
     t1Armed_ = t2Armed_ = false;
-    t1Reload_ = t2Reload_ = false;
+    t1Flagged_ = false;
     ca1_ = true;
   }
 
-  // One clock cycle of both timers; call after the CPU's bus access of the cycle.
+  // One clock cycle of a chip on its own clock.
   void tick() {
-    if (t1Reload_) {
-      t1_ = t1Latch_;
-      t1Reload_ = false;
-    } else if (t1_ == 0) {
-      t1_ = 0xFFFF;
-      t1Reload_ = true;
-      if (t1Armed_) {
+    ++ownClock_;
+    sync();
+  }
+
+  // Raises the flags of every timer underflow up to the current cycle.
+  void sync() {
+    const uint64_t t = now();
+    for (;;) {
+      const uint64_t under = t1Base_ + t1Value_ + 1;  // the cycle showing $FFFF
+      if (t < under) break;
+      if (!t1Flagged_ && t1Armed_) {
         ifr_ |= kIrqT1;
         if (!(acr_ & 0x40)) t1Armed_ = false;
       }
-    } else {
-      --t1_;
-    }
-    if (t2Reload_) {
-      t2_ = t2Start_;
-      t2Reload_ = false;
-    } else {
-      if (t2_ == 0 && t2Armed_) {
-        ifr_ |= kIrqT2;
-        t2Armed_ = false;
+      t1Flagged_ = true;
+      if (t < under + 1) break;
+      // Reloaded from the latch; skip whole periods at once when nothing is armed.
+      t1Base_ = under + 1;
+      t1Value_ = t1Latch_;
+      t1Flagged_ = false;
+      if (!t1Armed_) {
+        const uint64_t period = uint64_t{t1Value_} + 2;
+        t1Base_ += (t - t1Base_) / period * period;
       }
-      --t2_;
+    }
+    if (t2Armed_ && t >= t2Base_ + t2Value_ + 1) {
+      ifr_ |= kIrqT2;
+      t2Armed_ = false;
     }
   }
 
-  // Runs n cycles at once (for a machine that has nothing else to do in them).
-  void tickMany(uint32_t n) {
-    while (n--) tick();
+  // The cycle at which the next interrupt flag rises, kNever if none is due.
+  [[nodiscard]] uint64_t nextEvent() const {
+    uint64_t next = kNever;
+    if (t1Armed_) {
+      const uint64_t under = t1Base_ + t1Value_ + 1;
+      next = t1Flagged_ ? under + 1 + t1Latch_ + 1 : under;
+    }
+    if (t2Armed_) next = std::min(next, t2Base_ + t2Value_ + 1);
+    return next;
   }
 
   [[nodiscard]] bool irq() const { return (ifr_ & ier_ & 0x7F) != 0; }
@@ -98,7 +124,13 @@ class Via6522 {
   [[nodiscard]] uint8_t ddra() const { return ddra_; }
   [[nodiscard]] uint8_t pcr() const { return pcr_; }
   [[nodiscard]] uint8_t acr() const { return acr_; }
-  [[nodiscard]] uint16_t timer1() const { return t1_; }
+  [[nodiscard]] uint16_t timer1() const {
+    const uint64_t d = now() - t1Base_;
+    return d <= t1Value_ ? static_cast<uint16_t>(t1Value_ - d) : uint16_t{0xFFFF};
+  }
+  [[nodiscard]] uint16_t timer2() const {
+    return static_cast<uint16_t>(t2Value_ - (now() - t2Base_));
+  }
   [[nodiscard]] uint16_t timer1Latch() const { return t1Latch_; }
   // CA2 as a manual output (PCR bits 3-1 = 11x): its level.
   [[nodiscard]] bool ca2High() const { return (pcr_ & 0x0E) == 0x0E; }
@@ -120,22 +152,23 @@ class Via6522 {
       case kOra: ifr_ &= static_cast<uint8_t>(~(kIrqCa1 | kIrqCa2)); return paRead();
       case kDdrb: return ddrb_;
       case kDdra: return ddra_;
-      case kT1cl: ifr_ &= static_cast<uint8_t>(~kIrqT1); return static_cast<uint8_t>(t1_);
-      case kT1ch: return static_cast<uint8_t>(t1_ >> 8);
+      case kT1cl: sync(); ifr_ &= static_cast<uint8_t>(~kIrqT1); return static_cast<uint8_t>(timer1());
+      case kT1ch: sync(); return static_cast<uint8_t>(timer1() >> 8);
       case kT1ll: return static_cast<uint8_t>(t1Latch_);
       case kT1lh: return static_cast<uint8_t>(t1Latch_ >> 8);
-      case kT2cl: ifr_ &= static_cast<uint8_t>(~kIrqT2); return static_cast<uint8_t>(t2_);
-      case kT2ch: return static_cast<uint8_t>(t2_ >> 8);
+      case kT2cl: sync(); ifr_ &= static_cast<uint8_t>(~kIrqT2); return static_cast<uint8_t>(timer2());
+      case kT2ch: sync(); return static_cast<uint8_t>(timer2() >> 8);
       case kSr: return sr_;
       case kAcr: return acr_;
       case kPcr: return pcr_;
-      case kIfr: return static_cast<uint8_t>(ifr_ | (irq() ? 0x80 : 0));
+      case kIfr: sync(); return static_cast<uint8_t>(ifr_ | (irq() ? 0x80 : 0));
       case kIer: return static_cast<uint8_t>(ier_ | 0x80);
       default: return paRead();  // kOraNoHandshake
     }
   }
 
   void write(uint8_t reg, uint8_t v) {
+    sync();
     switch (reg & 0x0F) {
       case kOrb: orb_ = v; break;
       case kOra: ifr_ &= static_cast<uint8_t>(~(kIrqCa1 | kIrqCa2)); ora_ = v; break;
@@ -146,7 +179,9 @@ class Via6522 {
       case kT1ch:
         t1Latch_ = static_cast<uint16_t>((t1Latch_ & 0x00FF) | (v << 8));
         ifr_ &= static_cast<uint8_t>(~kIrqT1);
-        t1Reload_ = true;  // the counter shows the latch from the next cycle on
+        t1Base_ = now() + 1;  // the counter shows the latch from the next cycle on
+        t1Value_ = t1Latch_;
+        t1Flagged_ = false;
         t1Armed_ = true;
         break;
       case kT1lh:
@@ -155,8 +190,8 @@ class Via6522 {
         break;
       case kT2cl: t2LatchLow_ = v; break;
       case kT2ch:
-        t2Start_ = static_cast<uint16_t>((v << 8) | t2LatchLow_);
-        t2Reload_ = true;  // the counter shows N from the next cycle on
+        t2Base_ = now() + 1;
+        t2Value_ = static_cast<uint16_t>((v << 8) | t2LatchLow_);
         ifr_ &= static_cast<uint8_t>(~kIrqT2);
         t2Armed_ = true;
         break;
@@ -173,14 +208,18 @@ class Via6522 {
   }
 
  private:
+  [[nodiscard]] uint64_t now() const { return *clock_; }
   [[nodiscard]] uint8_t paRead() const { return static_cast<uint8_t>(paIn & paPins()); }
 
-  uint16_t t1_ = 0xFFFF, t1Latch_ = 0xFFFF, t2_ = 0xFFFF;
+  uint64_t ownClock_ = 0;
+  const uint64_t* clock_ = &ownClock_;
+  uint64_t t1Base_ = 0, t2Base_ = 0;  // the cycles at which the counters showed t1Value_/t2Value_
+  uint16_t t1Value_ = 0xFFFF, t2Value_ = 0xFFFF, t1Latch_ = 0xFFFF;
   uint8_t t2LatchLow_ = 0xFF;
   uint8_t ora_ = 0, orb_ = 0, ddra_ = 0, ddrb_ = 0;
   uint8_t acr_ = 0, pcr_ = 0, ifr_ = 0, ier_ = 0, sr_ = 0;
-  uint16_t t2Start_ = 0;
-  bool t1Armed_ = false, t2Armed_ = false, t1Reload_ = false, t2Reload_ = false;
+  bool t1Armed_ = false, t2Armed_ = false;
+  bool t1Flagged_ = false;  // the underflow of the current period has been handled
   bool ca1_ = true;
 };
 

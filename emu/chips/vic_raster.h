@@ -14,6 +14,9 @@
 //   cycles (cycles 12-14) and stops at its first read from cycle 12 on; from cycle 15 to 54
 //   the VIC owns the bus; the CPU runs again from cycle 55: 40 to 43 cycles lost. A write to
 //   $D011 that makes a line bad after cycle 12 lowers BA at once (at most up to cycle 54).
+// - Event driven from a cycle counter (the machine's, or the chip's own advanced by tick()):
+//   nextEvent() gives the next cycle where something changes (line start, cycle 2 of line 0,
+//   BA falling at cycle 12, rising after cycle 54), sync() catches up.
 // - Sprite enable $D015 is stored; a sprite switched on is recorded (spriteSeen) but its DMA
 //   is not modelled. All other registers read back what was written.
 // Not modelled: the picture, sprites' bus cycles, light pen, sprite collisions and their
@@ -24,6 +27,7 @@
 // bad-line condition).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -40,39 +44,53 @@ class VicRaster {
 
   enum class Bus : uint8_t {
     Cpu,        // the CPU has the bus
-    WritesOnly, // BA low, the CPU may still write (cycles 12-14 of a bad line)
+    WritesOnly, // BA low, the CPU may still write (the first three cycles)
     Vic,        // the VIC has the bus (cycles 15-54 of a bad line)
   };
+
+  VicRaster() = default;
+  VicRaster(const VicRaster&) = delete;
+  VicRaster& operator=(const VicRaster&) = delete;
+
+  // The machine's cycle counter; without one the chip counts its own cycles in tick().
+  void attachClock(const uint64_t* clock) { clock_ = clock ? clock : &ownClock_; }
 
   void reset() {
     regs_.fill(0);
     line_ = 0;
-    cycle_ = 1;
+    lineStart_ = now();
     compare_ = 0;
     latch_ = enable_ = 0;
     denSeen_ = false;
     badLine_ = false;
     baStart_ = kBaLowCycle;
     spriteSeen = false;
+    nextEvent_ = lineStart_ + 1;
   }
 
-  // Bus owner for the coming cycle.
+  // One clock cycle of a chip on its own clock.
+  void tick() {
+    ++ownClock_;
+    sync();
+  }
+
+  // Handles every event up to the current cycle.
+  void sync() {
+    while (now() >= nextEvent_) event();
+  }
+  [[nodiscard]] uint64_t nextEvent() const { return nextEvent_; }
+
+  // True while BA is low on a bad line; bus() tells what the CPU may do in this cycle.
+  [[nodiscard]] bool baLow() const { return badLine_; }
   [[nodiscard]] Bus bus() const {
-    if (!badLine_ || cycle_ < baStart_ || cycle_ > kDmaLastCycle) return Bus::Cpu;
-    return cycle_ < baStart_ + 3 ? Bus::WritesOnly : Bus::Vic;
-  }
-
-  // Ends the current cycle.
-  inline void tick() {
-    if (++cycle_ > kCyclesPerLine) [[unlikely]]
-      newLine();
-    else if (cycle_ == kBaLowCycle || cycle_ == 2) [[unlikely]]
-      midLine();
+    const uint32_t c = cycle();
+    if (!badLine_ || c < baStart_ || c > kDmaLastCycle) return Bus::Cpu;
+    return c < baStart_ + 3 ? Bus::WritesOnly : Bus::Vic;
   }
 
   [[nodiscard]] bool irq() const { return (latch_ & enable_ & 0x0F) != 0; }
   [[nodiscard]] uint32_t line() const { return line_; }
-  [[nodiscard]] uint32_t cycle() const { return cycle_; }  // 1-63
+  [[nodiscard]] uint32_t cycle() const { return static_cast<uint32_t>(now() - lineStart_) + 1; }  // 1-63
   [[nodiscard]] bool badLine() const { return badLine_; }
   [[nodiscard]] uint8_t reg(uint8_t r) const { return regs_[r & 0x3F]; }
 
@@ -101,10 +119,15 @@ class VicRaster {
         compare_ = compare;
         if (r == 0x11) {
           if (line_ == kFirstBadLine && (v & 0x10)) denSeen_ = true;
-          // A line made bad after cycle 12 lowers BA from the next cycle on.
-          if (!badLine_ && cycle_ >= kBaLowCycle && cycle_ < kDmaLastCycle && isBadLine()) {
+          // A line made bad after cycle 12 lowers BA from the next cycle on; before it, BA
+          // falls at cycle 12.
+          const uint32_t c = cycle();
+          if (!badLine_ && c >= kBaLowCycle && c < kDmaLastCycle && isBadLine()) {
             badLine_ = true;
-            baStart_ = cycle_ + 1;
+            baStart_ = c + 1;
+            nextEvent_ = lineStart_ + kDmaLastCycle;  // BA rises at cycle 55
+          } else if (c < kBaLowCycle) {
+            schedule(c);
           }
         }
         break;
@@ -119,12 +142,30 @@ class VicRaster {
   }
 
  private:
+  [[nodiscard]] uint64_t now() const { return *clock_; }
   [[nodiscard]] bool isBadLine() const {
     return denSeen_ && line_ >= kFirstBadLine && line_ <= kLastBadLine &&
            (line_ & 7) == (regs_[0x11] & 7u);
   }
+
+  // The event at nextEvent_, and the one after it.
+  void event() {
+    const uint32_t c = static_cast<uint32_t>(nextEvent_ - lineStart_) + 1;
+    if (c > kCyclesPerLine) {
+      newLine();
+    } else if (c == 2) {
+      if (line_ == 0 && compare_ == 0) latch_ |= 0x01;  // line 0 matches one cycle late
+    } else if (c == kBaLowCycle) {
+      badLine_ = isBadLine();
+      baStart_ = kBaLowCycle;
+    } else if (c == kDmaLastCycle + 1) {
+      badLine_ = false;
+    }
+    schedule(static_cast<uint32_t>(nextEvent_ - lineStart_) + 1);
+  }
+
   void newLine() {
-    cycle_ = 1;
+    lineStart_ += kCyclesPerLine;
     if (++line_ == kLines) {
       line_ = 0;
       denSeen_ = false;
@@ -133,23 +174,29 @@ class VicRaster {
     badLine_ = false;
     if (line_ != 0 && line_ == compare_) latch_ |= 0x01;
   }
-  void midLine() {
-    if (cycle_ == 2) {
-      if (line_ == 0 && compare_ == 0) latch_ |= 0x01;
-      return;
-    }
-    badLine_ = isBadLine();  // cycle 12: BA falls on a bad line
-    baStart_ = kBaLowCycle;
+
+  // The next cycle of this line after cycle `from` (or the next line's first) where something
+  // happens. Cycle 12 counts only on a line that is bad as things stand (a later write to
+  // $D011 schedules again).
+  void schedule(uint32_t from) {
+    uint32_t next = kCyclesPerLine + 1;
+    if (line_ == 0 && from < 2) next = 2;
+    else if (from < kBaLowCycle && isBadLine()) next = kBaLowCycle;
+    else if (badLine_ && from < kDmaLastCycle + 1) next = kDmaLastCycle + 1;
+    nextEvent_ = lineStart_ + next - 1;
   }
 
+  uint64_t ownClock_ = 0;
+  const uint64_t* clock_ = &ownClock_;
+  uint64_t lineStart_ = 0;  // the cycle that is cycle 1 of line_
+  uint64_t nextEvent_ = 1;
   std::array<uint8_t, 0x40> regs_{};
   uint32_t line_ = 0;
-  uint32_t cycle_ = 1;
   uint32_t compare_ = 0;
+  uint32_t baStart_ = kBaLowCycle;
   uint8_t latch_ = 0, enable_ = 0;
   bool denSeen_ = false;
   bool badLine_ = false;
-  uint32_t baStart_ = kBaLowCycle;
 };
 
 }  // namespace pw::emu

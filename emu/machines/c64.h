@@ -16,9 +16,13 @@
 //   line), bits 6-7 CLK/DATA in (1 = line high); its /IRQ on the 6510's /NMI.
 // - The VIC's bad lines stop the CPU (see vic_raster.h); a stopped CPU does not tick, so
 //   M6502::cycles() counts the cycles the CPU had, cycles() the machine's.
+// - The chips run from the machine's cycle counter: per cycle the machine only ticks the CPU
+//   and compares the counter with the next chip event (raster line, BA, timer underflow);
+//   the interrupt lines are updated at those events and at register accesses.
 // Not modelled: SID, cassette port, user port, cartridges, RESTORE key, the picture.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -26,6 +30,8 @@
 #include "emu/chips/cia6526.h"
 #include "emu/chips/vic_raster.h"
 #include "emu/cpu/m6502.h"
+#include "emu/machines/force_inline.h"
+#include "emu/machines/idle_loop.h"
 #include "emu/machines/serial_bus.h"
 #include "emu/machines/trap_table.h"
 
@@ -50,6 +56,9 @@ class C64 {
 
   explicit C64(SerialBus* bus = nullptr) : bus_(bus) {
     if (!bus_) bus_ = &ownBus_;
+    vic.attachClock(&clock_);
+    cia1.attachClock(&clock_);
+    cia2.attachClock(&clock_);
     reset();
   }
   C64(const C64&) = delete;
@@ -76,14 +85,37 @@ class C64 {
     cia2.reset();
     cpu.reset();
     serialOutputsChanged();
+    chipsChanged();
   }
 
   // Traps at opcode fetches: in $A000-$BFFF and $D000-$FFFF only while ROM is banked in
   // there, elsewhere always.
-  void setTrap(uint16_t addr, TrapFn fn, void* ctx) { traps_.set(addr, fn, ctx); }
-  void clearTrap(uint16_t addr) { traps_.clear(addr); }
+  void setTrap(uint16_t addr, TrapFn fn, void* ctx) {
+    traps_.set(addr, fn, ctx);
+    trapsArmed_ = traps_.any();
+  }
+  void clearTrap(uint16_t addr) {
+    traps_.clear(addr);
+    trapsArmed_ = traps_.any();
+  }
   // For a trap handler: the processor stands still for n cycles (the chips go on).
-  void spendCycles(uint32_t n) { idle_ += n; }
+  void spendCycles(uint32_t n) {
+    idle_ += n;
+    updateSpecial();
+  }
+
+  // Idle loops may be skipped (see idle_loop.h) until the cycle before `endCycle`; used by
+  // MachinePair::run, which looks at the machine only at the end.
+  void allowIdleSkip(uint64_t endCycle) {
+    skipEnabled_ = true;
+    skipEnd_ = endCycle;
+    nextEvent_ = std::min(nextEvent_, probe_.nextProbe());
+  }
+  void forbidIdleSkip() {
+    skipEnabled_ = false;
+    probe_.abandon();
+    updateSpecial();
+  }
 
   // Keyboard: the key between port A bit `column` and port B bit `row`.
   void setKey(int column, int row, bool down) {
@@ -117,32 +149,25 @@ class C64 {
   }
 
   [[nodiscard]] SerialBus& bus() { return *bus_; }
-  [[nodiscard]] uint64_t cycles() const { return cycles_; }
+  [[nodiscard]] uint64_t cycles() const { return clock_; }
   // Called when this machine changes ATN (the pair wires the drive to it).
   void (*onAtnChange)(void* ctx) = nullptr;
   void* onAtnChangeCtx = nullptr;
+  // Called before the CPU reads or writes the serial port (CIA 2 port A and its direction),
+  // so a drive that runs behind can catch up to this cycle first.
+  void (*beforeSerialAccess)(void* ctx) = nullptr;
+  void* beforeSerialAccessCtx = nullptr;
 
   // One clock cycle.
-  inline void tick() {
-    ++cycles_;
-    const VicRaster::Bus owner = vic.bus();
-    if (owner == VicRaster::Bus::Cpu || (owner == VicRaster::Bus::WritesOnly && cpu.nextIsWrite())) [[likely]] {
-      if (idle_) [[unlikely]] {
-        --idle_;
-      } else {
-        if (traps_.any() && cpu.atFetch() && traps_.hit(cpu.pc)) [[unlikely]]
-          runTraps();
-        if (idle_) [[unlikely]]
-          --idle_;
-        else
-          cpu.tick(*this);
-      }
+  PW_FORCE_INLINE void tick() {
+    if (vic.baLow()) [[unlikely]] {
+      const VicRaster::Bus owner = vic.bus();
+      if (owner == VicRaster::Bus::Cpu || (owner == VicRaster::Bus::WritesOnly && cpu.nextIsWrite())) runCpu();
+    } else {
+      runCpu();
     }
-    vic.tick();
-    cia1.tick();
-    cia2.tick();
-    cpu.setIrq(vic.irq() || cia1.irq());
-    cpu.setNmi(cia2.irq());
+    if (++clock_ >= nextEvent_) [[unlikely]]
+      chipsChanged();
   }
 
   // The processor's bus (with side effects), used by M6502::tick.
@@ -163,6 +188,77 @@ class C64 {
   }
 
  private:
+  PW_FORCE_INLINE void runCpu() {
+    if (special_) [[unlikely]] {
+      specialCycle();
+      return;
+    }
+    if (trapsArmed_ && cpu.atFetch() && traps_.hit(cpu.pc)) [[unlikely]] {
+      runTraps();
+      if (idle_) {
+        --idle_;
+        updateSpecial();
+        return;
+      }
+    }
+    cpu.tick(*this);
+  }
+
+  // A cycle with the processor held by a trap or watched by the idle-loop probe.
+  void specialCycle() {
+    if (idle_) {
+      --idle_;
+      updateSpecial();
+      return;
+    }
+    if (probe_.active()) {
+      if (cpu.atFetch()) {
+        if (trapsArmed_ && traps_.hit(cpu.pc)) probe_.spoil();
+        clock_ += probe_.onFetch(cpu, peek(cpu.pc), clock_, std::min(nextEvent_, skipEnd_) - 1);
+      }
+      probe_.onCycle(cpu, clock_);
+      if (!probe_.active()) nextEvent_ = std::min(nextEvent_, probe_.nextProbe());
+      updateSpecial();
+    }
+    if (trapsArmed_ && cpu.atFetch() && traps_.hit(cpu.pc)) {
+      runTraps();
+      if (idle_) {
+        --idle_;
+        updateSpecial();
+        return;
+      }
+    }
+    cpu.tick(*this);
+  }
+  void updateSpecial() { special_ = idle_ != 0 || probe_.active(); }
+
+  // The chips catch up with the current cycle; the interrupt lines follow them and the next
+  // event is found.
+  void chipsChanged() {
+    vic.sync();
+    cia1.sync();
+    cia2.sync();
+    updateInterrupts();
+    nextEvent_ = std::min({vic.nextEvent(), cia1.nextEvent(), cia2.nextEvent()});
+    if (skipEnabled_) {
+      if (probe_.active()) {
+        probe_.spoil();
+      } else if (clock_ >= probe_.nextProbe()) {
+        probe_.begin(clock_);
+        updateSpecial();
+      } else {
+        nextEvent_ = std::min(nextEvent_, probe_.nextProbe());
+      }
+    }
+  }
+
+  // Reads an idle loop may not depend on: the serial port, the CIA timers and ICR.
+  [[nodiscard]] static bool readChangesByItself(uint16_t addr) {
+    const unsigned chip = (addr >> 8) & 0x0F;
+    if (chip == 0xD) return true;
+    return chip == 0xC && (addr & 0x0F) >= Cia6526::kTaLo;
+  }
+
   [[nodiscard]] uint8_t portRead() const {
     return static_cast<uint8_t>((port_ & portDdr_) | (~portDdr_ & 0x17));
   }
@@ -197,15 +293,25 @@ class C64 {
   }
 
   uint8_t readIo(uint16_t addr) {
+    if (probe_.active() && readChangesByItself(addr)) probe_.spoil();
     switch ((addr >> 8) & 0x0F) {
       case 0x0: case 0x1: case 0x2: case 0x3: return vic.read(static_cast<uint8_t>(addr));
       case 0x4: case 0x5: case 0x6: case 0x7: return 0;  // SID
       case 0x8: case 0x9: case 0xA: case 0xB:
         return static_cast<uint8_t>(colorRam[addr & 0x3FF] | 0xF0);
-      case 0xC: keyboardToPorts(); return cia1.read(static_cast<uint8_t>(addr));
-      case 0xD:
+      case 0xC: {
+        keyboardToPorts();
+        const uint8_t v = cia1.read(static_cast<uint8_t>(addr));
+        if ((addr & 0x0F) == Cia6526::kIcr) updateInterrupts();
+        return v;
+      }
+      case 0xD: {
+        if ((addr & 0x0F) == Cia6526::kPra && beforeSerialAccess) beforeSerialAccess(beforeSerialAccessCtx);
         cia2.paIn = static_cast<uint8_t>(0x3F | (bus_->clkLow() ? 0 : 0x40) | (bus_->dataLow() ? 0 : 0x80));
-        return cia2.read(static_cast<uint8_t>(addr));
+        const uint8_t v = cia2.read(static_cast<uint8_t>(addr));
+        if ((addr & 0x0F) == Cia6526::kIcr) updateInterrupts();
+        return v;
+      }
       default: return 0xFF;
     }
   }
@@ -222,11 +328,29 @@ class C64 {
       case 0x8: case 0x9: case 0xA: case 0xB: colorRam[addr & 0x3FF] = v & 0x0F; break;
       case 0xC: cia1.write(static_cast<uint8_t>(addr), v); break;
       case 0xD:
+        if ((addr & 0x0D) == 0x00 && beforeSerialAccess) beforeSerialAccess(beforeSerialAccessCtx);
         cia2.write(static_cast<uint8_t>(addr), v);
         if ((addr & 0x0D) == 0x00) serialOutputsChanged();  // PRA or DDRA
         break;
       default: break;
     }
+    if (writeMovesEvents(addr)) chipsChanged();
+  }
+
+  // Writes to ports, colours and most VIC registers change no timer, flag or raster event.
+  [[nodiscard]] static bool writeMovesEvents(uint16_t addr) {
+    switch ((addr >> 8) & 0x0F) {
+      case 0x0: case 0x1: case 0x2: case 0x3: {
+        const unsigned r = addr & 0x3F;
+        return r == 0x11 || r == 0x12 || r == 0x19 || r == 0x1A;
+      }
+      case 0xC: case 0xD: return (addr & 0x0F) >= Cia6526::kTaLo;
+      default: return false;
+    }
+  }
+  void updateInterrupts() {
+    cpu.setIrq(vic.irq() || cia1.irq());
+    cpu.setNmi(cia2.irq());
   }
 
   // The keyboard matrix: a column driven low pulls the rows of its pressed keys low, and a
@@ -266,8 +390,14 @@ class C64 {
   TrapTable<C64> traps_;
   std::array<const uint8_t*, 16> readMap_{};
   std::array<uint8_t, 8> keys_{};
-  uint64_t cycles_ = 0;
+  uint64_t clock_ = 0;      // the cycle being run (cycles so far)
+  uint64_t nextEvent_ = 0;  // the next cycle where a chip changes something
+  uint64_t skipEnd_ = 0;
   uint32_t idle_ = 0;
+  IdleLoopProbe probe_;
+  bool special_ = false;  // idle_ or the probe needs the slow path of runCpu
+  bool skipEnabled_ = false;
+  bool trapsArmed_ = false;
   uint16_t ioMask_ = 0;
   uint8_t portDdr_ = 0, port_ = 0;
 };

@@ -15,10 +15,12 @@
 //   pulses CA1 and, while CA2 is a high output (PCR bits 3-1 = 111), the 6502's /SO.
 // - Both VIAs' /IRQ on the 6502's /IRQ.
 // - The VIAs are clocked with the processor (2 MHz in a 1571's fast mode); the disk turns
-//   in real time (DiskMechanism ticks of 0.5 us).
+//   in real time (DiskMechanism ticks of 0.5 us). Per cycle the machine ticks the CPU and
+//   compares its cycle counter with the next event (a VIA flag, a byte under the head).
 // Not modelled: the 1571's own hardware (its CIA, WD1770, side select), writing to disk.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -27,6 +29,8 @@
 #include "emu/cpu/m6502.h"
 #include "emu/chips/via6522.h"
 #include "emu/disk/disk_mechanism.h"
+#include "emu/machines/force_inline.h"
+#include "emu/machines/idle_loop.h"
 #include "emu/machines/serial_bus.h"
 #include "emu/machines/trap_table.h"
 
@@ -52,6 +56,8 @@ class Drive1541 {
 
   explicit Drive1541(SerialBus* bus = nullptr, Model model = Model::D1541) : bus_(bus), model_(model) {
     if (!bus_) bus_ = &ownBus_;
+    via1.attachClock(&clock_);
+    via2.attachClock(&clock_);
     reset();
   }
   Drive1541(const Drive1541&) = delete;
@@ -78,13 +84,38 @@ class Drive1541 {
     outputsChanged();
     controlChanged();
     updateClock();
+    chipsChanged();
   }
 
   // Traps at opcode fetches (any memory: ROM, RAM).
-  void setTrap(uint16_t addr, TrapFn fn, void* ctx) { traps_.set(addr, fn, ctx); }
-  void clearTrap(uint16_t addr) { traps_.clear(addr); }
+  void setTrap(uint16_t addr, TrapFn fn, void* ctx) {
+    traps_.set(addr, fn, ctx);
+    trapsArmed_ = traps_.any();
+  }
+  void clearTrap(uint16_t addr) {
+    traps_.clear(addr);
+    trapsArmed_ = traps_.any();
+  }
   // For a trap handler: the processor stands still for n cycles (the chips go on).
-  void spendCycles(uint32_t n) { idle_ += n; }
+  void spendCycles(uint32_t n) {
+    idle_ += n;
+    updateSpecial();
+  }
+
+  // Runs up to n cycles, skipping idle loops (see idle_loop.h); stops early after a cycle
+  // that changed the clock speed. Returns the cycles run.
+  uint64_t runFor(uint64_t n) {
+    const uint64_t start = clock_, end = clock_ + n;
+    const uint32_t speed = ticksPerCycle_;
+    skipEnabled_ = true;
+    skipEnd_ = end;
+    nextEvent_ = std::min(nextEvent_, probe_.nextProbe());
+    while (clock_ < end && ticksPerCycle_ == speed) tick();
+    skipEnabled_ = false;
+    probe_.abandon();
+    updateSpecial();
+    return clock_ - start;
+  }
 
   // Memory without side effects.
   [[nodiscard]] uint8_t peek(uint16_t addr) const {
@@ -99,43 +130,50 @@ class Drive1541 {
   }
 
   // Disk change at the current time.
-  void insertDisk(std::shared_ptr<GcrDisk> disk) { mechanism.insert(std::move(disk), time_); }
-  void removeDisk() { mechanism.remove(time_); }
+  void insertDisk(std::shared_ptr<GcrDisk> disk) {
+    mechanism.insert(std::move(disk), time());
+    scheduleEvents();
+  }
+  void removeDisk() {
+    mechanism.remove(time());
+    scheduleEvents();
+  }
   // After damaging the disk in place.
-  void diskChanged() { mechanism.update(time_); }
+  void diskChanged() {
+    mechanism.update(time());
+    scheduleEvents();
+  }
 
   // The C64 changed ATN: CA1 of VIA 1 follows the line.
   void atnChanged() {
     via1.setCa1(bus_->atnLow());
+    chipsChanged();
   }
 
   [[nodiscard]] SerialBus& bus() { return *bus_; }
-  [[nodiscard]] uint64_t cycles() const { return cycles_; }
+  [[nodiscard]] uint64_t cycles() const { return clock_; }
   // Time in 0.5 us ticks since power-on.
-  [[nodiscard]] uint64_t time() const { return time_; }
+  [[nodiscard]] uint64_t time() const { return timeBase_ + (clock_ - clockBase_) * ticksPerCycle_; }
   [[nodiscard]] bool fastClock() const { return ticksPerCycle_ == kTicksFast; }
   [[nodiscard]] uint32_t ticksPerCycle() const { return ticksPerCycle_; }
   [[nodiscard]] bool ledOn() const { return (via2.pbPins() & 0x08) != 0; }
 
   // One processor cycle.
-  inline void tick() {
-    ++cycles_;
-    time_ += ticksPerCycle_;
-    if (idle_) [[unlikely]] {
-      --idle_;
+  PW_FORCE_INLINE void tick() {
+    if (special_) [[unlikely]] {
+      specialCycle();
     } else {
-      if (traps_.any() && cpu.atFetch() && traps_.hit(cpu.pc)) [[unlikely]]
+      if (trapsArmed_ && cpu.atFetch() && traps_.hit(cpu.pc)) [[unlikely]]
         runTraps();
-      if (idle_) [[unlikely]]
+      if (idle_) [[unlikely]] {
         --idle_;
-      else
+        updateSpecial();
+      } else {
         cpu.tick(*this);
+      }
     }
-    via1.tick();
-    via2.tick();
-    cpu.setIrq(via1.irq() || via2.irq());
-    if (time_ >= mechanism.nextEvent()) [[unlikely]]
-      diskEvent();
+    if (++clock_ >= nextEvent_) [[unlikely]]
+      events();
   }
 
   // The processor's bus (with side effects), used by M6502::tick.
@@ -153,7 +191,43 @@ class Drive1541 {
   }
 
  private:
+  // A cycle with the processor held by a trap or watched by the idle-loop probe.
+  void specialCycle() {
+    if (idle_) {
+      --idle_;
+      updateSpecial();
+      return;
+    }
+    if (probe_.active()) {
+      if (cpu.atFetch()) {
+        if (trapsArmed_ && traps_.hit(cpu.pc)) probe_.spoil();
+        clock_ += probe_.onFetch(cpu, peek(cpu.pc), clock_, std::min(nextEvent_, skipEnd_) - 1);
+      }
+      probe_.onCycle(cpu, clock_);
+      if (!probe_.active()) nextEvent_ = std::min(nextEvent_, probe_.nextProbe());
+      updateSpecial();
+    }
+    if (trapsArmed_ && cpu.atFetch() && traps_.hit(cpu.pc)) runTraps();
+    if (idle_) {
+      --idle_;
+      updateSpecial();
+    } else {
+      cpu.tick(*this);
+    }
+  }
+  void updateSpecial() { special_ = idle_ != 0 || probe_.active(); }
+
+  // Reads an idle loop may not depend on: VIA 2 port B (SYNC, write-protect sensor) and the
+  // timer counters. VIA 1 port B is steady while the drive catches up with the C64.
+  [[nodiscard]] static bool readChangesByItself(uint16_t addr) {
+    const unsigned reg = addr & 0x0F;
+    if (reg == Via6522::kT1cl || reg == Via6522::kT1ch || reg == Via6522::kT2cl || reg == Via6522::kT2ch)
+      return true;
+    return (addr & 0x1C00) == 0x1C00 && reg == Via6522::kOrb;
+  }
+
   uint8_t readIo(uint16_t addr) {
+    if (probe_.active() && readChangesByItself(addr)) probe_.spoil();
     addr &= 0x1FFF;
     if (addr < kRamSize) return ram[addr];
     if (addr < kVia1Base) return static_cast<uint8_t>(addr >> 8);
@@ -161,14 +235,31 @@ class Drive1541 {
       // VIA 1: the serial port. Inputs read 1 while their line is low.
       via1.pbIn = static_cast<uint8_t>((bus_->dataLow() ? 0x01 : 0) | (bus_->clkLow() ? 0x04 : 0) |
                                        (bus_->atnLow() ? 0x80 : 0) | deviceBits_ | 0x1A);
-      return via1.read(static_cast<uint8_t>(addr));
+      const uint8_t v = via1.read(static_cast<uint8_t>(addr));
+      if (readClearsFlags(addr)) updateIrq();
+      return v;
     }
     // VIA 2: the disk mechanism.
-    via2.pbIn = static_cast<uint8_t>(~((mechanism.writeProtectLight(time_) ? 0 : 0x10) |
-                                       (mechanism.sync(time_) ? 0x80 : 0)));
+    const uint64_t now = time();
+    via2.pbIn = static_cast<uint8_t>(~((mechanism.writeProtectLight(now) ? 0 : 0x10) |
+                                       (mechanism.sync(now) ? 0x80 : 0)));
     via2.paIn = latchedByte_;
-    return via2.read(static_cast<uint8_t>(addr));
+    const uint8_t v = via2.read(static_cast<uint8_t>(addr));
+    if (readClearsFlags(addr)) updateIrq();
+    return v;
   }
+
+  // ORA, T1C-L and T2C-L reads clear interrupt flags; no read moves a timer event.
+  [[nodiscard]] static bool readClearsFlags(uint16_t addr) {
+    const unsigned reg = addr & 0x0F;
+    return reg == Via6522::kOra || reg == Via6522::kT1cl || reg == Via6522::kT2cl;
+  }
+  // Port and direction writes change neither the timers nor the flags.
+  [[nodiscard]] static bool writeIsPortOnly(uint16_t addr) {
+    const unsigned reg = addr & 0x0F;
+    return reg == Via6522::kOrb || reg == Via6522::kDdrb || reg == Via6522::kDdra;
+  }
+  void updateIrq() { cpu.setIrq(via1.irq() || via2.irq()); }
 
   void writeIo(uint16_t addr, uint8_t v) {
     addr &= 0x1FFF;
@@ -182,6 +273,16 @@ class Drive1541 {
       if ((addr & 0x0D) == 0x00) outputsChanged();       // ORB or DDRB
       else if ((addr & 0x0D) == 0x01) updateClock();     // ORA or DDRA
     }
+    if (!writeIsPortOnly(addr)) chipsChanged();
+  }
+
+  // The VIAs catch up with the current cycle; /IRQ follows them, the next event is found.
+  void chipsChanged() {
+    via1.sync();
+    via2.sync();
+    updateIrq();
+    nextViaEvent_ = std::min(via1.nextEvent(), via2.nextEvent());
+    nextEvent_ = std::min(nextEvent_, nextViaEvent_);
   }
 
   void outputsChanged() {
@@ -192,19 +293,52 @@ class Drive1541 {
   }
   void controlChanged() {
     const uint8_t pins = via2.pbPins();
-    mechanism.setControl(pins & 0x03, (pins & 0x04) != 0, static_cast<uint8_t>((pins >> 5) & 3), time_);
+    mechanism.setControl(pins & 0x03, (pins & 0x04) != 0, static_cast<uint8_t>((pins >> 5) & 3), time());
+    scheduleEvents();
   }
   // The clock select follows the ORA bit the program wrote (whatever DDRA says).
   void updateClock() {
     const bool fast = model_ == Model::D1571 && (via1.ora() & 0x20) != 0;
+    timeBase_ = time();
+    clockBase_ = clock_;
     ticksPerCycle_ = fast ? kTicksFast : kTicksSlow;
+    scheduleEvents();
+  }
+
+  void events() {
+    if (clock_ >= nextViaEvent_) chipsChanged();
+    if (time() >= mechanism.nextEvent()) diskEvent();
+    scheduleEvents();
+    if (skipEnabled_) {
+      if (probe_.active()) {
+        probe_.spoil();
+      } else if (clock_ >= probe_.nextProbe()) {
+        probe_.begin(clock_);
+        updateSpecial();
+      } else {
+        nextEvent_ = std::min(nextEvent_, probe_.nextProbe());
+      }
+    }
+  }
+
+  // The first cycle at which a VIA or the disk has something to do.
+  void scheduleEvents() {
+    uint64_t next = nextViaEvent_;
+    const uint64_t disk = mechanism.nextEvent();
+    if (disk != DiskMechanism::kNever) {
+      const uint64_t now = time();
+      const uint64_t at = disk <= now ? clock_ : clockBase_ + (disk - timeBase_ + ticksPerCycle_ - 1) / ticksPerCycle_;
+      next = std::min(next, at);
+    }
+    nextEvent_ = next;
   }
 
   void diskEvent() {
     uint8_t byte = 0;
-    if (mechanism.onEvent(time_, &byte)) {
+    if (mechanism.onEvent(time(), &byte)) {
       latchedByte_ = byte;
       via2.pulseCa1();
+      updateIrq();
       if (via2.ca2High()) {
         cpu.setSo(true);
         cpu.setSo(false);
@@ -222,9 +356,17 @@ class Drive1541 {
   SerialBus* bus_;
   Model model_;
   TrapTable<Drive1541> traps_;
-  uint64_t cycles_ = 0;
-  uint64_t time_ = 0;
+  uint64_t clock_ = 0;         // the cycle being run (cycles so far)
+  uint64_t nextViaEvent_ = 0;  // the next cycle where a VIA raises a flag
+  uint64_t nextEvent_ = 0;     // the first of nextViaEvent_ and the disk's next event
+  uint64_t timeBase_ = 0;      // time() at clockBase_ (0.5 us ticks)
+  uint64_t clockBase_ = 0;
+  uint64_t skipEnd_ = 0;
   uint32_t idle_ = 0;
+  IdleLoopProbe probe_;
+  bool special_ = false;  // idle_ or the probe needs the slow path of tick
+  bool skipEnabled_ = false;
+  bool trapsArmed_ = false;
   uint32_t ticksPerCycle_ = kTicksSlow;
   uint8_t latchedByte_ = 0;
   uint8_t deviceBits_ = 0;

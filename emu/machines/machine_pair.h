@@ -4,7 +4,14 @@
 // counted in units of 1 / (985248 x 2000000) s: a C64 cycle is 2000000 units, a drive cycle
 // 1970496 (985248 in fast mode). After each C64 cycle the drive runs every cycle that starts
 // before that C64 cycle ends, so each side sees the other's line changes from its first
-// cycle that starts after the change: the two run in lock-step with no drift and no batch.
+// cycle that starts after the change: the two run in lock-step with no drift.
+//
+// run() gets the same result faster: the drive may fall behind the C64 and catches up, cycle
+// by cycle, whenever the C64 reads or writes its serial port (and at least every
+// kMaxDriveLag C64 cycles, and at the end). The lines are the only thing the two machines
+// share, the C64 cannot see the drive's side of them without reading its port, and the drive
+// cannot see a change of the C64's side before the C64 makes it, so every access on both
+// sides sees the same line levels as in lock-step.
 #pragma once
 
 #include <cstdint>
@@ -24,10 +31,15 @@ class MachinePair {
   C64 c64{&bus};
   Drive1541 drive{&bus};
 
+  // The longest the drive runs behind the C64 in run(), in C64 cycles.
+  static constexpr uint64_t kMaxDriveLag = 1024;
+
   explicit MachinePair(Drive1541::Model model = Drive1541::Model::D1541) {
     drive.setModel(model);
     c64.onAtnChange = [](void* d) { static_cast<Drive1541*>(d)->atnChanged(); };
     c64.onAtnChangeCtx = &drive;
+    c64.beforeSerialAccess = [](void* p) { static_cast<MachinePair*>(p)->syncDrive(); };
+    c64.beforeSerialAccessCtx = this;
   }
   MachinePair(const MachinePair&) = delete;
   MachinePair& operator=(const MachinePair&) = delete;
@@ -37,6 +49,15 @@ class MachinePair {
 
   // One C64 cycle and the drive cycles that start within it.
   inline void step() {
+    NoHook none;
+    stepHooked(none);
+  }
+
+  // The same with hook.beforeC64() / hook.beforeDrive() called before each machine's cycle
+  // (for traces).
+  template <class Hook>
+  inline void stepHooked(Hook& hook) {
+    hook.beforeC64();
     c64.tick();
     c64Time_ += kUnitsPerC64Cycle;
     if (!driveAttached) [[unlikely]] {
@@ -44,13 +65,48 @@ class MachinePair {
       return;
     }
     while (driveTime_ < c64Time_) {
+      hook.beforeDrive();
+      const uint64_t unit = drive.ticksPerCycle() * kUnitsPerDriveTick;  // this cycle's length
       drive.tick();
-      driveTime_ += drive.ticksPerCycle() * kUnitsPerDriveTick;
+      driveTime_ += unit;
     }
   }
 
+  // n C64 cycles, the drive catching up at serial port accesses; both end at the same time.
+  // Idle loops of either machine are skipped (exactly, see idle_loop.h).
   void run(uint64_t c64Cycles) {
-    for (uint64_t i = 0; i < c64Cycles; ++i) step();
+    const uint64_t end = c64.cycles() + c64Cycles;
+    c64.allowIdleSkip(end);
+    while (c64.cycles() < end) {
+      c64.tick();
+      c64Time_ = c64.cycles() * kUnitsPerC64Cycle;
+      if (c64Time_ >= lagLimit_) [[unlikely]]
+        syncDrive();
+    }
+    c64.forbidIdleSkip();
+    syncDrive();
+  }
+
+  // One C64 cycle; the drive may stay behind (call syncDrive() before looking at it).
+  PW_FORCE_INLINE void stepC64() {
+    c64.tick();
+    c64Time_ += kUnitsPerC64Cycle;
+    if (c64Time_ >= lagLimit_) [[unlikely]]
+      syncDrive();
+  }
+
+  // Runs the drive through every cycle that starts before the C64's current cycle.
+  void syncDrive() {
+    lagLimit_ = c64Time_ + kMaxDriveLag * kUnitsPerC64Cycle;
+    if (!driveAttached) [[unlikely]] {
+      driveTime_ = c64Time_;
+      return;
+    }
+    while (driveTime_ < c64Time_) {
+      const uint64_t unit = drive.ticksPerCycle() * kUnitsPerDriveTick;
+      const uint64_t n = drive.runFor((c64Time_ - driveTime_ + unit - 1) / unit);
+      driveTime_ += n * unit;
+    }
   }
 
   // Steps until stop() is true (checked before each step) or limit C64 cycles passed;
@@ -75,8 +131,13 @@ class MachinePair {
   [[nodiscard]] uint64_t driveTime() const { return driveTime_; }
 
  private:
+  struct NoHook {
+    void beforeC64() {}
+    void beforeDrive() {}
+  };
   uint64_t c64Time_ = 0;
   uint64_t driveTime_ = 0;
+  uint64_t lagLimit_ = 0;
 };
 
 }  // namespace pw::emu

@@ -13,10 +13,15 @@
 ;   the number X (low) / A (high).
 ; The interpreter runs only what our programs need: program lines made of
 ; SYS <address>, REM and END statements (separated by ":"), and in direct
-; mode LOAD "name"[,device[,secondary address]], RUN, SYS <address>,
+; mode LOAD "name"[,device[,secondary address]], RUN, LIST, SYS <address>,
 ; NEW. Anything else is a ?SYNTAX ERROR. Not modelled: variables,
 ; expressions, PRINT, the other statements and functions, tokenising typed
 ; lines (direct commands are read as text).
+
+; Texts and character constants are PETSCII upper case, which for letters,
+; digits and punctuation is plain ASCII: no conversion.
+        .enc "ascii"
+        .cdef " ~", 32
 
 CHROUT  = $FFD2
 CHRIN   = $FFCF
@@ -142,6 +147,7 @@ READY2  ldx #$FA
         lda #<READYTXT
         ldy #>READYTXT
         jsr STROUT
+        jmp MAIN
 MAIN2   ldx #$FA
         txs
         lda #$FF
@@ -150,7 +156,7 @@ MAIN2   ldx #$FA
         sta MSGFLG              ; KERNAL messages on in direct mode
         jsr INLIN
         jsr DIRECT
-        jmp MAIN2
+        jmp MAIN                ; every typed line passes $A480
 
 ERRTXT  .text "  ERROR", 0
 INTXT   .text " IN ", 0
@@ -456,9 +462,100 @@ KW_LOAD .text "LOAD", 0
 KW_RUN  .text "RUN", 0
 KW_SYS  .text "SYS", 0
 KW_NEW  .text "NEW", 0
-KWOFFS  .byte KW_LOAD-KWTEXT, KW_RUN-KWTEXT, KW_SYS-KWTEXT, KW_NEW-KWTEXT
+KW_LIST .text "LIST", 0
+KWOFFS  .byte KW_LOAD-KWTEXT, KW_RUN-KWTEXT, KW_SYS-KWTEXT, KW_NEW-KWTEXT, KW_LIST-KWTEXT
 KWCOUNT = * - KWOFFS
-KWJUMP  .word DLOAD-1, DRUN-1, DSYS-1, DNEW-1
+KWJUMP  .word DLOAD-1, DRUN-1, DSYS-1, DNEW-1, DLIST-1
+
+; DLIST: LIST the whole program: each line's number, a space and its text,
+; tokens as their keywords (not inside quotes). STOP ends it.
+LPTR    = $5F                   ; $5F/$60 the line being listed
+QUOTE   = $0F
+DLIST   lda TXTTAB
+        sta LPTR
+        lda TXTTAB+1
+        sta LPTR+1
+_line   ldy #1
+        lda (LPTR),y
+        beq _done               ; link high byte 0: the end
+        jsr $FFE1               ; STOP
+        beq _done
+        ldy #2
+        lda (LPTR),y
+        tax
+        iny
+        lda (LPTR),y
+        jsr LINPRT
+        lda #' '
+        jsr CHROUT
+        lda #0
+        sta QUOTE
+        ldy #4
+_char   lda (LPTR),y
+        beq _eol
+        cmp #'"'
+        bne +
+        pha
+        lda QUOTE
+        eor #1
+        sta QUOTE
+        pla
++       ldx QUOTE
+        bne _raw
+        cmp #$80
+        bcc _raw
+        cmp #$CC
+        bcs _raw
+        sty INDEX+1
+        jsr PRINTTOKEN
+        ldy INDEX+1
+        jmp _next
+_raw    jsr CHROUT
+_next   iny
+        bne _char
+_eol    lda #$0D
+        jsr CHROUT
+        ldy #0
+        lda (LPTR),y
+        tax
+        iny
+        lda (LPTR),y
+        sta LPTR+1
+        stx LPTR
+        jmp _line
+_done   jmp READY
+
+; PRINTTOKEN: the keyword of token A ($80-$CB).
+PRINTTOKEN
+        sec
+        sbc #$80
+        tax
+        ldy #0
+_find   dex
+        bmi _print
+-       lda TOKENS,y            ; skip a keyword: up to its last character
+        iny
+        asl a
+        bcc -
+        bcs _find
+_print  lda TOKENS,y
+        pha
+        and #$7F
+        jsr CHROUT
+        iny
+        pla
+        bpl _print
+        rts
+
+; The keywords of tokens $80-$CB, the last character of each with bit 7 set.
+TOKENS
+        .for kw in ["END", "FOR", "NEXT", "DATA", "INPUT#", "INPUT", "DIM", "READ", "LET", "GOTO", "RUN", "IF", "RESTORE", "GOSUB", "RETURN", "REM", "STOP", "ON", "WAIT", "LOAD", "SAVE", "VERIFY", "DEF", "POKE", "PRINT#", "PRINT", "CONT", "LIST", "CLR", "CMD", "SYS", "OPEN", "CLOSE", "GET", "NEW", "TAB(", "TO", "FN", "SPC(", "THEN", "NOT", "STEP", "+", "-", "*", "/", "^", "AND", "OR", ">", "=", "<", "SGN", "INT", "ABS", "USR", "FRE", "POS", "SQR", "RND", "LOG", "EXP", "COS", "SIN", "TAN", "ATN", "PEEK", "LEN", "STR$", "VAL", "ASC", "CHR$", "LEFT$", "RIGHT$", "MID$", "GO"]
+        .if len(kw) > 1
+        .text kw[:-1]
+        .endif
+        .byte kw[-1] | $80
+        .next
+.cerror * - TOKENS != 255, "76 keywords of 255 characters"
 
 DRUN    jmp RUN
 DNEW    jsr NEW

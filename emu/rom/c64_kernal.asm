@@ -25,6 +25,11 @@
 ; Not modelled: tape, RS-232, SAVE, VERIFY compares but does not report,
 ; cursor blinking, key repeat, logical lines longer than 40 columns.
 
+; Texts and character constants are PETSCII upper case, which for letters,
+; digits and punctuation is plain ASCII: no conversion.
+        .enc "ascii"
+        .cdef " ~", 32
+
 ; ---- zero page and system variables at their usual addresses ----------
 STATUS  = $90
 STKEY   = $91
@@ -56,6 +61,7 @@ PNTR    = $D3
 QTSW    = $D4
 TBLX    = $D6
 TMPC    = $D7
+XSAV    = $97
 USER    = $F3            ; $F3/$F4 colour line
 KPTR    = $F5            ; $F5/$F6 scratch of the keyboard scan
 LAT     = $0259          ; 10 logical file numbers
@@ -411,6 +417,21 @@ _rts    rts
 ; input began when it is the same row, else from column 0, up to the last
 ; non-space) are handed out one per call, then a carriage return.
 INPUTSCR
+        txa                     ; CHRIN keeps X and Y
+        pha
+        tya
+        pha
+        jsr INPUTLINE
+        sta XSAV
+        pla
+        tay
+        pla
+        tax
+        lda XSAV
+        clc
+        rts
+
+INPUTLINE
         lda CRSW
         bne _out
         lda TBLX

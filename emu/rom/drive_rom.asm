@@ -46,6 +46,11 @@
 ;   $0600       buffer 3: directory and file blocks of the DOS layer
 ;   $0700       buffer 4: the BAM (read by "I" / $D042)
 
+; Texts and character constants are PETSCII upper case, which for letters,
+; digits and punctuation is plain ASCII: no conversion.
+        .enc "ascii"
+        .cdef " ~", 32
+
 ; ---- hardware ---------------------------------------------------------
 VIA1_PB   = $1800
 VIA1_DDRB = $1802
@@ -115,6 +120,7 @@ VERIFY   = $5E
 ENDCHK   = $5F            ; decoded data checksum
 SAVEDP   = $51
 MARKSAVE = $4D            ; marker byte of the data block just decoded
+WANT     = $3B            ; $3B-$3D wanted header GCR bits (before decoding)
 
 ; ---- DOS layer variables ----------------------------------------------
 CMDLEN   = $80
@@ -1491,16 +1497,15 @@ _set    lda SECTORS,x
         rts
 SECTORS .byte 17, 18, 19, 21
 
-; READHDR: after a SYNC, read a header's ten GCR bytes into $24-$2D and
-; decode its first four bytes into $52-$55. C = 1: no header behind this
-; SYNC.
-READHDR bvc *
+; READRAW: after a SYNC, read a header's ten GCR bytes into $24-$2D.
+; C = 1: no header behind this SYNC (its first byte is not $52).
+READRAW bvc *
         clv
         lda VIA2_PA
         cmp #$52
         bne _no
         ldx #1
--       bvc *
+-       bvc *                   ; 15 cycles a byte
         clv
         lda VIA2_PA
         sta HDRGCR,x
@@ -1509,6 +1514,18 @@ READHDR bvc *
         bne -
         lda #$52
         sta HDRGCR
+        clc
+        rts
+_no     sec
+        rts
+
+; READHDR: READRAW, then the header's first four bytes decoded.
+READHDR jsr READRAW
+        bcc DECODEHDR
+        rts
+; DECODEHDR: the header in $24-$2D: marker into $52, checksum, sector, track
+; into $1A, $19, $18. C = 1 if the marker is not $08.
+DECODEHDR
         lda #<HDRGCR
         sta GPTR
         lda #>HDRGCR
@@ -1525,9 +1542,70 @@ READHDR bvc *
         lda BTAB+3
         sta HDRTRK
         clc
-        rts
+_rts    rts
 _no     sec
         rts
+
+; MAKEWANT: the GCR bits that the sector and track of the wanted header
+; give: the low four bits of its GCR byte 2 and its bytes 3 and 4. Comparing
+; them needs no decoding between the header and its data block.
+MAKEWANT
+        lda WANTSEC
+        lsr a
+        lsr a
+        lsr a
+        lsr a
+        tax
+        lda GCRCODE,x
+        sta TMP                 ; code 4
+        lda WANTSEC
+        and #$0F
+        tax
+        lda GCRCODE,x
+        sta TMP2                ; code 5
+        lda WANTTRK
+        lsr a
+        lsr a
+        lsr a
+        lsr a
+        tax
+        lda GCRCODE,x
+        sta WANT+2              ; code 6 for now
+        lda WANTTRK
+        and #$0F
+        tax
+        lda GCRCODE,x
+        sta WANT+1              ; code 7 for now
+        lda TMP                 ; byte 2 low = code 4 >> 1
+        lsr a
+        sta WANT
+        lda #0                  ; byte 3 = (c4 & 1) << 7 | c5 << 2 | c6 >> 3
+        ror a
+        sta TMP
+        lda TMP2
+        asl a
+        asl a
+        ora TMP
+        sta TMP
+        lda WANT+2
+        lsr a
+        lsr a
+        lsr a
+        ora TMP
+        sta TMP
+        lda WANT+2              ; byte 4 = (c6 & 7) << 5 | c7
+        asl a
+        asl a
+        asl a
+        asl a
+        asl a
+        ora WANT+1
+        sta WANT+2
+        lda TMP
+        sta WANT+1
+        rts
+GCRCODE .byte $0A, $0B, $12, $13, $0E, $0F, $16, $17
+        .byte $09, $19, $1A, $1B, $0D, $1D, $1E, $15
 
 ; HDRREST: decode the ID bytes of the header in $24-$2D; C = 1 when the
 ; header's checksum does not hold.
@@ -1586,17 +1664,22 @@ _ok     jmp HDRREST
 ; READSECTOR: find the header of WANTTRK/WANTSEC, read and decode the data
 ; block into the job's buffer. Errors end the job.
 READSECTOR
+        jsr MAKEWANT
         lda #0
         sta SYNCCNT
 _loop   jsr WAITSYNC
         bcs _nosync
-        jsr READHDR
+        jsr READRAW
         bcs _next
-        lda HDRSEC
-        cmp WANTSEC
+        lda HDRGCR+2
+        and #$0F
+        cmp WANT
         bne _next
-        lda HDRTRK
-        cmp WANTTRK
+        lda HDRGCR+3
+        cmp WANT+1
+        bne _next
+        lda HDRGCR+4
+        cmp WANT+2
         beq _found
 _next   dec SYNCCNT
         bne _loop
@@ -1620,6 +1703,7 @@ _found  jsr $F556               ; SYNC of the data block
         iny
         cpy #69
         bne -
+        jsr DECODEHDR
         jsr HDRREST
         bcc +
         lda #$09                ; header checksum

@@ -3,13 +3,13 @@
 namespace pw::emu {
 
 bool SerialByteLink::listen(int device) {
-  listening_ = drivePresent && device == deviceNumber;
+  listening_ = present(device);
   talkState_ = TalkState::Idle;  // an unanswered request is void now
   return listening_;
 }
 
 bool SerialByteLink::talk(int device) {
-  talking_ = drivePresent && device == deviceNumber;
+  talking_ = present(device);
   talkState_ = TalkState::Idle;
   return talking_;
 }

@@ -32,6 +32,9 @@ class SerialByteLink {
 
   int deviceNumber = 8;
   bool drivePresent = true;
+  // When set, the drive answers only while *attached is true (a machine
+  // pair's driveAttached flag).
+  const bool* attached = nullptr;
 
   // ---- C64 side -------------------------------------------------------
   // LISTEN / TALK: false when no device answers.
@@ -58,6 +61,9 @@ class SerialByteLink {
   static constexpr uint64_t kReplyTimeoutCycles = 10'000'000;
 
  private:
+  [[nodiscard]] bool present(int device) const {
+    return drivePresent && (!attached || *attached) && device == deviceNumber;
+  }
   enum class TalkState : uint8_t { Idle, Waiting, HaveByte, HaveLast, NoData };
   void push(Event e, uint8_t data = 0) { events_.push_back({e, data}); }
 

@@ -67,6 +67,7 @@ TEST_F(C64Test, ProcessorPortBanksRomsAndIo) {
 TEST_F(C64Test, RasterIrqFiresOnItsLine) {
   for (uint32_t line : {0x000u, 0x030u, 0x033u, 0x080u, 0x0FFu, 0x100u, 0x137u}) {
     c64.reset();
+    c64.ram.fill(0);
     load(0x1000, {PW_PROLOGUE,
                   0xA9, static_cast<uint8_t>(line),  // 1013 LDA #line
                   0x8D, 0x12, 0xD0,                  // 1015 STA $D012

@@ -94,6 +94,36 @@ TEST_F(DriveTest, FindsHeadersAfterSync) {
   EXPECT_EQ(headers + blocks, 32);
 }
 
+TEST_F(DriveTest, DamageMadeWhileTheDiskIsInShowsUnderTheHead) {
+  boot({PW_SETUP_TRACK18,
+        0xA2, 0x00,        // C00F LDX #0
+        0x2C, 0x00, 0x1C,  // C011 BIT $1C00
+        0x30, 0xFB,        // C014 BMI C011   wait for SYNC
+        0x2C, 0x00, 0x1C,  // C016 BIT $1C00
+        0x10, 0xFB,        // C019 BPL C016   wait for its end
+        0xB8,              // C01B CLV
+        0x50, 0xFE,        // C01C BVC C01C
+        0xAD, 0x01, 0x1C,  // C01E LDA $1C01
+        0x9D, 0x00, 0x03,  // C021 STA $0300,X
+        0xE8,              // C024 INX
+        0xE0, 0x40,        // C025 CPX #64
+        0xD0, 0xE8,        // C027 BNE C011
+        0x4C, 0x29, 0xC0}); // C029 JMP C029
+  auto disk = test::makeDisk();
+  drive.insertDisk(disk);
+  run(1000);
+  for (int s = 0; s < GcrDisk::sectorsOn(18); ++s) ASSERT_TRUE(disk->damage(18, s, GcrDisk::Damage::NoHeader));
+  drive.diskChanged();
+  runUntil(0xC029, 3'000'000);
+  int headers = 0, lost = 0;
+  for (std::size_t i = 0; i < 64; ++i) {
+    headers += drive.ram[0x300 + i] == 0x52;
+    lost += drive.ram[0x300 + i] == 0x72;
+  }
+  EXPECT_EQ(headers, 0);
+  EXPECT_EQ(lost, 32);
+}
+
 TEST_F(DriveTest, NoDiskGivesNoSync) {
   boot({PW_SETUP_TRACK18,
         0x2C, 0x00, 0x1C,  // C00F BIT $1C00

@@ -27,6 +27,35 @@ TEST(Via6522, FreeRunningTimer1PeriodIsLatchPlusTwo) {
   EXPECT_EQ(flags[2] - flags[1], 12);
 }
 
+TEST(Via6522, NewLatchOfAFreeRunningTimerCountsFromTheNextReload) {
+  // As the job loop's pace is changed: only the latch high byte is written.
+  Via6522 via;
+  via.reset();
+  via.write(Via6522::kAcr, 0x40);
+  via.write(Via6522::kT1ll, 0x00);
+  via.write(Via6522::kT1ch, 0x3A);  // period $3A02
+  std::vector<uint64_t> at;
+  uint64_t c = 0;
+  auto runTo = [&](std::size_t flags) {
+    while (at.size() < flags) {
+      via.tick();
+      ++c;
+      if (via.read(Via6522::kIfr) & Via6522::kIrqT1) {
+        at.push_back(c);
+        (void)via.read(Via6522::kT1cl);
+      }
+    }
+  };
+  runTo(2);
+  for (int i = 0; i < 100; ++i, ++c) via.tick();
+  via.write(Via6522::kT1lh, 0x10);
+  runTo(5);
+  EXPECT_EQ(at[1] - at[0], 0x3A02u);
+  EXPECT_EQ(at[2] - at[1], 0x3A02u);  // the period already running keeps its length
+  EXPECT_EQ(at[3] - at[2], 0x1002u);
+  EXPECT_EQ(at[4] - at[3], 0x1002u);
+}
+
 TEST(Via6522, OneShotTimer1FlagsOnceAndIrqFollowsEnable) {
   Via6522 via;
   via.reset();

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "files/file_io.h"
 #include "test_folder.h"
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace pw {
 namespace {
@@ -53,7 +60,92 @@ TEST(FileIo, ReadingAndExistence) {
   EXPECT_FALSE(fileExists(dir.dir().string()));  // a folder is not a file
   EXPECT_FALSE(fileExists(""));
   EXPECT_EQ(fileSize(p), 4);
+  EXPECT_FALSE(fileSize(dir.dir().string()));
+  EXPECT_FALSE(fileSize(dir.path("gone")));
+  EXPECT_TRUE(readWholeFile(dir.dir().string()).error);  // a folder has no bytes to give
 }
+
+TEST(FileIo, AtomicWritesInARowEachReplaceTheTarget) {
+  TestFolder dir;
+  const auto p = dir.path("side.d64");
+  for (int i = 0; i < 20; ++i) {
+    const std::string content(static_cast<std::size_t>(100 - i), static_cast<char>('a' + i));
+    ASSERT_FALSE(writeFileAtomic(p, content)) << i;
+    const auto bytes = TestFolder::read(p);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), content) << i;
+  }
+  ASSERT_FALSE(writeFileAtomic(p, std::string()));
+  EXPECT_EQ(fileSize(p), 0);
+  EXPECT_EQ(entriesIn(dir), 1u);
+}
+
+// A file of n bytes counting up from 0, so a head can be told from the rest.
+std::string countingFile(TestFolder& dir, const std::string& name, std::size_t n) {
+  std::vector<std::uint8_t> bytes(n);
+  for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<std::uint8_t>(i * 3 + 1);
+  return dir.raw(name, bytes);
+}
+
+TEST(FileIo, HeadOrWholeReadsAllUpToTheLimitAndOnlyTheHeadBeyond) {
+  TestFolder dir;
+  const auto p = countingFile(dir, "part.prg", 1000);
+  const auto all = TestFolder::read(p);
+  struct Case {
+    long long limit;
+    std::size_t head;
+    bool whole;
+    std::size_t bytes;
+  };
+  for (const Case& c : {Case{1000, 2, true, 1000}, Case{5000, 2, true, 1000}, Case{999, 2, false, 2},
+                        Case{-1, 2, false, 2}, Case{0, 5000, false, 1000}, Case{-1, 0, false, 0}}) {
+    const HeadOrWholeRead r = readHeadOrWhole(p, c.limit, c.head);
+    EXPECT_TRUE(r.found) << c.limit;
+    EXPECT_TRUE(r.opened) << c.limit;
+    EXPECT_FALSE(r.error) << c.limit;
+    EXPECT_EQ(r.size, 1000) << c.limit;
+    EXPECT_EQ(r.whole, c.whole) << c.limit;
+    ASSERT_EQ(r.bytes.size(), c.bytes) << c.limit << " " << c.head;
+    EXPECT_TRUE(std::equal(r.bytes.begin(), r.bytes.end(), all.begin())) << c.limit;
+  }
+  const HeadOrWholeRead empty = readHeadOrWhole(countingFile(dir, "empty.prg", 0), 100, 2);
+  EXPECT_TRUE(empty.found);
+  EXPECT_TRUE(empty.whole);
+  EXPECT_TRUE(empty.bytes.empty());
+  EXPECT_FALSE(empty.error);
+}
+
+TEST(FileIo, HeadOrWholeFindsNothingWhereNoRegularFileIs) {
+  TestFolder dir;
+  std::vector<std::string> paths{"", dir.path("gone.prg"), dir.dir().string(), dir.path("gone/deeper.prg")};
+#if !defined(_WIN32)
+  // A named pipe without a writer: looking at it must not wait for one.
+  const auto pipe = dir.path("pipe.prg");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  paths.push_back(pipe);
+#endif
+  for (const auto& p : paths) {
+    const HeadOrWholeRead r = readHeadOrWhole(p, 100000, 2);
+    EXPECT_FALSE(r.found) << p;
+    EXPECT_FALSE(r.opened) << p;
+    EXPECT_FALSE(r.error) << p;
+    EXPECT_TRUE(r.bytes.empty()) << p;
+  }
+}
+
+#if !defined(_WIN32)
+TEST(FileIo, HeadOrWholeReportsAFileThatCannotBeOpened) {
+  if (::geteuid() == 0) GTEST_SKIP() << "the superuser opens every file";
+  TestFolder dir;
+  const auto p = countingFile(dir, "locked.prg", 10);
+  ASSERT_EQ(::chmod(p.c_str(), 0), 0);
+  const HeadOrWholeRead r = readHeadOrWhole(p, 100, 2);
+  EXPECT_TRUE(r.found);
+  EXPECT_FALSE(r.opened);
+  ASSERT_TRUE(r.error);
+  EXPECT_EQ(r.error->text.rfind("Cannot open file \"" + p + "\". ", 0), 0u) << r.error->text;
+  ::chmod(p.c_str(), 0600);
+}
+#endif
 
 TEST(FileIo, LinesAndNames) {
   EXPECT_EQ(joinLinesCrLf({"a", "", "b"}), "a\r\n\r\nb\r\n");

@@ -36,6 +36,71 @@ TEST(FileListFacts, LoadAddressOnlyFileHasFacts) {
   EXPECT_EQ(r.facts->blocks, 1);
 }
 
+TEST(FileListFacts, ProgramReadTakesAFileLargerThanTheLimitFromItsLengthAndLoadAddress) {
+  TestFolder dir;
+  const auto p = dir.program("big.prg", 600, 0x4000);
+  const auto all = TestFolder::read(p);
+  for (long long limit : {599LL, 600LL, 100000LL}) {
+    const ProgramRead r = readProgram(p, limit);
+    ASSERT_TRUE(r.facts) << limit;
+    EXPECT_FALSE(r.error) << limit;
+    EXPECT_EQ(r.facts->bytes, 600) << limit;
+    EXPECT_EQ(r.facts->blocks, 3) << limit;
+    EXPECT_EQ(r.facts->loadAddress, 0x4000u) << limit;
+    EXPECT_EQ(r.whole, limit >= 600) << limit;
+    if (r.whole) {
+      EXPECT_EQ(r.bytes, all) << limit;
+    } else {
+      EXPECT_TRUE(r.bytes.empty()) << limit;  // not kept, not read beyond the load address
+    }
+  }
+  // The same facts the facts area shows.
+  const FactsResult shown = readFacts(p);
+  ASSERT_TRUE(shown.facts);
+  EXPECT_EQ(shown.facts->endAddress, readProgram(p, 599).facts->endAddress);
+}
+
+TEST(FileListFacts, ProgramReadOfMissingAndShortFilesMatchesTheFacts) {
+  TestFolder dir;
+  const ProgramRead missing = readProgram(dir.path("gone.prg"), 1000);
+  EXPECT_FALSE(missing.facts);
+  EXPECT_FALSE(missing.error);
+  EXPECT_FALSE(readProgram(dir.dir().string(), 1000).facts);  // a folder is no file either
+  EXPECT_FALSE(readProgram(dir.dir().string(), 1000).error);
+  for (long long size : {0LL, 1LL}) {
+    const auto p = dir.program(std::to_string(size) + "short.prg", size);
+    for (long long limit : {-1LL, 1000LL}) {
+      const ProgramRead r = readProgram(p, limit);
+      EXPECT_FALSE(r.facts) << size;
+      ASSERT_TRUE(r.error) << size;
+      EXPECT_EQ(r.error->text, readFacts(p).error->text);
+      EXPECT_NE(r.error->text.find("shorter than its two load-address bytes"), std::string::npos);
+    }
+  }
+}
+
+TEST(FileListUsage, TakenSizesGiveTheSameRecountAndMessages) {
+  TestFolder dir;
+  FileList list;
+  list.paths = {dir.program("a.prg", 254 * 600), dir.path("gone.prg"), dir.program("b.prg", 254 * 70), "",
+                dir.dir().string()};
+  RecordingMessages direct;
+  RecordingMessages taken;
+  const ListedSizes sizes = listedSizes(list);
+  ASSERT_EQ(sizes.size(), list.paths.size());
+  EXPECT_EQ(sizes[0], 254 * 600);
+  EXPECT_FALSE(sizes[1]);
+  EXPECT_FALSE(sizes[3]);
+  EXPECT_FALSE(sizes[4]);
+  const DiskUsage a = checkExists(list, direct);
+  const DiskUsage b = checkExists(list, sizes, taken);
+  EXPECT_EQ(a.allocated, 670);
+  EXPECT_EQ(b.allocated, a.allocated);
+  EXPECT_EQ(taken.messages, direct.messages);
+  ASSERT_EQ(direct.messages.size(), 4u);  // three missing, then the full disk
+  EXPECT_EQ(direct.messages.back(), kListDiskFullText);
+}
+
 TEST(FileListFacts, SelectionOfEmptyListMissingFileAndNoSelection) {
   TestFolder dir;
   FileList list;

@@ -1,0 +1,107 @@
+// The test and simulation harness: a C64 and a drive with our ROM layers, and the handful of
+// operations tests and the `simulate` command need: disks, programs, calls of 6502 routines
+// with a cycle limit, keys, the screen, both memories, cycle counts and a trace.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "emu/machines/machine_pair.h"
+#include "emu/rom/serial_link.h"
+
+namespace pw::emu {
+
+// Result of calling a C64 routine.
+struct CallResult {
+  bool returned = false;  // the routine's RTS came back before the cycle limit
+  uint64_t cycles = 0;    // C64 cycles run
+  uint8_t a = 0, x = 0, y = 0, p = 0;
+};
+
+// What the trace writes, one line per event.
+struct TraceOptions {
+  bool c64Instructions = false;    // "C64  <cycle> <pc> <opcode> A.. X.. Y.. S.. P.."
+  bool driveInstructions = false;  // "1541 <cycle> ..."
+  bool lines = false;              // "LINE <c64 cycle> ATN/CLK/DATA" on every change
+};
+
+class Harness {
+ public:
+  // The return address a called routine's RTS goes to; never executed.
+  static constexpr uint16_t kReturnAddress = 0xFFFF;
+
+  explicit Harness(Drive1541::Model model = Drive1541::Model::D1541);
+  Harness(const Harness&) = delete;
+  Harness& operator=(const Harness&) = delete;
+  ~Harness();
+
+  // False when the ROM layers could not be loaded (the harness is then unusable).
+  [[nodiscard]] bool ready() const { return ready_; }
+
+  [[nodiscard]] MachinePair& pair() { return *pair_; }
+  [[nodiscard]] C64& c64() { return pair_->c64; }
+  [[nodiscard]] Drive1541& drive() { return pair_->drive; }
+  [[nodiscard]] SerialByteLink& link() { return link_; }
+
+  // Runs both machines for n C64 cycles.
+  void run(uint64_t c64Cycles);
+  // Runs until the C64 is about to fetch an opcode at pc; false if limit cycles passed.
+  [[nodiscard]] bool runUntilC64Pc(uint16_t pc, uint64_t limit);
+  [[nodiscard]] bool runUntilDrivePc(uint16_t pc, uint64_t limit);
+
+  // Disks: a D64 image (174848 or 175531 bytes) or a surface built before.
+  [[nodiscard]] bool insertDisk(std::span<const uint8_t> d64, std::string* error = nullptr);
+  void insertDisk(std::shared_ptr<GcrDisk> disk);
+  void removeDisk();
+  [[nodiscard]] std::shared_ptr<GcrDisk> disk() const { return pair_->drive.mechanism.disk(); }
+
+  // A C64 program file (load address first) into RAM; its load address, or nothing when
+  // the file is shorter than 2 bytes or runs past $FFFF.
+  [[nodiscard]] std::optional<uint16_t> loadProgram(std::span<const uint8_t> prg);
+  void loadAt(uint16_t addr, std::span<const uint8_t> bytes);
+
+  // Calls the routine at addr with A/X/Y like a JSR; runs until it returns or limit C64
+  // cycles passed. The CPU goes on where it was afterwards.
+  CallResult call(uint16_t addr, uint8_t a, uint8_t x, uint8_t y, uint64_t limit);
+
+  // Keys by the character on their cap: letters, digits, space, return ('\n'), and a few
+  // symbols; false for a character with no key.
+  bool setKey(char key, bool down);
+  void releaseKeys() { pair_->c64.releaseAllKeys(); }
+
+  // Screen RAM (1000 codes) where the VIC reads it now, and as text: 25 lines of 40,
+  // screen codes turned into ASCII, trailing blanks cut.
+  [[nodiscard]] std::vector<uint8_t> screenRam() const;
+  [[nodiscard]] std::string screenText() const;
+
+  // Memory: the C64's RAM (ignoring banking) and the drive's RAM.
+  [[nodiscard]] std::vector<uint8_t> c64Ram(uint16_t addr, std::size_t length) const;
+  [[nodiscard]] std::vector<uint8_t> driveRam(uint16_t addr, std::size_t length) const;
+  [[nodiscard]] uint64_t c64Cycles() const { return pair_->c64.cycles(); }
+  [[nodiscard]] uint64_t driveCycles() const { return pair_->drive.cycles(); }
+
+  // Trace to out (nullptr: off). Slows the run down.
+  void setTrace(std::ostream* out, TraceOptions what = {true, true, true});
+
+ private:
+  void step();
+  void stepC64();
+  void traceStep();
+
+  std::unique_ptr<MachinePair> pair_;
+  SerialByteLink link_;
+  bool ready_ = false;
+  std::ostream* trace_ = nullptr;
+  TraceOptions traceWhat_;
+  bool lastAtn_ = false, lastClk_ = false, lastData_ = false;
+};
+
+// ASCII for a screen code (upper case / graphics set); '?' where there is none.
+[[nodiscard]] char screenCodeToAscii(uint8_t code);
+
+}  // namespace pw::emu
