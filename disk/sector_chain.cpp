@@ -41,7 +41,8 @@ int writeSectorChain(DiskImage& image, const BlockTable& table, int first, std::
   int p = first;
   for (int j = 1; j <= blocks; ++j, ++p) {
     const BlockEntry& here = table.block(p);
-    auto sector = image.sector(here.track, here.sector);
+    // The table already holds each block's place in the image.
+    const auto sector = image.bytes().subspan(static_cast<std::size_t>(here.offset), kSectorSize);
     if (j < blocks) {
       const BlockEntry& next = table.block(p + 1);
       sector[kLinkTrackOffset] = next.track;

@@ -107,9 +107,10 @@ std::string tempNameFor(const std::string& path, unsigned attempt) {
   static const auto pid = static_cast<unsigned>(::getpid());
   timespec now{};
   ::clock_gettime(CLOCK_REALTIME, &now);
-  const unsigned mix = static_cast<unsigned>(now.tv_nsec) ^ (static_cast<unsigned>(now.tv_sec) << 20) ^ (attempt << 12);
-  char suffix[48];
-  std::snprintf(suffix, sizeof suffix, ".%x-%x-%08x.tmp", pid, counter++, mix);
+  const unsigned mix = (static_cast<unsigned>(now.tv_nsec) ^ (static_cast<unsigned>(now.tv_sec) << 20)) +
+                       (counter++ + attempt) * 0x9E3779B9u;
+  char suffix[32];
+  std::snprintf(suffix, sizeof suffix, ".%x.%08x.tmp", pid, mix);
   return path + suffix;
 }
 

@@ -1,6 +1,5 @@
 #include "files/file_list_ops.h"
 
-#include <array>
 #include <utility>
 
 namespace pw {
@@ -19,7 +18,7 @@ namespace {
 DiskUsage recount(const FileList& list, const ListedSizes& sizes, MessagePort* messages) {
   DiskUsage usage;
   for (std::size_t i = 0; i < list.paths.size(); ++i) {
-    const std::optional<long long>& size = i < sizes.size() ? sizes[i] : std::nullopt;
+    const std::optional<long long> size = i < sizes.size() ? sizes[i] : std::nullopt;
     if (!size) {
       if (messages) messages->show(missingFileMessage(list.paths[i]));
       continue;

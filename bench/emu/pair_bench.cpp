@@ -114,8 +114,9 @@ void benchWithRoms(double seconds, bool is1571) {
   pair.run(c64Cycles);
   const double host = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   const double emulated = static_cast<double>(pair.c64.cycles()) / pw::emu::C64::kClockHz;
-  std::printf("with our ROMs   : %.1fx real time (%.2f s emulated in %.3f s)\n", emulated / host,
-              emulated, host);
+  std::printf("with our ROMs   : %.1fx real time (%.2f s emulated in %.3f s; C64 %.1f%% skipped)\n",
+              emulated / host, emulated, host,
+              100.0 * static_cast<double>(pair.c64.idleProbe().skipped()) / static_cast<double>(pair.c64.cycles()));
 }
 #endif
 
@@ -143,6 +144,9 @@ int main(int argc, char** argv) {
   std::printf("host time       : %.3f s\n", host);
   std::printf("cycles per sec  : %.1f M (both machines)\n",
               static_cast<double>(pair->c64.cycles() + pair->drive.cycles()) / host / 1e6);
+  std::printf("idle loops      : C64 %.1f%%, drive %.1f%% of the cycles skipped\n",
+              100.0 * static_cast<double>(pair->c64.idleProbe().skipped()) / static_cast<double>(pair->c64.cycles()),
+              100.0 * static_cast<double>(pair->drive.idleProbe().skipped()) / static_cast<double>(pair->drive.cycles()));
   std::printf("speed           : %.1fx real time (target 200x)\n", emulated / host);
 #ifdef PW_BENCH_WITH_ROMS
   benchWithRoms(seconds, is1571);

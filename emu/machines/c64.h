@@ -19,6 +19,8 @@
 // - The chips run from the machine's cycle counter: per cycle the machine only ticks the CPU
 //   and compares the counter with the next chip event (raster line, BA, timer underflow);
 //   the interrupt lines are updated at those events and at register accesses.
+// - run() of MachinePair may skip the CPU's idle loops exactly (idle_loop.h); the serial
+//   port, the CIA timers and ICR count as registers that change by themselves.
 // Not modelled: SID, cassette port, user port, cartridges, RESTORE key, the picture.
 #pragma once
 
@@ -99,6 +101,9 @@ class C64 {
     trapsArmed_ = traps_.any();
   }
   // For a trap handler: the processor stands still for n cycles (the chips go on).
+  // The idle-loop probe, for figures (cycles skipped so far).
+  [[nodiscard]] const IdleLoopProbe& idleProbe() const { return probe_; }
+
   void spendCycles(uint32_t n) {
     idle_ += n;
     updateSpecial();

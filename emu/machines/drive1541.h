@@ -17,6 +17,8 @@
 // - The VIAs are clocked with the processor (2 MHz in a 1571's fast mode); the disk turns
 //   in real time (DiskMechanism ticks of 0.5 us). Per cycle the machine ticks the CPU and
 //   compares its cycle counter with the next event (a VIA flag, a byte under the head).
+// - runFor() may skip the CPU's idle loops exactly (idle_loop.h); VIA 2 port B (SYNC,
+//   sensor) and the timer counters count as registers that change by themselves.
 // Not modelled: the 1571's own hardware (its CIA, WD1770, side select), writing to disk.
 #pragma once
 
@@ -97,6 +99,9 @@ class Drive1541 {
     trapsArmed_ = traps_.any();
   }
   // For a trap handler: the processor stands still for n cycles (the chips go on).
+  // The idle-loop probe, for figures (cycles skipped so far).
+  [[nodiscard]] const IdleLoopProbe& idleProbe() const { return probe_; }
+
   void spendCycles(uint32_t n) {
     idle_ += n;
     updateSpecial();

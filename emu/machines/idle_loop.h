@@ -26,6 +26,9 @@ class IdleLoopProbe {
 
   [[nodiscard]] bool active() const { return active_; }
   [[nodiscard]] uint64_t nextProbe() const { return nextProbe_; }
+  [[nodiscard]] uint64_t skipped() const { return skipped_; }
+  [[nodiscard]] uint64_t passesSeen() const { return passes_; }
+  [[nodiscard]] uint64_t probesFailed() const { return failed_; }
 
   void begin(uint64_t clock) {
     active_ = true;
@@ -79,6 +82,8 @@ class IdleLoopProbe {
     haveHead_ = true;
     const uint64_t skip = lastCycle > clock ? (lastCycle - clock) / pass * pass : 0;
     active_ = false;
+    skipped_ += skip;
+    ++passes_;
     backoff_ = kFirstBackoff;
     nextProbe_ = lastCycle + 2;  // just after the event that ends the skip
     return skip;
@@ -89,11 +94,13 @@ class IdleLoopProbe {
     return (op & 0x1F) == 0x10 || op == 0x4C || op == 0x6C;  // Bxx, JMP abs, JMP (ind)
   }
   void fail(uint64_t clock) {
+    ++failed_;
     active_ = false;
     nextProbe_ = clock + backoff_;
     backoff_ = std::min(backoff_ * 2, kMaxBackoff);
   }
 
+  uint64_t skipped_ = 0, passes_ = 0, failed_ = 0;
   uint64_t start_ = 0;
   uint64_t begun_ = 0;
   uint16_t jumpFrom_ = 0;

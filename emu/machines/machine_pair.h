@@ -11,7 +11,9 @@
 // kMaxDriveLag C64 cycles, and at the end). The lines are the only thing the two machines
 // share, the C64 cannot see the drive's side of them without reading its port, and the drive
 // cannot see a change of the C64's side before the C64 makes it, so every access on both
-// sides sees the same line levels as in lock-step.
+// sides sees the same line levels as in lock-step. run() also lets both machines skip their
+// idle loops (idle_loop.h): the C64's only while its loop does not read the serial port,
+// the drive's only while it catches up, when the C64's side of the lines stands still.
 #pragma once
 
 #include <cstdint>

@@ -22,8 +22,9 @@
 ; SECOND, CIOUT, UNLSN, TALK, TKSA, ACPTR, UNTLK. They pass bytes to the
 ; drive's DOS instead of clocking them over the lines; without the traps
 ; every device is "not present". No timing of ours depends on them.
-; Not modelled: tape, RS-232, SAVE, VERIFY compares but does not report,
-; cursor blinking, key repeat, logical lines longer than 40 columns.
+; Not modelled: tape, RS-232, SAVE, cursor blinking, key repeat, logical
+; lines longer than 40 columns, CHRIN from the screen (device 3) without
+; typing.
 
 ; Texts and character constants are PETSCII upper case, which for letters,
 ; digits and punctuation is plain ASCII: no conversion.
@@ -915,7 +916,10 @@ ACPTR   dec ACPWAIT
 ; LOAD2: A = 0 load / 1 verify; from the serial bus: the file's own address
 ; if SA <> 0, else MEMUSS. Returns C = 0 and X/Y = end address, or C = 1 and
 ; A = error (4 file not found, 5 device not present, 8 no name, 9 device).
-LOAD2   sta VERCK
+LOAD2   cmp #0                  ; VERCK: $00 load, $80 verify
+        beq +
+        lda #$80
++       sta VERCK
         lda #0
         sta STATUS
         lda FA
@@ -960,11 +964,17 @@ _loop   lda #$FD                ; clear a time-out of the last byte
         lsr a
         bcs _tout
         txa
-        ldy VERCK
-        bne +
         ldy #0
+        bit VERCK
+        bmi _verify
         sta (EAL),y
-+       inc EAL
+        jmp _next
+_verify cmp (EAL),y             ; VERIFY: a difference sets status bit 4
+        beq _next
+        lda #$10
+        ora STATUS
+        sta STATUS
+_next   inc EAL
         bne +
         inc EAL+1
 +       bit STATUS

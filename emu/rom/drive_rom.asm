@@ -14,7 +14,9 @@
 ;     land in $01BB-$01FF as on the real drive, so drive programs that save
 ;     that area around DOS reads keep working;
 ;   - head stepping on $1C00 phases (one half-track per step, 2 ms apart,
-;     then settling), motor with spin-up and run-on, density bits by track;
+;     then settling, all inside the job where a real DOS steps once per
+;     tick), the head's track checked on a header after each move, motor
+;     with spin-up and run-on, density bits by track;
 ;   - the entry points and variables our loaders name (see the map below);
 ;   - the DOS layer: command channel 15 ("I", "M-W", "M-R", "M-E", "UJ"),
 ;     opening a file by name with * and ? and a ",P"/",S"/",U"/",D" type,
@@ -1386,9 +1388,11 @@ _read   jsr READSECTOR
         jmp OKEXIT
 
 ; SEEKTRACK: move the head to WANTTRK. An unknown head position is learnt
-; from a header, or by a bump. After a move one header is read to check.
+; from a header, or by a bump. After a move one header is read to check;
+; when none can be read (the head on another zone's track), the head is
+; bumped and moved again.
 SEEKTRACK
-        lda #2
+        lda #3
         sta VERIFY
         lda CURTRK
         bne _known
@@ -1416,12 +1420,12 @@ _known  lda WANTTRK
         dec VERIFY
         beq _rts
         jsr READANYHDR
-        bcs _rts
+        bcs _bumpit             ; nothing readable here
         lda HDRTRK
         cmp WANTTRK
         beq _rts
         cmp #36
-        bcs _rts
+        bcs _bumpit
         sta CURTRK
         bne _known
 _there  jmp SETZONE
@@ -1683,6 +1687,8 @@ _loop   jsr WAITSYNC
         beq _found
 _next   dec SYNCCNT
         bne _loop
+        lda #0                  ; the head may not be where we think: the
+        sta CURTRK              ; next job learns its track again
         lda #$02                ; header not found
         jmp JOBEND
 _nosync lda #$03

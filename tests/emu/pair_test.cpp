@@ -161,5 +161,139 @@ TEST(MachinePair, DriveRunningBehindSeesTheSameLinesAsLockStep) {
   EXPECT_GT(driveChanges, 20);
 }
 
+// Both machines spend most of their time in loops that wait: the C64 for a raster line (with
+// a CIA timer interrupt and bad lines), the drive for byte-ready (with a VIA timer
+// interrupt). run() skips those loops; the end state must be the lock-step one.
+void setUpWaiters(MachinePair& pair) {
+  std::vector<uint8_t> rom(Drive1541::kRomSize, 0xEA);
+  test::place(rom, 0xC000, 0xC000, {
+      0x78,                          // C000 SEI
+      0xA9, 0x4F, 0x8D, 0x00, 0x1C,  // C001 motor, LED, zone 2
+      0xA9, 0x6F, 0x8D, 0x02, 0x1C,  // C006 DDRB
+      0xA9, 0xEE, 0x8D, 0x0C, 0x1C,  // C00B byte-ready on SO
+      0xA9, 0x40, 0x8D, 0x0B, 0x1C,  // C010 T1 free-running
+      0xA9, 0x00, 0x8D, 0x04, 0x1C,  // C015
+      0xA9, 0x30, 0x8D, 0x05, 0x1C,  // C01A period $3002
+      0xA9, 0xC0, 0x8D, 0x0E, 0x1C,  // C01F IER
+      0xA9, 0x1A, 0x8D, 0x02, 0x18,  // C024 DDR of VIA 1
+      0x58,                          // C029 CLI
+      0xA2, 0x00,                    // C02A LDX #0
+      0x50, 0xFE,                    // C02C BVC C02C
+      0xB8,                          // C02E CLV
+      0xAD, 0x01, 0x1C,              // C02F LDA $1C01
+      0x9D, 0x00, 0x03,              // C032 STA $0300,X
+      0x29, 0x0A,                    // C035 AND #$0A
+      0x8D, 0x00, 0x18,              // C037 STA $1800
+      0xE8,                          // C03A INX
+      0x4C, 0x2C, 0xC0});            // C03B JMP C02C
+  test::place(rom, 0xC000, 0xC100, {0xAD, 0x04, 0x1C, 0xE6, 0x10, 0x40});  // LDA $1C04, INC $10, RTI
+  test::place(rom, 0xC000, 0xFFFC, {0x00, 0xC0, 0x00, 0xC1});
+  ASSERT_TRUE(pair.drive.loadRom(rom));
+  pair.reset();
+  pair.drive.insertDisk(test::makeDisk());
+  const std::vector<uint8_t> c64Code = {
+      0x78,                          // 1000 SEI
+      0xA9, 0x2F, 0x85, 0x00,        // 1001 DDR of the processor port
+      0xA9, 0x35, 0x85, 0x01,        // 1005 I/O only
+      0xA9, 0x00, 0x8D, 0xFE, 0xFF,  // 1009 IRQ vector $1100
+      0xA9, 0x11, 0x8D, 0xFF, 0xFF,  // 100E
+      0xA9, 0x3F, 0x8D, 0x02, 0xDD,  // 1013 DDR of CIA 2
+      0xA9, 0x1B, 0x8D, 0x11, 0xD0,  // 1018 screen on
+      0xA9, 0xD2, 0x8D, 0x04, 0xDC,  // 101D timer A 1234
+      0xA9, 0x04, 0x8D, 0x05, 0xDC,  // 1022
+      0xA9, 0x81, 0x8D, 0x0D, 0xDC,  // 1027 its interrupt
+      0xA9, 0x11, 0x8D, 0x0E, 0xDC,  // 102C start
+      0x58,                          // 1031 CLI
+      0xAD, 0x12, 0xD0,              // 1032 LDA $D012
+      0xC9, 0xF0,                    // 1035 CMP #$F0
+      0xD0, 0xF9,                    // 1037 BNE 1032
+      0xEE, 0x00, 0x20,              // 1039 INC $2000
+      0xAD, 0x00, 0xDD,              // 103C LDA $DD00  the drive's lines
+      0xAE, 0x00, 0x20,              // 103F LDX $2000
+      0x9D, 0x00, 0x21,              // 1042 STA $2100,X
+      0xAD, 0x12, 0xD0,              // 1045 LDA $D012
+      0xC9, 0xF0,                    // 1048 CMP #$F0
+      0xF0, 0xF9,                    // 104A BEQ 1045
+      0x4C, 0x32, 0x10};             // 104C JMP 1032
+  std::copy(c64Code.begin(), c64Code.end(), pair.c64.ram.begin() + 0x1000);
+  const std::vector<uint8_t> irq = {0xEE, 0x01, 0x20, 0xAD, 0x0D, 0xDC, 0x40};  // INC $2001, LDA $DC0D, RTI
+  std::copy(irq.begin(), irq.end(), pair.c64.ram.begin() + 0x1100);
+  pair.c64.cpu.jumpTo(0x1000);
+}
+
+TEST(MachinePair, SkippedIdleLoopsEndAsLockStepDoes) {
+  MachinePair lockStep, skipping;
+  setUpWaiters(lockStep);
+  setUpWaiters(skipping);
+  constexpr uint64_t kCycles = 500'000;  // about half a second: disk in, bytes read
+  for (uint64_t i = 0; i < kCycles; ++i) lockStep.step();
+  skipping.run(kCycles);
+  EXPECT_GT(skipping.c64.idleProbe().skipped(), 10'000u);
+  EXPECT_GT(skipping.drive.idleProbe().skipped(), 10'000u);
+  EXPECT_LT(skipping.drive.cpu.cycles(), lockStep.drive.cpu.cycles());
+  EXPECT_EQ(skipping.c64.cycles(), lockStep.c64.cycles());
+  EXPECT_EQ(skipping.drive.cycles(), lockStep.drive.cycles());
+  EXPECT_TRUE(skipping.c64.ram == lockStep.c64.ram);
+  EXPECT_TRUE(skipping.drive.ram == lockStep.drive.ram);
+  EXPECT_EQ(skipping.c64.cpu.pc, lockStep.c64.cpu.pc);
+  EXPECT_EQ(skipping.c64.cpu.a, lockStep.c64.cpu.a);
+  EXPECT_EQ(skipping.c64.cpu.p, lockStep.c64.cpu.p);
+  EXPECT_EQ(skipping.drive.cpu.pc, lockStep.drive.cpu.pc);
+  EXPECT_EQ(skipping.drive.cpu.x, lockStep.drive.cpu.x);
+  EXPECT_EQ(skipping.drive.cpu.p, lockStep.drive.cpu.p);
+  EXPECT_EQ(skipping.drive.via2.timer1(), lockStep.drive.via2.timer1());
+  // The programs did their work: frames counted, timer interrupts on both sides, bytes read.
+  EXPECT_GE(lockStep.c64.ram[0x2000], 20);
+  EXPECT_NE(lockStep.c64.ram[0x2001], 0);  // about 400 timer interrupts (counted mod 256)
+  EXPECT_GE(lockStep.drive.ram[0x10], 30);
+  EXPECT_NE(lockStep.drive.cpu.x, 0);
+}
+
+TEST(MachinePair, AC64WaitingForALineIsNotSkippedPastTheChange) {
+  // The drive toggles CLK about every 1000 cycles; the C64 waits for each edge in a loop on
+  // $DD00 and notes the low byte of a free-running CIA timer at each.
+  auto setUp = [](MachinePair& pair) {
+    ASSERT_TRUE(pair.drive.loadRom(driveRom({
+        0xA9, 0x1A, 0x8D, 0x02, 0x18,  // C000 DDR of VIA 1
+        0xA9, 0x08,                    // C005 LDA #$08
+        0x8D, 0x00, 0x18,              // C007 STA $1800
+        0xA2, 0xC8,                    // C00A LDX #200
+        0xCA,                          // C00C DEX
+        0xD0, 0xFD,                    // C00D BNE C00C
+        0x49, 0x08,                    // C00F EOR #$08
+        0x4C, 0x07, 0xC0})));          // C011 JMP C007
+    pair.reset();
+    const std::vector<uint8_t> code = {
+        0x78,                          // 1000 SEI
+        0xA9, 0x3F, 0x8D, 0x02, 0xDD,  // 1001 DDR of CIA 2
+        0xA9, 0x03, 0x8D, 0x00, 0xDD,  // 1006 lines released
+        0xA9, 0x11, 0x8D, 0x0E, 0xDC,  // 100B CIA 1 timer A free-running
+        0xA2, 0x00,                    // 1010 LDX #0
+        0xAD, 0x00, 0xDD,              // 1012 LDA $DD00
+        0x29, 0x40,                    // 1015 AND #$40
+        0xD0, 0xF9,                    // 1017 BNE 1012   wait for CLK low
+        0xAD, 0x04, 0xDC,              // 1019 LDA $DC04
+        0x9D, 0x00, 0x21,              // 101C STA $2100,X
+        0xE8,                          // 101F INX
+        0xAD, 0x00, 0xDD,              // 1020 LDA $DD00
+        0x29, 0x40,                    // 1023 AND #$40
+        0xF0, 0xF9,                    // 1025 BEQ 1020   wait for CLK high
+        0xAD, 0x04, 0xDC,              // 1027 LDA $DC04
+        0x9D, 0x00, 0x21,              // 102A STA $2100,X
+        0xE8,                          // 102D INX
+        0x4C, 0x12, 0x10};             // 102E JMP 1012
+    std::copy(code.begin(), code.end(), pair.c64.ram.begin() + 0x1000);
+    pair.c64.cpu.jumpTo(0x1000);
+  };
+  MachinePair lockStep, skipping;
+  setUp(lockStep);
+  setUp(skipping);
+  for (int i = 0; i < 200'000; ++i) lockStep.step();
+  skipping.run(200'000);
+  EXPECT_GT(lockStep.c64.cpu.x, 100);  // edges seen
+  EXPECT_EQ(skipping.c64.cpu.x, lockStep.c64.cpu.x);
+  EXPECT_TRUE(skipping.c64.ram == lockStep.c64.ram);
+}
+
 }  // namespace
 }  // namespace pw::emu

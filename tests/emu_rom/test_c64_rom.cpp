@@ -129,6 +129,22 @@ TEST_F(C64Rom, LoadByNameWithPatternsGivesTheFilesBytes) {
   EXPECT_TRUE(h.screenHas("LOADING"));
 }
 
+TEST_F(C64Rom, VerifyComparesWithoutStoring) {
+  // $C600: SETNAM "LOW", SETLFS 1,8,1, LOAD with A = 1, $90 -> $C6F0, RTS.
+  h.poke(0xC680, {'L', 'O', 'W'});
+  h.poke(0xC600, {0xA9, 0x03, 0xA2, 0x80, 0xA0, 0xC6, 0x20, 0xBD, 0xFF, 0xA9, 0x01, 0xA2, 0x08, 0xA0, 0x01,
+                  0x20, 0xBA, 0xFF, 0xA9, 0x01, 0x20, 0xD5, 0xFF, 0xA5, 0x90, 0x8D, 0xF0, 0xC6, 0x60});
+  const auto& f = files[2].bytes;
+  h.poke(0x1000, std::vector<uint8_t>(f.begin() + 2, f.end()));
+  ASSERT_TRUE(h.typeLine("SYS 50688\r"));
+  EXPECT_EQ(h.peek(0xC6F0, 1)[0], 0x40) << "equal: EOI only";
+  h.poke(0x1100, {static_cast<uint8_t>(f[2 + 0x100] ^ 0xFF)});
+  ASSERT_TRUE(h.typeLine("SYS 50688\r"));
+  EXPECT_EQ(h.peek(0xC6F0, 1)[0], 0x50) << "a difference";
+  EXPECT_EQ(h.peek(0x1100, 1)[0], static_cast<uint8_t>(f[2 + 0x100] ^ 0xFF)) << "memory not written";
+  EXPECT_TRUE(h.screenHas("VERIFYING"));
+}
+
 TEST_F(C64Rom, LoadWithSecondaryAddressZeroGoesToBasicStartRelinked) {
   const std::vector<std::pair<int, std::string>> lines = {{10, "\x8F HELLO"}, {20, "\x9E 4096"}, {30, "\x80"}};
   files.push_back({"FOR 1001", 0x82, basicProgram(0x1001, lines)});
@@ -244,6 +260,19 @@ TEST_F(C64Rom, KeyboardMatrixKeysReachTheScreen) {
     h.pair.run(60'000);
   }
   EXPECT_EQ(h.screen()[static_cast<std::size_t>(row)], "HI");
+}
+
+TEST_F(C64Rom, StopKeyAndGetin) {
+  // $C500: JSR $FFE1 (STOP) / PHP / PLA / STA $C5F0 / JSR $FFE4 (GETIN) / STA $C5F1 / RTS
+  h.poke(0xC500, {0x20, 0xE1, 0xFF, 0x08, 0x68, 0x8D, 0xF0, 0xC5, 0x20, 0xE4, 0xFF, 0x8D, 0xF1, 0xC5, 0x60});
+  ASSERT_TRUE(h.typeLine("SYS 50432\r"));
+  EXPECT_EQ(h.peek(0xC5F0, 1)[0] & 0x02, 0) << "STOP not pressed: Z clear";
+  EXPECT_EQ(h.peek(0xC5F1, 1)[0], 0) << "no key in the buffer";
+  h.c64().setKey(7, 7, true);  // RUN/STOP held
+  h.pair.run(60'000);
+  ASSERT_TRUE(h.typeLine("SYS 50432\r"));
+  h.c64().setKey(7, 7, false);
+  EXPECT_EQ(h.peek(0xC5F0, 1)[0] & 0x02, 0x02) << "STOP pressed: Z set";
 }
 
 TEST_F(C64Rom, ScreenOutputHandlesControlCodes) {

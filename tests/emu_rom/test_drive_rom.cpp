@@ -68,6 +68,8 @@ struct DamageCase {
   int result;
 };
 
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << "result " << c.result; }
+
 class DriveDamage : public ::testing::TestWithParam<DamageCase> {};
 
 TEST_P(DriveDamage, DamagedSectorGivesItsErrorResult) {
@@ -108,6 +110,16 @@ TEST_F(DriveJobs, SeekAndBumpMoveTheHead) {
   EXPECT_EQ(h.drive.mechanism.halfTrack(), 0);
   EXPECT_EQ(h.drive.peek(0x22), 1);
   EXPECT_EQ(h.job(2, kSeek, 36), 2) << "no track 36";
+}
+
+TEST_F(DriveJobs, ReadFindsTheTrackWhenTheHeadIsNotWhereTheDosThinks) {
+  const auto image = randomD64(13);
+  h.drive.insertDisk(diskOf(image));
+  ASSERT_EQ(h.job(0, kSeek, 20), 1);
+  h.drive.poke(0x22, 26);  // the DOS believes the head is on track 26
+  ASSERT_EQ(h.job(0, kRead, 20, 5), 1);
+  EXPECT_EQ(h.drive.mechanism.track(), 20);
+  EXPECT_EQ(h.buffer(0), std::vector<uint8_t>(image.begin() + sectorOffset(20, 5), image.begin() + sectorOffset(20, 5) + 256));
 }
 
 TEST_F(DriveJobs, SeekWithoutDiskReportsNoSync) {

@@ -87,6 +87,25 @@ TEST(ProjectFile, MissingFileIsReportedTwiceUnlessSilent) {
   EXPECT_EQ(silent.list.selected, 0);
 }
 
+TEST(ProjectFile, LoadReportsAllMissingFilesFirstThenTheRecount) {
+  TestFolder dir;
+  const auto a = dir.path("a.prg");
+  const auto big = dir.program("big.prg", 254 * 665);
+  const auto b = dir.path("b.prg");
+  const auto path = dir.text("p.C64LINK", a + "\r\n" + big + "\r\n" + b + "\r\n" + dir.dir().string() + "\r\n");
+  RecordingMessages loud;
+  const ProjectLoad load = loadProject(path, false, loud);
+  const std::vector<std::string> expected{
+      "ERROR - FILE DOES NO EXISTS : " + a,        "ERROR - FILE DOES NO EXISTS : " + b,
+      "ERROR - FILE DOES NO EXISTS : " + dir.dir().string(), "FILE IS NOT EXISTS !!!\r\r" + a,
+      "FILE IS NOT EXISTS !!!\r\r" + b,            "FILE IS NOT EXISTS !!!\r\r" + dir.dir().string(),
+      "ERROR !!! DISK FULL..."};
+  EXPECT_EQ(loud.messages, expected);
+  ASSERT_TRUE(load.usage);
+  EXPECT_EQ(load.usage->allocated, 665);
+  EXPECT_EQ(load.list.size(), 4);
+}
+
 TEST(ProjectFile, UnreadableProjectLeavesAnEmptyList) {
   TestFolder dir;
   RecordingMessages messages;
