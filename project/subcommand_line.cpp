@@ -218,10 +218,12 @@ SubcommandLine parseSubcommandLine(const std::vector<std::string>& args, const D
 
 std::string subcommandUsage() {
   return "Usage:\n"
-         "  platterwright build --d64 NAME [--inc NAME] [--project FILE.C64LINK]\n"
+         "  platterwright build [--d64 NAME] [--inc NAME] [--project FILE.C64LINK]\n"
          "                      [--mode dirent|none|v1|v2] [--start first|last|TRACK/SECTOR]\n"
          "                      [--interleave 0-21] [--name DISKNAME] [--id DISKID] [--silent]\n"
-         "      Builds the disk; \".D64\" and \".INC\" are appended to names without them.\n"
+         "      Builds the disk and writes the image (--d64), the include file (--inc, not\n"
+         "      in dirent mode) or both; at least one of the two names is needed. \".D64\" and\n"
+         "      \".INC\" are appended to names without them.\n"
          "  platterwright split FILE --at P --first PART1 [--second PART2]\n"
          "      Cuts a program file after its first P bytes (3 to size - 1).\n"
          "  platterwright load-address FILE ADDRESS\n"

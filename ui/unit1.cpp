@@ -296,6 +296,9 @@ void Form1::createUsageFields() {
   c_.Gauge1->setObjectName("Gauge1");
   c_.Gauge1->setGeometry(480, 92, 33, 331);
   c_.Gauge1->setRange(0, kAllGaugeMax);
+  // Both bars start empty at position 0 (a fresh progress bar sits below its range).
+  setGaugePosition(c_.Gauge2, 0);
+  setGaugePosition(c_.Gauge1, 0);
 
   auto column = [this](const char* capName, const QString& caption, const char* name, const QString& value, int x) {
     auto* cap = new QLabel(caption, this);

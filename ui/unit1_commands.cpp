@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <functional>
 
 #include "files/display_text.h"
 #include "files/file_list_ops.h"
@@ -35,23 +36,34 @@ constexpr const char* kD64DefaultExtension = "*.D64";
 constexpr const char* kIncludeFilter = "Include assembler files (*.INC)|*.INC";
 constexpr const char* kIncludeDefaultExtension = "*.INC";
 
-// The list's disk-full message belongs after the usage figures are shown, so
-// the user sees the negative free count behind the box.
-class DiskFullAfterDisplay final : public MessagePort {
+// The core reports while it changes the list; the window shows those messages
+// once the list shows the change, and the disk-full one once the usage figures
+// show it, so the user sees the negative free count behind the box.
+class DeferredMessages final : public MessagePort {
  public:
-  explicit DiskFullAfterDisplay(MessagePort& out) : out_(out) {}
-  void show(const std::string& text) override {
-    if (text == kListDiskFullText) ++pending_;
-    else out_.show(text);
-  }
-  void flush() {
-    for (; pending_ > 0; --pending_) out_.show(kListDiskFullText);
+  explicit DeferredMessages(MessagePort& out) : out_(out) {}
+  void show(const std::string& text) override { queue_.push_back(text); }
+  // Shows the messages in their order; showUsage runs just before the first
+  // disk-full message, or after the last message when there is none.
+  void flush(const std::function<void()>& showUsage) {
+    bool usageShown = false;
+    for (const std::string& text : queue_) {
+      if (text == kListDiskFullText && !usageShown) {
+        showUsage();
+        usageShown = true;
+      }
+      out_.show(text);
+    }
+    queue_.clear();
+    if (!usageShown) showUsage();
   }
 
  private:
   MessagePort& out_;
-  int pending_ = 0;
+  std::vector<std::string> queue_;
 };
+
+void noUsage() {}
 
 std::vector<std::string> toCoreList(const QStringList& l) {
   std::vector<std::string> out;
@@ -172,10 +184,9 @@ void Form1::staticclearExecute() {
 
 void Form1::checkexistsExecute() {
   WindowMessages window(port_, this);
-  DiskFullAfterDisplay messages(window);
+  DeferredMessages messages(window);
   const DiskUsage u = checkExists(list_, messages);
-  showUsage(u.allocated);
-  messages.flush();
+  messages.flush([&] { showUsage(u.allocated); });
 }
 
 void Form1::clearallExecute() {
@@ -204,12 +215,16 @@ void Form1::addfileExecute() {
 
 void Form1::addPaths(const QStringList& paths) {
   WindowMessages window(port_, this);
-  DiskFullAfterDisplay messages(window);
+  DeferredMessages messages(window);
   const AddResult r = addFiles(list_, toCoreList(paths), messages);
-  if (r.added == 0) return;
+  if (r.added == 0) {
+    messages.flush(noUsage);
+    return;
+  }
   rebuildNames();
-  if (r.usage) showUsage(r.usage->allocated);
-  messages.flush();
+  messages.flush([&] {
+    if (r.usage) showUsage(r.usage->allocated);
+  });
   selectEntry(list_.size() - 1);
   ListBox2Click();
 }
@@ -218,14 +233,15 @@ void Form1::DELFILEExecute() {
   staticclearExecute();
   list_.selected = c_.ListBox2->currentRow();
   WindowMessages window(port_, this);
-  DiskFullAfterDisplay messages(window);
+  DeferredMessages messages(window);
   const ListEdit e = deleteSelected(list_, messages);
   if (!e.changed) return;
   rebuildNames();
   setGaugePosition(c_.Gauge1, 0);
   setGaugePosition(c_.Gauge2, 0);
-  if (e.usage) showUsage(e.usage->allocated);
-  messages.flush();
+  messages.flush([&] {
+    if (e.usage) showUsage(e.usage->allocated);
+  });
   setGaugePosition(c_.Gauge2, 0);
   selectEntry(list_.selected);
   ListBox2Click();
@@ -235,12 +251,13 @@ void Form1::DELFILEExecute() {
 void Form1::movupExecute() {
   list_.selected = c_.ListBox2->currentRow();
   WindowMessages window(port_, this);
-  DiskFullAfterDisplay messages(window);
+  DeferredMessages messages(window);
   const ListEdit e = moveSelectedUp(list_, messages);
   if (!e.changed) return;
   rebuildNames();
-  if (e.usage) showUsage(e.usage->allocated);
-  messages.flush();
+  messages.flush([&] {
+    if (e.usage) showUsage(e.usage->allocated);
+  });
   setGaugePosition(c_.Gauge2, 0);
   selectEntry(list_.selected);
   ListBox2Click();
@@ -249,12 +266,13 @@ void Form1::movupExecute() {
 void Form1::movdownExecute() {
   list_.selected = c_.ListBox2->currentRow();
   WindowMessages window(port_, this);
-  DiskFullAfterDisplay messages(window);
+  DeferredMessages messages(window);
   const ListEdit e = moveSelectedDown(list_, messages);
   if (!e.changed) return;
   rebuildNames();
-  if (e.usage) showUsage(e.usage->allocated);
-  messages.flush();
+  messages.flush([&] {
+    if (e.usage) showUsage(e.usage->allocated);
+  });
   setGaugePosition(c_.Gauge2, 0);
   selectEntry(list_.selected);
   ListBox2Click();
@@ -290,12 +308,13 @@ void Form1::loadprojExecute() {
 void Form1::LOADFROMPARAMSExecute() {
   clearallExecute();
   WindowMessages window(port_, this);
-  DiskFullAfterDisplay messages(window);
+  DeferredMessages messages(window);
   ProjectLoad load = loadProject(toCore(projectPath_), silentFlag_, messages);
   list_ = std::move(load.list);
   rebuildNames();
-  if (load.usage) showUsage(load.usage->allocated);
-  messages.flush();
+  messages.flush([&] {
+    if (load.usage) showUsage(load.usage->allocated);
+  });
   if (load.error) port_.error(this, fromCore(load.error->text));
   selectEntry(list_.empty() ? -1 : 0);
   ListBox2Click();

@@ -176,6 +176,7 @@ void Form2::createSplitArea() {
   c_.Gauge2->setObjectName("Gauge2");
   c_.Gauge2->setGeometry(184, 290, 564, 20);
   c_.Gauge2->setRange(static_cast<int>(kMinSplitPoint), kDesignedSplitMaximum);
+  setGaugePosition(c_.Gauge2, kMinSplitPoint);
 
   c_.SpeedButton1 = new FlatButton("Save Split Files", this);
   c_.SpeedButton1->setObjectName("SpeedButton1");

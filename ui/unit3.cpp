@@ -15,9 +15,14 @@ extern const std::size_t pw_help_text_size;
 namespace pw::ui {
 
 namespace {
-constexpr int kWidth = 950;
-constexpr int kInitialHeight = 643;
-constexpr int kMinimumHeight = 480;
+// 950 x 643 with a Windows frame, as the other windows count their sizes: the client
+// area is 16 pixels narrower and 38 lower. The width is fixed; the outer height may
+// not go below 480.
+constexpr int kFrameWidth = 16;
+constexpr int kFrameHeight = 38;
+constexpr int kWidth = 950 - kFrameWidth;
+constexpr int kInitialHeight = 643 - kFrameHeight;
+constexpr int kMinimumHeight = 480 - kFrameHeight;
 }  // namespace
 
 QString helpText() {

@@ -30,6 +30,8 @@ TEST_F(UiTest, MainWindowStartsWithTheFormsCaptionSizeAndSettings) {
   EXPECT_EQ(c().StaticText3->text(), "664");
   EXPECT_EQ(c().StaticText4->text(), "664");
   EXPECT_EQ(c().StaticText10->text(), "0");
+  EXPECT_EQ(c().Gauge1->value(), 0);
+  EXPECT_EQ(c().Gauge2->value(), 0);
   EXPECT_FALSE(c().SpeedButton12->isEnabled());
   form1().show();
   EXPECT_FALSE(c().ListBox1->isVisible());
@@ -340,4 +342,87 @@ TEST_F(UiTest, EditingKeysStayWithAFocusedTextField) {
   EXPECT_EQ(c().edit1->selectedText(), "LATTERWRIGHT");
   QTest::keyClick(c().edit1, Qt::Key_D, Qt::ControlModifier);  // not an editing key: the build runs
   EXPECT_EQ(port.saveRequests.size(), 1u);
+}
+
+namespace {
+// Answers like the scripted port and notes what the list showed when each box appeared.
+class WatchingPort final : public pw::ui::DialogPort {
+ public:
+  void message(QWidget*, const QString& text) override {
+    messages.push_back(text);
+    names.push_back(listedNames());
+    allocated.push_back(form1 != nullptr ? form1->controls().StaticText10->text() : QString());
+  }
+  void error(QWidget*, const QString& text) override { errors.push_back(text); }
+  QStringList openFiles(QWidget*, const pw::ui::FileDialogRequest&) override {
+    if (openAnswers.empty()) return {};
+    QStringList a = openAnswers.front();
+    openAnswers.pop_front();
+    return a;
+  }
+  QString saveFile(QWidget*, const pw::ui::FileDialogRequest&) override { return {}; }
+
+  QString listedNames() const {
+    QStringList shown;
+    if (form1 != nullptr)
+      for (int i = 0; i < form1->controls().ListBox2->count(); ++i) shown << form1->controls().ListBox2->item(i)->text();
+    return shown.join(',');
+  }
+
+  pw::ui::Form1* form1 = nullptr;
+  std::deque<QStringList> openAnswers;
+  std::vector<QString> messages, names, allocated, errors;
+};
+}  // namespace
+
+TEST_F(UiTest, RecountMessagesAppearOverTheChangedListAndTheFullDiskOverItsFigures) {
+  WatchingPort watch;
+  auto own = pw::ui::createWindows(watch);
+  pw::ui::Form1& f = *own->form1;
+  watch.form1 = &f;
+  auto addVia = [&](const QStringList& files) {
+    watch.openAnswers.push_back(files);
+    f.addfileExecute();
+  };
+  const QString gone = program("gone.prg", 0x0801, 300);
+  addVia({gone});
+  std::filesystem::remove(gone.toStdString());
+  watch.messages.clear();
+  watch.names.clear();
+
+  // Adding: the missing file is reported with the new file already listed.
+  addVia({program("a.prg", 0x0801, 300)});
+  ASSERT_EQ(watch.messages.size(), 1u);
+  EXPECT_EQ(watch.messages[0], "FILE IS NOT EXISTS !!!\r\r" + gone);
+  EXPECT_EQ(watch.names[0], "gone.prg,a.prg");
+  // Moving: the list already shows the new order.
+  addVia({program("b.prg", 0x0801, 300)});
+  f.movupExecute();
+  EXPECT_EQ(watch.names.back(), "gone.prg,b.prg,a.prg");
+  f.movdownExecute();
+  EXPECT_EQ(watch.names.back(), "gone.prg,a.prg,b.prg");
+  // Deleting: the entry is gone from the list when the recount reports.
+  f.DELFILEExecute();
+  EXPECT_EQ(watch.names.back(), "gone.prg,a.prg");
+  // Loading a project: its second report comes over the whole list.
+  std::ofstream(dir / "p.C64LINK", std::ios::binary) << gone.toStdString() << "\r\n" << path("a.prg").toStdString() << "\r\n";
+  f.setProjectPath(path("p.C64LINK"));
+  watch.messages.clear();
+  watch.names.clear();
+  f.LOADFROMPARAMSExecute();
+  ASSERT_EQ(watch.messages.size(), 2u);
+  EXPECT_EQ(watch.messages[1], "FILE IS NOT EXISTS !!!\r\r" + gone);
+  EXPECT_EQ(watch.names[1], "gone.prg,a.prg");
+
+  // A file that fills the disk, then a duplicate: the full disk is reported first,
+  // over its figures, then the duplicate that ends the command.
+  f.clearallExecute();
+  watch.messages.clear();
+  watch.allocated.clear();
+  const QString big = program("big.prg", 0x0801, 665 * 254);
+  addVia({big, big});
+  ASSERT_EQ(watch.messages.size(), 2u);
+  EXPECT_EQ(watch.messages[0], "ERROR !!! DISK FULL...");
+  EXPECT_EQ(watch.allocated[0], "665");
+  EXPECT_EQ(watch.messages[1], big + "\r\rfile is existing !!!\r\rNOT ADDED!!!");
 }

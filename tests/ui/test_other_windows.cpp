@@ -17,9 +17,11 @@ TEST_F(UiTest, HelpOpensOnF1ShowsTheFiveSectionsAndHidesOnEscape) {
   ASSERT_TRUE(help->isVisible());
   EXPECT_TRUE(help->isModal());
   EXPECT_EQ(help->windowTitle(), "HELP FOR PLATTERWRIGHT AND DETERMINISTIC LOADER");
-  EXPECT_EQ(help->minimumWidth(), 950);
-  EXPECT_EQ(help->maximumWidth(), 950);
-  EXPECT_EQ(help->minimumHeight(), 480);
+  // 950 x 643 with a Windows frame, counted like the main window's 845 x 490 (client 829 x 452).
+  EXPECT_EQ(help->size(), QSize(934, 605));
+  EXPECT_EQ(help->minimumWidth(), 934);
+  EXPECT_EQ(help->maximumWidth(), 934);
+  EXPECT_EQ(help->minimumHeight(), 442);
   QPlainTextEdit* memo = help->Memo1();
   EXPECT_TRUE(memo->isReadOnly());
   EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);

@@ -66,6 +66,8 @@ TEST_F(UiTest, TheWindowsAreCreatedHiddenWithTheMainWindowFirst) {
   EXPECT_EQ(windows->form2->parentWidget(), &form1());
   EXPECT_EQ(windows->form4->windowTitle(), "Example of CMD line text for this case");
   EXPECT_EQ(windows->form4->size(), QSize(854, 191));
+  // The splitter's bar starts at its minimum, the first split point.
+  EXPECT_EQ(windows->form2->controls().Gauge2->value(), 3);
 }
 
 #if !defined(_WIN32) && !defined(__APPLE__)
