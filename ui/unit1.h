@@ -9,6 +9,7 @@
 #include "disk/builder.h"
 #include "disk/disk_settings.h"
 #include "files/file_list.h"
+#include "files/file_list_ops.h"
 #include "ui/dialog_port.h"
 
 class QAction;
@@ -148,6 +149,8 @@ class Form1 : public QWidget {
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
+  // Move Up / Move Down: the core moves the entry, the window shows the moved list.
+  void moveSelection(ListEdit (*move)(FileList&, MessagePort&));
   void createStartFileOptions();
   void createDirLoaderOptions();
   void createListAndButtons();

@@ -248,26 +248,15 @@ void Form1::DELFILEExecute() {
   check12Execute();
 }
 
-void Form1::movupExecute() {
-  list_.selected = c_.ListBox2->currentRow();
-  WindowMessages window(port_, this);
-  DeferredMessages messages(window);
-  const ListEdit e = moveSelectedUp(list_, messages);
-  if (!e.changed) return;
-  rebuildNames();
-  messages.flush([&] {
-    if (e.usage) showUsage(e.usage->allocated);
-  });
-  setGaugePosition(c_.Gauge2, 0);
-  selectEntry(list_.selected);
-  ListBox2Click();
-}
+void Form1::movupExecute() { moveSelection(&moveSelectedUp); }
 
-void Form1::movdownExecute() {
+void Form1::movdownExecute() { moveSelection(&moveSelectedDown); }
+
+void Form1::moveSelection(ListEdit (*move)(FileList&, MessagePort&)) {
   list_.selected = c_.ListBox2->currentRow();
   WindowMessages window(port_, this);
   DeferredMessages messages(window);
-  const ListEdit e = moveSelectedDown(list_, messages);
+  const ListEdit e = move(list_, messages);
   if (!e.changed) return;
   rebuildNames();
   messages.flush([&] {
