@@ -15,8 +15,10 @@
 //   the VIC owns the bus; the CPU runs again from cycle 55: 40 to 43 cycles lost. A write to
 //   $D011 that makes a line bad after cycle 12 lowers BA at once (at most up to cycle 54).
 // - Event driven from a cycle counter (the machine's, or the chip's own advanced by tick()):
-//   nextEvent() gives the next cycle where something changes (line start, cycle 2 of line 0,
-//   BA falling at cycle 12, rising after cycle 54), sync() catches up.
+//   the raster line and cycle are worked out from the cycle of the frame's start; nextEvent()
+//   gives the next cycle where something changes (frame start, line $30, the compare line,
+//   cycle 2 of line 0, BA falling at cycle 12 and rising after cycle 54 of a bad line), and
+//   sync() catches up. With the screen off a frame has only three or four events.
 // - Sprite enable $D015 is stored; a sprite switched on is recorded (spriteSeen) but its DMA
 //   is not modelled. All other registers read back what was written.
 // Not modelled: the picture, sprites' bus cycles, light pen, sprite collisions and their
@@ -57,15 +59,14 @@ class VicRaster {
 
   void reset() {
     regs_.fill(0);
-    line_ = 0;
-    lineStart_ = now();
+    frameStart_ = now();
     compare_ = 0;
     latch_ = enable_ = 0;
     denSeen_ = false;
     badLine_ = false;
     baStart_ = kBaLowCycle;
     spriteSeen = false;
-    nextEvent_ = lineStart_ + 1;
+    nextEvent_ = nextEventAfter(frameStart_);
   }
 
   // One clock cycle of a chip on its own clock.
@@ -76,7 +77,11 @@ class VicRaster {
 
   // Handles every event up to the current cycle.
   void sync() {
-    while (now() >= nextEvent_) event();
+    while (now() >= nextEvent_) {
+      const uint64_t at = nextEvent_;
+      event(at);
+      nextEvent_ = nextEventAfter(at);
+    }
   }
   [[nodiscard]] uint64_t nextEvent() const { return nextEvent_; }
 
@@ -89,8 +94,10 @@ class VicRaster {
   }
 
   [[nodiscard]] bool irq() const { return (latch_ & enable_ & 0x0F) != 0; }
-  [[nodiscard]] uint32_t line() const { return line_; }
-  [[nodiscard]] uint32_t cycle() const { return static_cast<uint32_t>(now() - lineStart_) + 1; }  // 1-63
+  [[nodiscard]] uint32_t line() const { return static_cast<uint32_t>((now() - frameStart_) / kCyclesPerLine); }
+  [[nodiscard]] uint32_t cycle() const {  // 1-63
+    return static_cast<uint32_t>((now() - frameStart_) % kCyclesPerLine) + 1;
+  }
   [[nodiscard]] bool badLine() const { return badLine_; }
   [[nodiscard]] uint8_t reg(uint8_t r) const { return regs_[r & 0x3F]; }
 
@@ -99,8 +106,8 @@ class VicRaster {
   [[nodiscard]] uint8_t read(uint8_t r) const {
     r &= 0x3F;
     switch (r) {
-      case 0x11: return static_cast<uint8_t>((regs_[0x11] & 0x7F) | ((line_ & 0x100) ? 0x80 : 0));
-      case 0x12: return static_cast<uint8_t>(line_);
+      case 0x11: return static_cast<uint8_t>((regs_[0x11] & 0x7F) | ((line() & 0x100) ? 0x80 : 0));
+      case 0x12: return static_cast<uint8_t>(line());
       case 0x19: return static_cast<uint8_t>(latch_ | 0x70 | (irq() ? 0x80 : 0));
       case 0x1A: return static_cast<uint8_t>(enable_ | 0xF0);
       default: return r < 0x2F ? regs_[r] : 0xFF;
@@ -114,22 +121,21 @@ class VicRaster {
     switch (r) {
       case 0x11:
       case 0x12: {
+        const uint32_t current = line();
         const uint32_t compare = static_cast<uint32_t>(regs_[0x12]) | ((regs_[0x11] & 0x80u) << 1);
-        if (compare != compare_ && compare == line_) latch_ |= 0x01;
+        if (compare != compare_ && compare == current) latch_ |= 0x01;
         compare_ = compare;
         if (r == 0x11) {
-          if (line_ == kFirstBadLine && (v & 0x10)) denSeen_ = true;
+          if (current == kFirstBadLine && (v & 0x10)) denSeen_ = true;
           // A line made bad after cycle 12 lowers BA from the next cycle on; before it, BA
           // falls at cycle 12.
           const uint32_t c = cycle();
-          if (!badLine_ && c >= kBaLowCycle && c < kDmaLastCycle && isBadLine()) {
+          if (!badLine_ && c >= kBaLowCycle && c < kDmaLastCycle && isBadLine(current)) {
             badLine_ = true;
             baStart_ = c + 1;
-            nextEvent_ = lineStart_ + kDmaLastCycle;  // BA rises at cycle 55
-          } else if (c < kBaLowCycle) {
-            schedule(c);
           }
         }
+        nextEvent_ = nextEventAfter(now());
         break;
       }
       case 0x15:
@@ -143,55 +149,66 @@ class VicRaster {
 
  private:
   [[nodiscard]] uint64_t now() const { return *clock_; }
-  [[nodiscard]] bool isBadLine() const {
-    return denSeen_ && line_ >= kFirstBadLine && line_ <= kLastBadLine &&
-           (line_ & 7) == (regs_[0x11] & 7u);
+  [[nodiscard]] uint8_t yscroll() const { return regs_[0x11] & 7; }
+  [[nodiscard]] bool isBadLine(uint32_t line) const {
+    return denSeen_ && line >= kFirstBadLine && line <= kLastBadLine && (line & 7) == yscroll();
+  }
+  // Cycle c (1-63) of line l of the current frame.
+  [[nodiscard]] uint64_t at(uint32_t l, uint32_t c) const {
+    return frameStart_ + uint64_t{l} * kCyclesPerLine + (c - 1);
   }
 
-  // The event at nextEvent_, and the one after it.
-  void event() {
-    const uint32_t c = static_cast<uint32_t>(nextEvent_ - lineStart_) + 1;
-    if (c > kCyclesPerLine) {
-      newLine();
+  // What happens at cycle `t` (several things may fall on one cycle).
+  void event(uint64_t t) {
+    if (t >= frameStart_ + kCyclesPerFrame) {
+      frameStart_ += kCyclesPerFrame;
+      denSeen_ = false;
+      badLine_ = false;
+    }
+    const uint32_t l = static_cast<uint32_t>((t - frameStart_) / kCyclesPerLine);
+    const uint32_t c = static_cast<uint32_t>((t - frameStart_) % kCyclesPerLine) + 1;
+    if (c == 1) {
+      if (l == kFirstBadLine && (regs_[0x11] & 0x10)) denSeen_ = true;
+      if (l != 0 && l == compare_) latch_ |= 0x01;
     } else if (c == 2) {
-      if (line_ == 0 && compare_ == 0) latch_ |= 0x01;  // line 0 matches one cycle late
+      if (l == 0 && compare_ == 0) latch_ |= 0x01;  // line 0 matches one cycle late
     } else if (c == kBaLowCycle) {
-      badLine_ = isBadLine();
+      badLine_ = isBadLine(l);
       baStart_ = kBaLowCycle;
     } else if (c == kDmaLastCycle + 1) {
       badLine_ = false;
     }
-    schedule(static_cast<uint32_t>(nextEvent_ - lineStart_) + 1);
   }
 
-  void newLine() {
-    lineStart_ += kCyclesPerLine;
-    if (++line_ == kLines) {
-      line_ = 0;
-      denSeen_ = false;
+  // The first cycle after t where something may happen.
+  [[nodiscard]] uint64_t nextEventAfter(uint64_t t) const {
+    uint64_t next = frameStart_ + kCyclesPerFrame;  // the next frame
+    auto consider = [&](uint64_t e) {
+      if (e > t && e < next) next = e;
+    };
+    if (compare_ == 0) consider(at(0, 2));
+    else if (compare_ < kLines) consider(at(compare_, 1));
+    consider(at(kFirstBadLine, 1));
+    if (badLine_) {
+      const uint32_t l = static_cast<uint32_t>((t - frameStart_) / kCyclesPerLine);
+      consider(at(l, kDmaLastCycle + 1));
     }
-    if (line_ == kFirstBadLine && (regs_[0x11] & 0x10)) denSeen_ = true;
-    badLine_ = false;
-    if (line_ != 0 && line_ == compare_) latch_ |= 0x01;
-  }
-
-  // The next cycle of this line after cycle `from` (or the next line's first) where something
-  // happens. Cycle 12 counts only on a line that is bad as things stand (a later write to
-  // $D011 schedules again).
-  void schedule(uint32_t from) {
-    uint32_t next = kCyclesPerLine + 1;
-    if (line_ == 0 && from < 2) next = 2;
-    else if (from < kBaLowCycle && isBadLine()) next = kBaLowCycle;
-    else if (badLine_ && from < kDmaLastCycle + 1) next = kDmaLastCycle + 1;
-    nextEvent_ = lineStart_ + next - 1;
+    // The next line whose low bits match YSCROLL, at cycle 12, while the screen counts.
+    if (denSeen_ || (t < at(kFirstBadLine, 1) && (regs_[0x11] & 0x10))) {
+      const uint32_t from = t >= frameStart_ ? static_cast<uint32_t>((t - frameStart_) / kCyclesPerLine) : 0;
+      uint32_t l = std::max(from, kFirstBadLine);
+      l += (yscroll() - (l & 7)) & 7;
+      if (at(l, kBaLowCycle) <= t) l += 8;
+      if (l <= kLastBadLine) consider(at(l, kBaLowCycle));
+    }
+    return next;
   }
 
   uint64_t ownClock_ = 0;
   const uint64_t* clock_ = &ownClock_;
-  uint64_t lineStart_ = 0;  // the cycle that is cycle 1 of line_
+  uint64_t frameStart_ = 0;  // the cycle that is cycle 1 of line 0 of this frame
   uint64_t nextEvent_ = 1;
   std::array<uint8_t, 0x40> regs_{};
-  uint32_t line_ = 0;
   uint32_t compare_ = 0;
   uint32_t baStart_ = kBaLowCycle;
   uint8_t latch_ = 0, enable_ = 0;

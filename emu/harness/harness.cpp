@@ -120,9 +120,9 @@ bool Harness::insertDisk(std::span<const uint8_t> d64, std::string* error) {
   return true;
 }
 
-void Harness::insertDisk(std::shared_ptr<GcrDisk> disk) { pair_->drive.insertDisk(std::move(disk)); }
+void Harness::insertDisk(std::shared_ptr<GcrDisk> disk) { pair_->insertDisk(std::move(disk)); }
 
-void Harness::removeDisk() { pair_->drive.removeDisk(); }
+void Harness::removeDisk() { pair_->removeDisk(); }
 
 std::optional<uint16_t> Harness::loadProgram(std::span<const uint8_t> prg) {
   if (prg.size() < 2) return std::nullopt;

@@ -19,8 +19,9 @@
 // - The chips run from the machine's cycle counter: per cycle the machine only ticks the CPU
 //   and compares the counter with the next chip event (raster line, BA, timer underflow);
 //   the interrupt lines are updated at those events and at register accesses.
-// - run() of MachinePair may skip the CPU's idle loops exactly (idle_loop.h); the serial
-//   port, the CIA timers and ICR count as registers that change by themselves.
+// - run() of MachinePair may skip the CPU's idle loops exactly (idle_loop.h); the raster
+//   line, the serial port, the CIA timers and ICR count as registers that change by
+//   themselves.
 // Not modelled: SID, cassette port, user port, cartridges, RESTORE key, the picture.
 #pragma once
 
@@ -92,18 +93,19 @@ class C64 {
 
   // Traps at opcode fetches: in $A000-$BFFF and $D000-$FFFF only while ROM is banked in
   // there, elsewhere always.
-  void setTrap(uint16_t addr, TrapFn fn, void* ctx) {
-    traps_.set(addr, fn, ctx);
+  // steady: see TrapTable::set (lets idle loops through the trap be skipped).
+  void setTrap(uint16_t addr, TrapFn fn, void* ctx, bool steady = false) {
+    traps_.set(addr, fn, ctx, steady);
     trapsArmed_ = traps_.any();
   }
   void clearTrap(uint16_t addr) {
     traps_.clear(addr);
     trapsArmed_ = traps_.any();
   }
-  // For a trap handler: the processor stands still for n cycles (the chips go on).
   // The idle-loop probe, for figures (cycles skipped so far).
   [[nodiscard]] const IdleLoopProbe& idleProbe() const { return probe_; }
 
+  // For a trap handler: the processor stands still for n cycles (the chips go on).
   void spendCycles(uint32_t n) {
     idle_ += n;
     updateSpecial();
@@ -186,9 +188,12 @@ class C64 {
   }
   inline void write(uint16_t addr, uint8_t v) {
     if (addr >= 2 && !((ioMask_ >> (addr >> 12)) & 1)) [[likely]] {
+      if (special_ && ram[addr] != v) [[unlikely]]
+        probe_.spoil();
       ram[addr] = v;
       return;
     }
+    if (special_) probe_.spoil();
     writeSlow(addr, v);
   }
 
@@ -218,7 +223,6 @@ class C64 {
     }
     if (probe_.active()) {
       if (cpu.atFetch()) {
-        if (trapsArmed_ && traps_.hit(cpu.pc)) probe_.spoil();
         clock_ += probe_.onFetch(cpu, peek(cpu.pc), clock_, std::min(nextEvent_, skipEnd_) - 1);
       }
       probe_.onCycle(cpu, clock_);
@@ -226,7 +230,7 @@ class C64 {
       updateSpecial();
     }
     if (trapsArmed_ && cpu.atFetch() && traps_.hit(cpu.pc)) {
-      runTraps();
+      if (runTraps()) probe_.spoil();
       if (idle_) {
         --idle_;
         updateSpecial();
@@ -257,10 +261,15 @@ class C64 {
     }
   }
 
-  // Reads an idle loop may not depend on: the serial port, the CIA timers and ICR.
+  // Reads an idle loop may not depend on: the raster line, the serial port, the CIA timers
+  // and ICR.
   [[nodiscard]] static bool readChangesByItself(uint16_t addr) {
     const unsigned chip = (addr >> 8) & 0x0F;
     if (chip == 0xD) return true;
+    if (chip <= 0x3) {
+      const unsigned r = addr & 0x3F;
+      return r == 0x11 || r == 0x12;
+    }
     return chip == 0xC && (addr & 0x0F) >= Cia6526::kTaLo;
   }
 
@@ -384,10 +393,16 @@ class C64 {
     }
   }
 
-  void runTraps() {
+  // Runs the traps at PC; true if one of them did the work (answered true) or is not steady.
+  bool runTraps() {
+    bool acted = false;
     for (int guard = 0; guard < 16 && cpu.atFetch() && traps_.hit(cpu.pc); ++guard) {
-      if (!romAt(cpu.pc) || !traps_.run(cpu.pc, *this)) return;
+      if (!romAt(cpu.pc)) break;
+      if (!traps_.steady(cpu.pc)) acted = true;
+      if (!traps_.run(cpu.pc, *this)) break;
+      acted = true;
     }
+    return acted;
   }
 
   SerialBus ownBus_;

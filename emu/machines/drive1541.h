@@ -90,18 +90,19 @@ class Drive1541 {
   }
 
   // Traps at opcode fetches (any memory: ROM, RAM).
-  void setTrap(uint16_t addr, TrapFn fn, void* ctx) {
-    traps_.set(addr, fn, ctx);
+  // steady: see TrapTable::set (lets idle loops through the trap be skipped).
+  void setTrap(uint16_t addr, TrapFn fn, void* ctx, bool steady = false) {
+    traps_.set(addr, fn, ctx, steady);
     trapsArmed_ = traps_.any();
   }
   void clearTrap(uint16_t addr) {
     traps_.clear(addr);
     trapsArmed_ = traps_.any();
   }
-  // For a trap handler: the processor stands still for n cycles (the chips go on).
   // The idle-loop probe, for figures (cycles skipped so far).
   [[nodiscard]] const IdleLoopProbe& idleProbe() const { return probe_; }
 
+  // For a trap handler: the processor stands still for n cycles (the chips go on).
   void spendCycles(uint32_t n) {
     idle_ += n;
     updateSpecial();
@@ -189,9 +190,12 @@ class Drive1541 {
   }
   inline void write(uint16_t addr, uint8_t v) {
     if (addr < kRamSize) {
+      if (special_ && ram[addr] != v) [[unlikely]]
+        probe_.spoil();
       ram[addr] = v;
       return;
     }
+    if (special_) probe_.spoil();
     writeIo(addr, v);
   }
 
@@ -205,14 +209,13 @@ class Drive1541 {
     }
     if (probe_.active()) {
       if (cpu.atFetch()) {
-        if (trapsArmed_ && traps_.hit(cpu.pc)) probe_.spoil();
         clock_ += probe_.onFetch(cpu, peek(cpu.pc), clock_, std::min(nextEvent_, skipEnd_) - 1);
       }
       probe_.onCycle(cpu, clock_);
       if (!probe_.active()) nextEvent_ = std::min(nextEvent_, probe_.nextProbe());
       updateSpecial();
     }
-    if (trapsArmed_ && cpu.atFetch() && traps_.hit(cpu.pc)) runTraps();
+    if (trapsArmed_ && cpu.atFetch() && traps_.hit(cpu.pc) && runTraps()) probe_.spoil();
     if (idle_) {
       --idle_;
       updateSpecial();
@@ -351,10 +354,15 @@ class Drive1541 {
     }
   }
 
-  void runTraps() {
+  // Runs the traps at PC; true if one of them did the work (answered true) or is not steady.
+  bool runTraps() {
+    bool acted = false;
     for (int guard = 0; guard < 16 && cpu.atFetch() && traps_.hit(cpu.pc); ++guard) {
-      if (!traps_.run(cpu.pc, *this)) return;
+      if (!traps_.steady(cpu.pc)) acted = true;
+      if (!traps_.run(cpu.pc, *this)) break;
+      acted = true;
     }
+    return acted;
   }
 
   SerialBus ownBus_;

@@ -5,7 +5,8 @@
 // the same bus cycles in every pass until that event. The probe waits for a branch or jump
 // that goes backwards, notes the registers at the opcode fetch it lands on (the loop head)
 // and watches one pass, up to the next fetch at the same address. If the
-// registers are the same, nothing was written, no event came and no read was of a register
+// registers are the same, nothing was written (or only the values already there, as a JSR
+// pushing the same return address), no event came and no read was of a register
 // that changes by itself (a timer counter, the SYNC bit, ...), every following pass is the
 // same too, and the machine moves its clock on by whole passes, up to the cycle before its
 // next event. The chips run from that clock, so they are where they would have been; only
@@ -44,13 +45,15 @@ class IdleLoopProbe {
   // The machine stops skipping: the probe ends without a result.
   void abandon() { active_ = false; }
 
+  // A write while active: one that stores the value already there (a JSR's return address
+  // pushed again) changes nothing; the machine calls spoil() for any other.
   // Per cycle of the CPU while active, before its tick.
   void onCycle(const M6502& cpu, uint64_t clock) {
     if (!started_) {
       if (clock - begun_ > 2 * kMaxPassCycles) fail(clock);  // no backward jump in sight
       return;
     }
-    if (cpu.nextIsWrite()) dirty_ = true;
+    (void)cpu;
     if (dirty_ || clock - start_ > kMaxPassCycles) fail(clock);
   }
 

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "emu/machines/c64.h"
 #include "emu/machines/drive1541.h"
@@ -121,6 +122,16 @@ class MachinePair {
       ++n;
     }
     return n;
+  }
+
+  // Disk changes at the C64's current cycle (the drive catches up first).
+  void insertDisk(std::shared_ptr<GcrDisk> disk) {
+    syncDrive();
+    drive.insertDisk(std::move(disk));
+  }
+  void removeDisk() {
+    syncDrive();
+    drive.removeDisk();
   }
 
   // Both machines' reset lines.

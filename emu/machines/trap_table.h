@@ -13,11 +13,19 @@ class TrapTable {
  public:
   using Fn = bool (*)(void* ctx, Machine& m);
 
-  void set(uint16_t addr, Fn fn, void* ctx) {
+  // steady: the handler changes nothing when it answers false, and that answer depends only
+  // on the machine's own state and on what the other machine changes (such a trap does not
+  // keep an idle loop from being skipped while the other machine stands still).
+  void set(uint16_t addr, Fn fn, void* ctx, bool steady = false) {
     clear(addr);
     if (!fn) return;
     bits_[addr >> 6] |= uint64_t{1} << (addr & 63);
-    entries_.push_back({addr, fn, ctx});
+    entries_.push_back({addr, fn, ctx, steady});
+  }
+  [[nodiscard]] bool steady(uint16_t addr) const {
+    for (const Entry& e : entries_)
+      if (e.addr == addr) return e.steady;
+    return false;
   }
   void clear(uint16_t addr) {
     bits_[addr >> 6] &= ~(uint64_t{1} << (addr & 63));
@@ -37,6 +45,7 @@ class TrapTable {
     uint16_t addr;
     Fn fn;
     void* ctx;
+    bool steady;
   };
   std::array<uint64_t, 1024> bits_{};
   std::vector<Entry> entries_;

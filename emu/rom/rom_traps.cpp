@@ -122,7 +122,9 @@ bool loadDriveRom(Drive1541& drive) { return drive.loadRom(driveRomImage()); }
 bool loadC64Roms(C64& c64) { return c64.loadRom(c64BasicRomImage(), c64KernalRomImage()); }
 
 void installDriveTraps(Drive1541& drive, SerialByteLink& link) {
-  drive.setTrap(rom::kDriveSerGet, trapSerGet, &link);
+  // Steady: with no message waiting it changes nothing, and only the C64's traps (which
+  // bring the drive up to date first) put messages in, so the DOS idle loop may be skipped.
+  drive.setTrap(rom::kDriveSerGet, trapSerGet, &link, true);
   drive.setTrap(rom::kDriveSerPut, trapSerPut, &link);
   drive.setTrap(rom::kDriveSerNone, trapSerNone, &link);
 }

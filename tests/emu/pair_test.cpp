@@ -161,9 +161,9 @@ TEST(MachinePair, DriveRunningBehindSeesTheSameLinesAsLockStep) {
   EXPECT_GT(driveChanges, 20);
 }
 
-// Both machines spend most of their time in loops that wait: the C64 for a raster line (with
-// a CIA timer interrupt and bad lines), the drive for byte-ready (with a VIA timer
-// interrupt). run() skips those loops; the end state must be the lock-step one.
+// Both machines spend most of their time in loops that wait: the C64 for its CIA timer
+// interrupt to count (with bad lines on the screen), the drive for byte-ready (with a VIA
+// timer interrupt). run() skips those loops; the end state must be the lock-step one.
 void setUpWaiters(MachinePair& pair) {
   std::vector<uint8_t> rom(Drive1541::kRomSize, 0xEA);
   test::place(rom, 0xC000, 0xC000, {
@@ -204,17 +204,15 @@ void setUpWaiters(MachinePair& pair) {
       0xA9, 0x81, 0x8D, 0x0D, 0xDC,  // 1027 its interrupt
       0xA9, 0x11, 0x8D, 0x0E, 0xDC,  // 102C start
       0x58,                          // 1031 CLI
-      0xAD, 0x12, 0xD0,              // 1032 LDA $D012
-      0xC9, 0xF0,                    // 1035 CMP #$F0
-      0xD0, 0xF9,                    // 1037 BNE 1032
-      0xEE, 0x00, 0x20,              // 1039 INC $2000
-      0xAD, 0x00, 0xDD,              // 103C LDA $DD00  the drive's lines
-      0xAE, 0x00, 0x20,              // 103F LDX $2000
-      0x9D, 0x00, 0x21,              // 1042 STA $2100,X
-      0xAD, 0x12, 0xD0,              // 1045 LDA $D012
-      0xC9, 0xF0,                    // 1048 CMP #$F0
-      0xF0, 0xF9,                    // 104A BEQ 1045
-      0x4C, 0x32, 0x10};             // 104C JMP 1032
+      0xAD, 0x01, 0x20,              // 1032 LDA $2001  counted by the timer interrupt
+      0xCD, 0x03, 0x20,              // 1035 CMP $2003
+      0xF0, 0xF8,                    // 1038 BEQ 1032   wait in RAM for the next one
+      0x8D, 0x03, 0x20,              // 103A STA $2003
+      0xEE, 0x00, 0x20,              // 103D INC $2000
+      0xAD, 0x00, 0xDD,              // 1040 LDA $DD00  the drive's lines
+      0xAE, 0x00, 0x20,              // 1043 LDX $2000
+      0x9D, 0x00, 0x21,              // 1046 STA $2100,X
+      0x4C, 0x32, 0x10};             // 1049 JMP 1032
   std::copy(c64Code.begin(), c64Code.end(), pair.c64.ram.begin() + 0x1000);
   const std::vector<uint8_t> irq = {0xEE, 0x01, 0x20, 0xAD, 0x0D, 0xDC, 0x40};  // INC $2001, LDA $DC0D, RTI
   std::copy(irq.begin(), irq.end(), pair.c64.ram.begin() + 0x1100);
@@ -243,10 +241,96 @@ TEST(MachinePair, SkippedIdleLoopsEndAsLockStepDoes) {
   EXPECT_EQ(skipping.drive.cpu.p, lockStep.drive.cpu.p);
   EXPECT_EQ(skipping.drive.via2.timer1(), lockStep.drive.via2.timer1());
   // The programs did their work: frames counted, timer interrupts on both sides, bytes read.
-  EXPECT_GE(lockStep.c64.ram[0x2000], 20);
+  EXPECT_NE(lockStep.c64.ram[0x2000], 0);
   EXPECT_NE(lockStep.c64.ram[0x2001], 0);  // about 400 timer interrupts (counted mod 256)
   EXPECT_GE(lockStep.drive.ram[0x10], 30);
   EXPECT_NE(lockStep.drive.cpu.x, 0);
+}
+
+TEST(MachinePair, LoopsThatCountInMemoryAreNotSkipped) {
+  // INC leaves the registers as they were on most passes; its writes must keep the loop
+  // from counting as idle. A JSR/RTS pair writes the same bytes each pass and does not.
+  auto setUp = [](MachinePair& pair) {
+    ASSERT_TRUE(pair.drive.loadRom(driveRom({0xE6, 0x20,          // C000 INC $20
+                                             0x20, 0x08, 0xC0,    // C002 JSR C008
+                                             0x4C, 0x00, 0xC0,    // C005 JMP C000
+                                             0x60})));            // C008 RTS
+    pair.reset();
+    const std::vector<uint8_t> code = {0xEE, 0x00, 0x20,  // 1000 INC $2000
+                                       0xEE, 0x01, 0x20,  // 1003 INC $2001
+                                       0x4C, 0x00, 0x10}; // 1006 JMP 1000
+    std::copy(code.begin(), code.end(), pair.c64.ram.begin() + 0x1000);
+    pair.c64.cpu.jumpTo(0x1000);
+  };
+  MachinePair lockStep, skipping;
+  setUp(lockStep);
+  setUp(skipping);
+  for (int i = 0; i < 50'000; ++i) lockStep.step();
+  skipping.run(50'000);
+  EXPECT_TRUE(skipping.c64.ram == lockStep.c64.ram);
+  EXPECT_TRUE(skipping.drive.ram == lockStep.drive.ram);
+  EXPECT_EQ(skipping.c64.idleProbe().skipped(), 0u);
+  EXPECT_EQ(skipping.drive.idleProbe().skipped(), 0u);
+}
+
+TEST(MachinePair, ARasterWaitIsNotSkippedPastItsLine) {
+  // The C64 waits for raster line $80 in a loop on $D012 and notes a free-running CIA
+  // timer's low byte each frame; the raster line changes without an event of its own.
+  auto setUp = [](MachinePair& pair) {
+    ASSERT_TRUE(pair.drive.loadRom(driveRom({0x4C, 0x00, 0xC0})));
+    pair.reset();
+    const std::vector<uint8_t> code = {
+        0x78,                          // 1000 SEI
+        0xA9, 0x11, 0x8D, 0x0E, 0xDC,  // 1001 CIA 1 timer A free-running
+        0xA2, 0x00,                    // 1006 LDX #0
+        0xAD, 0x12, 0xD0,              // 1008 LDA $D012
+        0xC9, 0x80,                    // 100B CMP #$80
+        0xD0, 0xF9,                    // 100D BNE 1008
+        0xAD, 0x04, 0xDC,              // 100F LDA $DC04
+        0x9D, 0x00, 0x21,              // 1012 STA $2100,X
+        0xE8,                          // 1015 INX
+        0xAD, 0x12, 0xD0,              // 1016 LDA $D012
+        0xC9, 0x80,                    // 1019 CMP #$80
+        0xF0, 0xF9,                    // 101B BEQ 1016
+        0x4C, 0x08, 0x10};             // 101D JMP 1008
+    std::copy(code.begin(), code.end(), pair.c64.ram.begin() + 0x1000);
+    pair.c64.cpu.jumpTo(0x1000);
+  };
+  MachinePair lockStep, skipping;
+  setUp(lockStep);
+  setUp(skipping);
+  for (int i = 0; i < 200'000; ++i) lockStep.step();
+  skipping.run(200'000);
+  EXPECT_GE(lockStep.c64.cpu.x, 9);
+  EXPECT_TRUE(skipping.c64.ram == lockStep.c64.ram);
+}
+
+TEST(MachinePair, OnlySteadyTrapsLetAnIdleLoopBeSkipped) {
+  // The drive spins through a trap that has nothing to do (as a DOS loop polling the byte
+  // link does); the C64 stays away from the serial port.
+  for (bool steady : {false, true}) {
+    MachinePair pair;
+    ASSERT_TRUE(pair.drive.loadRom(driveRom({0x4C, 0x00, 0xC0})));  // C000 JMP C000
+    pair.reset();
+    pair.c64.ram[0x1000] = 0x4C;  // 1000 JMP 1000
+    pair.c64.ram[0x1001] = 0x00;
+    pair.c64.ram[0x1002] = 0x10;
+    pair.c64.cpu.jumpTo(0x1000);
+    int calls = 0;
+    pair.drive.setTrap(0xC000, [](void* ctx, Drive1541&) {
+      ++*static_cast<int*>(ctx);
+      return false;
+    }, &calls, steady);
+    pair.run(100'000);
+    EXPECT_EQ(pair.drive.cycles(), 101'498u);  // every drive cycle that starts within 100000 C64 cycles
+    if (steady) {
+      EXPECT_GT(pair.drive.idleProbe().skipped(), 50'000u);
+      EXPECT_LT(calls, 100'000 / 3);
+    } else {
+      EXPECT_EQ(pair.drive.idleProbe().skipped(), 0u);
+      EXPECT_NEAR(calls, 101'498 / 3, 2);
+    }
+  }
 }
 
 TEST(MachinePair, AC64WaitingForALineIsNotSkippedPastTheChange) {
