@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "files/message_port.h"
+#include "files/stream_messages.h"
 #include "project/batch.h"
 #include "project/legacy_command_line.h"
 #include "ui/dialog_port.h"
@@ -15,16 +16,6 @@
 #include "ui/unit1.h"
 
 namespace {
-
-class StderrMessages final : public pw::MessagePort {
- public:
-  void show(const std::string& text) override {
-    std::string line = text;
-    for (char& c : line)
-      if (c == '\r') c = '\n';
-    std::fprintf(stderr, "%s\n", line.c_str());
-  }
-};
 
 constexpr const char* kRenderOption = "--render-png";
 
@@ -46,7 +37,7 @@ int main(int argc, char** argv) {
   pw::RecordingMessages lineMessages;
   const pw::LegacyCommandLine line = pw::parseLegacyCommandLine(args, lineMessages);
   if (line.runsBatch()) {
-    StderrMessages err;
+    pw::StderrMessages err;
     for (const auto& m : lineMessages.messages) err.show(m);
     const pw::BatchResult result = pw::runBatch(line, err);
     return result.succeeded ? 0 : 1;
