@@ -147,6 +147,8 @@ int main(int argc, char** argv) {
   std::printf("idle loops      : C64 %.1f%%, drive %.1f%% of the cycles skipped\n",
               100.0 * static_cast<double>(pair->c64.idleProbe().skipped()) / static_cast<double>(pair->c64.cycles()),
               100.0 * static_cast<double>(pair->drive.idleProbe().skipped()) / static_cast<double>(pair->drive.cycles()));
+  std::printf("branch to self  : drive %.1f%% of the cycles skipped\n",
+              100.0 * static_cast<double>(pair->drive.selfLoopSkipped()) / static_cast<double>(pair->drive.cycles()));
   std::printf("speed           : %.1fx real time (target 200x)\n", emulated / host);
 #ifdef PW_BENCH_WITH_ROMS
   benchWithRoms(seconds, is1571);

@@ -107,6 +107,9 @@ class M6502 {
   // The address and direction of the cycle the next tick performs.
   [[nodiscard]] uint16_t nextAddress() const { return ab_; }
   [[nodiscard]] bool nextIsWrite() const { return wr_; }
+  // True when an interrupt will start at the next fetch or after the next poll with the
+  // lines as they are (a pending NMI edge, or /IRQ low with I clear).
+  [[nodiscard]] bool interruptDue() const { return intPending_ || nmiPending_ || (irqLine_ && !(p & I)); }
 
   template <class Bus>
   PW_M6502_INLINE void tick(Bus& bus);
@@ -124,6 +127,16 @@ class M6502 {
   static constexpr uint16_t kResetVector = 0xFFFC;
   static constexpr uint16_t kIrqVector = 0xFFFE;
   static constexpr uint16_t kStackPage = 0x0100;
+
+  // A taken branch to itself (BVC * waiting for byte-ready, BNE * waiting for an interrupt)
+  // has ended its pass with the CPU at the branch's fetch again, its condition still true
+  // (SO may have set V during the pass). A bus type that offers branchToSelf() hears of it:
+  // every further pass is the same three cycles until a line changes, which lets a machine
+  // skip them (the call itself changes nothing in the CPU).
+  template <class Bus>
+  PW_M6502_INLINE static void branchedToSelf(Bus& bus) {
+    if constexpr (requires { bus.branchToSelf(); }) bus.branchToSelf();
+  }
 
   // The next bus cycle.
   PW_M6502_INLINE void rd(uint16_t addr) {

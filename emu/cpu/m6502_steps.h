@@ -169,7 +169,12 @@ namespace pw::emu {
     if (!(COND)) { done(); break; } \
     poll(); ea_ = static_cast<uint16_t>(pc + static_cast<int8_t>(db_)); rd(pc); step_ = PW_ST(op, 2); break; \
   case PW_ST(op, 2): \
-    if (((ea_ ^ pc) & 0xFF00) == 0) { pc = ea_; doneNoPoll(); break; } \
+    if (((ea_ ^ pc) & 0xFF00) == 0) { \
+      const bool self = ea_ == static_cast<uint16_t>(pc - 2) && (COND); /* V may have come by SO */ \
+      pc = ea_; doneNoPoll(); \
+      if (self) branchedToSelf(bus); \
+      break; \
+    } \
     rd(static_cast<uint16_t>((pc & 0xFF00) | (ea_ & 0x00FF))); pc = ea_; step_ = PW_ST(op, 3); break; \
   case PW_ST(op, 3): done(); break;
 

@@ -188,6 +188,27 @@ class Drive1541 {
     if (addr & 0x8000) return rom[addr & 0x3FFF];
     return readIo(addr);
   }
+  // Called by the CPU when a taken branch to itself is back at its fetch. Its passes read
+  // only the branch's two bytes and the byte after them, so in runFor() each pass is the
+  // same until the next event: byte-ready setting V (BVC *), a VIA flag, an interrupt. The
+  // clock moves on by whole passes up to that event, as the idle-loop probe would.
+  inline void branchToSelf() {
+    if (!skipEnabled_ || special_) return;
+    const uint16_t pc = cpu.pc;
+    if (pc >= kRamSize && !(pc & 0x8000)) return;  // not plain RAM or ROM
+    if (cpu.interruptDue()) return;
+    if (trapsArmed_ && traps_.hit(pc)) return;
+    constexpr uint64_t kPass = 3;
+    const uint64_t next = clock_ + 1;  // the cycle of the next fetch
+    const uint64_t limit = std::min(nextEvent_, skipEnd_);
+    if (limit < next + kPass) return;
+    const uint64_t skip = (limit - next) / kPass * kPass;
+    clock_ += skip;
+    selfLoopSkipped_ += skip;
+  }
+  // Cycles skipped in branches to themselves (branchToSelf).
+  [[nodiscard]] uint64_t selfLoopSkipped() const { return selfLoopSkipped_; }
+
   inline void write(uint16_t addr, uint8_t v) {
     if (addr < kRamSize) {
       if (special_ && ram[addr] != v) [[unlikely]]
@@ -375,6 +396,7 @@ class Drive1541 {
   uint64_t timeBase_ = 0;      // time() at clockBase_ (0.5 us ticks)
   uint64_t clockBase_ = 0;
   uint64_t skipEnd_ = 0;
+  uint64_t selfLoopSkipped_ = 0;
   uint32_t idle_ = 0;
   IdleLoopProbe probe_;
   bool special_ = false;  // idle_ or the probe needs the slow path of tick

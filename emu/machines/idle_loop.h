@@ -76,7 +76,9 @@ class IdleLoopProbe {
       return 0;
     }
     if (cpu.pc != pc_) return 0;
-    if (dirty_ || cpu.a != a_ || cpu.x != x_ || cpu.y != y_ || cpu.p != p_ || cpu.s != s_) {
+    // An interrupt already due (its line changed before the pass began, so no event spoiled
+    // the pass) starts at this fetch or after the next poll: the passes are not the same.
+    if (dirty_ || cpu.interruptDue() || cpu.a != a_ || cpu.x != x_ || cpu.y != y_ || cpu.p != p_ || cpu.s != s_) {
       fail(clock);
       return 0;
     }

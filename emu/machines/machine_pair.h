@@ -16,6 +16,7 @@
 // the drive's only while it catches up, when the C64's side of the lines stands still.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -62,7 +63,7 @@ class MachinePair {
   inline void stepHooked(Hook& hook) {
     hook.beforeC64();
     c64.tick();
-    c64Time_ += kUnitsPerC64Cycle;
+    c64Time_ = c64.cycles() * kUnitsPerC64Cycle;
     if (!driveAttached) [[unlikely]] {
       driveTime_ = c64Time_;
       return;
@@ -81,10 +82,12 @@ class MachinePair {
     const uint64_t end = c64.cycles() + c64Cycles;
     c64.allowIdleSkip(end);
     while (c64.cycles() < end) {
-      c64.tick();
+      // Runs to the end or to the first cycle at the lag limit; a sync at a serial port
+      // access only moves the limit on, so stopping at the old one is merely early.
+      const uint64_t stop = std::min(end, (lagLimit_ + kUnitsPerC64Cycle - 1) / kUnitsPerC64Cycle);
+      while (c64.cycles() < stop) c64.tick();
       c64Time_ = c64.cycles() * kUnitsPerC64Cycle;
-      if (c64Time_ >= lagLimit_) [[unlikely]]
-        syncDrive();
+      if (c64Time_ >= lagLimit_) syncDrive();
     }
     c64.forbidIdleSkip();
     syncDrive();
@@ -93,22 +96,31 @@ class MachinePair {
   // One C64 cycle; the drive may stay behind (call syncDrive() before looking at it).
   PW_FORCE_INLINE void stepC64() {
     c64.tick();
-    c64Time_ += kUnitsPerC64Cycle;
+    c64Time_ = c64.cycles() * kUnitsPerC64Cycle;
     if (c64Time_ >= lagLimit_) [[unlikely]]
       syncDrive();
   }
 
   // Runs the drive through every cycle that starts before the C64's current cycle.
+  // (The C64's time is its cycle count: run() lets it tick without noting the time.)
   void syncDrive() {
+    c64Time_ = c64.cycles() * kUnitsPerC64Cycle;
     lagLimit_ = c64Time_ + kMaxDriveLag * kUnitsPerC64Cycle;
     if (!driveAttached) [[unlikely]] {
       driveTime_ = c64Time_;
       return;
     }
     while (driveTime_ < c64Time_) {
-      const uint64_t unit = drive.ticksPerCycle() * kUnitsPerDriveTick;
-      const uint64_t n = drive.runFor((c64Time_ - driveTime_ + unit - 1) / unit);
-      driveTime_ += n * unit;
+      // The drive's cycles that start before the C64's time, rounded up (two constant
+      // divisors, so no division instruction on this path).
+      const uint64_t gap = c64Time_ - driveTime_;
+      if (drive.fastClock()) {
+        constexpr uint64_t kUnit = Drive1541::kTicksFast * kUnitsPerDriveTick;
+        driveTime_ += drive.runFor((gap + kUnit - 1) / kUnit) * kUnit;
+      } else {
+        constexpr uint64_t kUnit = Drive1541::kTicksSlow * kUnitsPerDriveTick;
+        driveTime_ += drive.runFor((gap + kUnit - 1) / kUnit) * kUnit;
+      }
     }
   }
 

@@ -379,5 +379,93 @@ TEST(MachinePair, AC64WaitingForALineIsNotSkippedPastTheChange) {
   EXPECT_TRUE(skipping.c64.ram == lockStep.c64.ram);
 }
 
+// A loader's byte loop in drive RAM: BVC * waits for byte-ready, the byte goes out on
+// CLK/DATA, a VIA 2 timer interrupt breaks into the wait now and then. The C64 polls $DD00
+// every 40 cycles or so (the drive catches up each time) and folds every sample into a
+// sum. run() skips the passes of the branch to itself up to each byte-ready; every sample,
+// both memories, registers and chips must end as in lock-step.
+void setUpByteLoop(MachinePair& pair) {
+  ASSERT_TRUE(pair.drive.loadRom(driveRom({
+      0x78,                          // C000 SEI
+      0xA9, 0x4F, 0x8D, 0x00, 0x1C,  // C001 motor, LED, zone 2
+      0xA9, 0x6F, 0x8D, 0x02, 0x1C,  // C006 DDRB
+      0xA9, 0xEE, 0x8D, 0x0C, 0x1C,  // C00B byte-ready on SO
+      0xA9, 0x40, 0x8D, 0x0B, 0x1C,  // C010 T1 free-running
+      0xA9, 0x37, 0x8D, 0x04, 0x1C,  // C015
+      0xA9, 0x21, 0x8D, 0x05, 0x1C,  // C01A period $2137
+      0xA9, 0xC0, 0x8D, 0x0E, 0x1C,  // C01F IER
+      0xA9, 0x1A, 0x8D, 0x02, 0x18,  // C024 DDR of VIA 1
+      0x58,                          // C029 CLI
+      0xA2, 0x00,                    // C02A LDX #0
+      0x4C, 0x00, 0x05})));          // C02C JMP $0500
+  std::vector<uint8_t> rom(pair.drive.rom.begin(), pair.drive.rom.end());
+  test::place(rom, 0xC000, 0xC100, {0xAD, 0x04, 0x1C, 0xE6, 0x10, 0x40});  // LDA $1C04, INC $10, RTI
+  test::place(rom, 0xC000, 0xFFFE, {0x00, 0xC1});
+  ASSERT_TRUE(pair.drive.loadRom(rom));
+  const uint8_t loop[] = {0x50, 0xFE,        // 0500 BVC 0500
+                          0xB8,              // 0502 CLV
+                          0xAD, 0x01, 0x1C,  // 0503 LDA $1C01
+                          0x29, 0x0A,        // 0506 AND #$0A
+                          0x8D, 0x00, 0x18,  // 0508 STA $1800
+                          0xE8,              // 050B INX
+                          0x4C, 0x00, 0x05}; // 050C JMP 0500
+  std::copy(std::begin(loop), std::end(loop), pair.drive.ram.begin() + 0x500);
+  pair.reset();
+  pair.drive.insertDisk(test::makeDisk());
+  const std::vector<uint8_t> code = {
+      0x78,                          // 1000 SEI
+      0xA9, 0x3F, 0x8D, 0x02, 0xDD,  // 1001 DDR of CIA 2
+      0xA9, 0x1B, 0x8D, 0x11, 0xD0,  // 1006 screen on (bad lines)
+      0xA0, 0x00,                    // 100B LDY #0
+      0xAD, 0x00, 0xDD,              // 100D LDA $DD00
+      0x99, 0x00, 0x21,              // 1010 STA $2100,Y
+      0x65, 0x20,                    // 1013 ADC $20
+      0x85, 0x20,                    // 1015 STA $20    a sum over all samples
+      0xC8,                          // 1017 INY
+      0xA2, 0x05,                    // 1018 LDX #5
+      0xCA,                          // 101A DEX
+      0xD0, 0xFD,                    // 101B BNE 101A   (samples some 40 cycles apart)
+      0x4C, 0x0D, 0x10};             // 101D JMP 100D
+  std::copy(code.begin(), code.end(), pair.c64.ram.begin() + 0x1000);
+  pair.c64.cpu.jumpTo(0x1000);
+}
+
+TEST(MachinePair, ByteReadyWaitsSkippedEndAsLockStepDoes) {
+  MachinePair lockStep, skipping;
+  setUpByteLoop(lockStep);
+  setUpByteLoop(skipping);
+  constexpr uint64_t kCycles = 400'000;  // the disk slides in, then some 9000 bytes
+  for (uint64_t i = 0; i < kCycles; ++i) lockStep.step();
+  skipping.run(kCycles);
+  EXPECT_GT(skipping.drive.selfLoopSkipped(), 2'000u);
+  EXPECT_EQ(lockStep.drive.selfLoopSkipped(), 0u);
+  EXPECT_EQ(skipping.c64.cycles(), lockStep.c64.cycles());
+  EXPECT_EQ(skipping.drive.cycles(), lockStep.drive.cycles());
+  EXPECT_TRUE(skipping.c64.ram == lockStep.c64.ram);
+  EXPECT_TRUE(skipping.drive.ram == lockStep.drive.ram);
+  const M6502* cpus[][2] = {{&skipping.c64.cpu, &lockStep.c64.cpu}, {&skipping.drive.cpu, &lockStep.drive.cpu}};
+  for (const auto& c : cpus) {
+    EXPECT_EQ(c[0]->pc, c[1]->pc);
+    EXPECT_EQ(c[0]->a, c[1]->a);
+    EXPECT_EQ(c[0]->x, c[1]->x);
+    EXPECT_EQ(c[0]->y, c[1]->y);
+    EXPECT_EQ(c[0]->s, c[1]->s);
+    EXPECT_EQ(c[0]->p, c[1]->p);
+    EXPECT_EQ(c[0]->atFetch(), c[1]->atFetch());
+  }
+  EXPECT_EQ(skipping.drive.via2.timer1(), lockStep.drive.via2.timer1());
+  EXPECT_EQ(skipping.drive.via2.read(Via6522::kIfr), lockStep.drive.via2.read(Via6522::kIfr));
+  EXPECT_EQ(skipping.drive.via1.read(Via6522::kIfr), lockStep.drive.via1.read(Via6522::kIfr));
+  EXPECT_EQ(skipping.drive.mechanism.rotation(skipping.drive.time()),
+            lockStep.drive.mechanism.rotation(lockStep.drive.time()));
+  EXPECT_EQ(skipping.bus.clkLow(), lockStep.bus.clkLow());
+  EXPECT_EQ(skipping.bus.dataLow(), lockStep.bus.dataLow());
+  // The programs did their work: bytes read and sent, timer interrupts, samples that moved.
+  EXPECT_GE(lockStep.drive.ram[0x10], 20);
+  int changes = 0;
+  for (uint16_t i = 1; i < 256; ++i) changes += lockStep.c64.ram[0x2100 + i] != lockStep.c64.ram[0x2100 + i - 1];
+  EXPECT_GT(changes, 20);
+}
+
 }  // namespace
 }  // namespace pw::emu
