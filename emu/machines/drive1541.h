@@ -377,13 +377,7 @@ class Drive1541 {
 
   // Runs the traps at PC; true if one of them did the work (answered true) or is not steady.
   bool runTraps() {
-    bool acted = false;
-    for (int guard = 0; guard < 16 && cpu.atFetch() && traps_.hit(cpu.pc); ++guard) {
-      if (!traps_.steady(cpu.pc)) acted = true;
-      if (!traps_.run(cpu.pc, *this)) break;
-      acted = true;
-    }
-    return acted;
+    return traps_.runAtFetch(*this, [](uint16_t) { return true; });  // any memory
   }
 
   SerialBus ownBus_;

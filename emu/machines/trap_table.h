@@ -12,6 +12,7 @@ template <class Machine>
 class TrapTable {
  public:
   using Fn = bool (*)(void* ctx, Machine& m);
+  static constexpr int kMaxChained = 16;  // a guard against handlers that send PC in a circle
 
   // steady: the handler changes nothing when it answers false, and that answer depends only
   // on the machine's own state and on what the other machine changes (such a trap does not
@@ -38,6 +39,22 @@ class TrapTable {
     for (const Entry& e : entries_)
       if (e.addr == addr) return e.fn(e.ctx, m);
     return false;
+  }
+
+  // Runs the handlers at the machine's PC while its processor stands at an opcode fetch of a
+  // trapped address (a handler may send it on to another trapped address). `applies(addr)`
+  // says whether a trap at addr is live (the C64's ROM traps only while the ROM is banked in).
+  // True if a handler did the routine's work or one that is not steady ran.
+  template <class Applies>
+  bool runAtFetch(Machine& m, Applies applies) const {
+    bool acted = false;
+    for (int chained = 0; chained < kMaxChained && m.cpu.atFetch() && hit(m.cpu.pc); ++chained) {
+      if (!applies(m.cpu.pc)) break;
+      if (!steady(m.cpu.pc)) acted = true;
+      if (!run(m.cpu.pc, m)) break;
+      acted = true;
+    }
+    return acted;
   }
 
  private:
