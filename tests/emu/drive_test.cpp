@@ -39,6 +39,22 @@ class DriveTest : public ::testing::Test {
   0xA9, 0xEE,       /* C00A LDA #$EE  CA2 high: byte-ready on SO */   \
   0x8D, 0x0C, 0x1C  /* C00C STA $1C0C */
 
+// Stores the first byte after each of `count` SYNCs at $0300 onward, then stops at $C029.
+#define PW_FIRST_BYTES_AFTER_SYNC(count)                                  \
+  0xA2, 0x00,       /* C00F LDX #0 */                                     \
+  0x2C, 0x00, 0x1C, /* C011 BIT $1C00 */                                  \
+  0x30, 0xFB,       /* C014 BMI C011   wait for SYNC */                   \
+  0x2C, 0x00, 0x1C, /* C016 BIT $1C00 */                                  \
+  0x10, 0xFB,       /* C019 BPL C016   wait for its end */                \
+  0xB8,             /* C01B CLV */                                        \
+  0x50, 0xFE,       /* C01C BVC C01C */                                   \
+  0xAD, 0x01, 0x1C, /* C01E LDA $1C01 */                                  \
+  0x9D, 0x00, 0x03, /* C021 STA $0300,X */                                \
+  0xE8,             /* C024 INX */                                        \
+  0xE0, (count),    /* C025 CPX #count */                                 \
+  0xD0, 0xE8,       /* C027 BNE C011 */                                   \
+  0x4C, 0x29, 0xC0  /* C029 JMP C029 */
+
 TEST_F(DriveTest, ReadsTheGcrStreamWithByteReadyOnSo) {
   boot({PW_SETUP_TRACK18,
         0xA2, 0x00,        // C00F LDX #0
@@ -66,20 +82,7 @@ TEST_F(DriveTest, ReadsTheGcrStreamWithByteReadyOnSo) {
 
 TEST_F(DriveTest, FindsHeadersAfterSync) {
   // Collects the first byte after 32 SYNCs into $0300-$031F.
-  boot({PW_SETUP_TRACK18,
-        0xA2, 0x00,        // C00F LDX #0
-        0x2C, 0x00, 0x1C,  // C011 BIT $1C00
-        0x30, 0xFB,        // C014 BMI C011   wait for SYNC
-        0x2C, 0x00, 0x1C,  // C016 BIT $1C00
-        0x10, 0xFB,        // C019 BPL C016   wait for its end
-        0xB8,              // C01B CLV
-        0x50, 0xFE,        // C01C BVC C01C
-        0xAD, 0x01, 0x1C,  // C01E LDA $1C01
-        0x9D, 0x00, 0x03,  // C021 STA $0300,X
-        0xE8,              // C024 INX
-        0xE0, 0x20,        // C025 CPX #32
-        0xD0, 0xE8,        // C027 BNE C011
-        0x4C, 0x29, 0xC0}); // C029 JMP C029
+  boot({PW_SETUP_TRACK18, PW_FIRST_BYTES_AFTER_SYNC(0x20)});
   drive.insertDisk(test::makeDisk());
   runUntil(0xC029, 2'000'000);
   int headers = 0, blocks = 0;
@@ -95,20 +98,7 @@ TEST_F(DriveTest, FindsHeadersAfterSync) {
 }
 
 TEST_F(DriveTest, DamageMadeWhileTheDiskIsInShowsUnderTheHead) {
-  boot({PW_SETUP_TRACK18,
-        0xA2, 0x00,        // C00F LDX #0
-        0x2C, 0x00, 0x1C,  // C011 BIT $1C00
-        0x30, 0xFB,        // C014 BMI C011   wait for SYNC
-        0x2C, 0x00, 0x1C,  // C016 BIT $1C00
-        0x10, 0xFB,        // C019 BPL C016   wait for its end
-        0xB8,              // C01B CLV
-        0x50, 0xFE,        // C01C BVC C01C
-        0xAD, 0x01, 0x1C,  // C01E LDA $1C01
-        0x9D, 0x00, 0x03,  // C021 STA $0300,X
-        0xE8,              // C024 INX
-        0xE0, 0x40,        // C025 CPX #64
-        0xD0, 0xE8,        // C027 BNE C011
-        0x4C, 0x29, 0xC0}); // C029 JMP C029
+  boot({PW_SETUP_TRACK18, PW_FIRST_BYTES_AFTER_SYNC(0x40)});
   auto disk = test::makeDisk();
   drive.insertDisk(disk);
   run(1000);
