@@ -4,6 +4,7 @@
 
 #include "files/display_text.h"
 #include "files/file_io.h"
+#include "files/number_text.h"
 #include "project/project_file.h"
 
 namespace pw {
@@ -16,44 +17,8 @@ std::string asciiUpper(std::string_view text) {
   return out;
 }
 
-namespace {
-
-int digitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
-
 std::optional<std::int32_t> parseCommandLineNumber(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  bool negative = false;
-  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  int base = 10;
-  if (!text.empty() && (text.front() == '$' || text.front() == 'x' || text.front() == 'X')) {
-    base = 16;
-    text.remove_prefix(1);
-  } else if (text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    base = 16;
-    text.remove_prefix(2);
-  }
-  if (text.empty()) return std::nullopt;
-  // Decimal must fit the signed range; hexadecimal may use all 32 bits.
-  const long long limit = base == 16 ? 0xFFFFFFFFLL : (negative ? 2147483648LL : 2147483647LL);
-  long long value = 0;
-  for (char c : text) {
-    const int d = digitValue(c);
-    if (d < 0 || d >= base) return std::nullopt;
-    value = value * base + d;
-    if (value > limit) return std::nullopt;
-  }
-  if (negative) value = -value;
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value & 0xFFFFFFFFLL));
+  return readSigned32(text, NumberSyntax{.leadingBlanks = true, .cHexPrefixes = true});
 }
 
 namespace {
