@@ -14,14 +14,6 @@ void allocateBam(DiskImage& image, int track, int sector) {
   bits = static_cast<std::uint8_t>(bits & ~sectorBitMask(sector));
 }
 
-std::string upperCaseAscii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
 void writeDiskHeader(DiskImage& image, std::string_view name, std::string_view id) {
   auto bam = image.sector(kDirectoryTrack, kBamSector);
   std::fill(bam.begin() + kHeaderPadStart, bam.begin() + kHeaderPadEnd + 1, kShiftedSpace);

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "disk/disk_image.h"
+#include "files/display_text.h"
 
 namespace pw {
 
@@ -29,9 +30,6 @@ inline constexpr std::uint8_t kShiftedSpace = 0xA0;
 // sector's bit. Tracks outside 1..35 and sectors beyond the track are ignored.
 // The count goes down on every call; the builders mark each sector once.
 void allocateBam(DiskImage& image, int track, int sector);
-
-// Letters a-z turned into A-Z; every other byte unchanged.
-[[nodiscard]] std::string upperCaseAscii(std::string_view text);
 
 // Writes name and ID into the header: $90-$A6 filled with $A0, then the first
 // 16 bytes of the name from $90 and the first 5 bytes of the ID from $A2, as

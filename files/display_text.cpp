@@ -5,6 +5,14 @@
 
 namespace pw {
 
+std::string upperCaseAscii(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
 std::string dollarHex(long long value, int minDigits) {
   // A negative number shows as the 32-bit pattern a signed setting holds.
   const unsigned long long shown =

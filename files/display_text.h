@@ -2,6 +2,7 @@
 // The texts the windows show for file facts and disk usage. Kept beside the
 // facts so the main window, the splitter and the tests agree on every blank.
 #include <string>
+#include <string_view>
 
 #include "files/file_facts.h"
 
@@ -11,6 +12,10 @@ namespace pw {
 inline constexpr const char* kLastBlockBytesInitialText = "Last block bytes : 0";
 // Text of the file-count field of an empty list.
 inline constexpr const char* kFilesInitialText = "Files 0";
+
+// Letters a-z turned into A-Z; every other byte unchanged (disk names, IDs, options and
+// extensions are compared and stored this way, without a character-set conversion).
+[[nodiscard]] std::string upperCaseAscii(std::string_view text);
 
 // "$" and the value in capital hexadecimal, at least minDigits digits; a
 // negative value shows its 8-digit two's complement (as a 32-bit setting does).

@@ -3,13 +3,14 @@
 #include <algorithm>
 
 #include "disk/builder.h"
+#include "files/display_text.h"
 #include "files/file_io.h"
 #include "project/project_file.h"
 
 namespace pw {
 
 std::string withExtension(const std::string& name, const std::string& extension) {
-  return asciiUpper(extensionOf(name)) == asciiUpper(extension) ? name : name + extension;
+  return upperCaseAscii(extensionOf(name)) == upperCaseAscii(extension) ? name : name + extension;
 }
 
 namespace {

@@ -48,8 +48,8 @@ std::string normalisedCommandLineInterleave(const std::string& text) {
 CommandLineText composeCommandLineText(const DiskSettings& settings, const std::string& executableName) {
   CommandLineText out;
   out.settings = settings;
-  out.settings.diskName = asciiUpper(settings.diskName);
-  out.settings.diskId = asciiUpper(settings.diskId);
+  out.settings.diskName = upperCaseAscii(settings.diskName);
+  out.settings.diskId = upperCaseAscii(settings.diskId);
   out.settings.interleave = normalisedCommandLineInterleave(settings.interleave);
 
   std::string& t = out.text;

@@ -9,14 +9,6 @@
 
 namespace pw {
 
-std::string asciiUpper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
 std::optional<std::int32_t> parseCommandLineNumber(std::string_view text) {
   return readSigned32(text, NumberSyntax{.leadingBlanks = true, .cHexPrefixes = true});
 }
@@ -41,8 +33,8 @@ const std::vector<Option>& optionTable() {
       {"-FF", [](LegacyCommandLine& l, const std::string&) { l.settings.startLinkMode = StartLinkMode::FirstFile; }},
       {"-LF", [](LegacyCommandLine& l, const std::string&) { l.settings.startLinkMode = StartLinkMode::LastFile; }},
       {"-INC", [](LegacyCommandLine& l, const std::string& v) { l.includeName = v; }},
-      {"-DISKNAME", [](LegacyCommandLine& l, const std::string& v) { l.settings.diskName = asciiUpper(v); }},
-      {"-DISKID", [](LegacyCommandLine& l, const std::string& v) { l.settings.diskId = asciiUpper(v); }},
+      {"-DISKNAME", [](LegacyCommandLine& l, const std::string& v) { l.settings.diskName = upperCaseAscii(v); }},
+      {"-DISKID", [](LegacyCommandLine& l, const std::string& v) { l.settings.diskId = upperCaseAscii(v); }},
       {"-D64", [](LegacyCommandLine& l, const std::string& v) { l.d64Name = v; }},
   };
   return table;
@@ -51,7 +43,7 @@ const std::vector<Option>& optionTable() {
 // Pass 1: every "-INTERLEAVE" with a following argument, in order; the last counts.
 void applyInterleaveOptions(const std::vector<std::string>& args, LegacyCommandLine& line) {
   for (std::size_t i = 0; i + 1 < args.size(); ++i) {
-    if (asciiUpper(args[i]) != "-INTERLEAVE") continue;
+    if (upperCaseAscii(args[i]) != "-INTERLEAVE") continue;
     const auto value = parseCommandLineNumber(args[i + 1]);
     line.settings.interleave = dollarHex(value ? *value : kUnreadableInterleaveOption, 4);
   }
@@ -76,7 +68,7 @@ LegacyCommandLine parseLegacyCommandLine(const std::vector<std::string>& args, M
   applyInterleaveOptions(args, line);
   // Pass 2: a value is not skipped; it is examined next as an argument itself.
   for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string u = asciiUpper(args[i]);
+    const std::string u = upperCaseAscii(args[i]);
     const std::string value = i + 1 < args.size() ? args[i + 1] : std::string();
     for (const auto& option : optionTable()) {
       if (u == option.name) {

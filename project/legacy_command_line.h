@@ -41,7 +41,5 @@ struct LegacyCommandLine {
 // 8 digits, taken as its two's complement). nullopt when it is not such a number.
 [[nodiscard]] std::optional<std::int32_t> parseCommandLineNumber(std::string_view text);
 
-// ASCII letters to capitals; other bytes unchanged.
-[[nodiscard]] std::string asciiUpper(std::string_view text);
 
 }  // namespace pw

@@ -127,9 +127,9 @@ void parseBuild(const std::vector<std::string>& args, SubcommandLine& line) {
       }
       line.build.settings.interleave = dollarHex(*n, 2);
     } else if (option == "--name") {
-      line.build.settings.diskName = asciiUpper(*v);
+      line.build.settings.diskName = upperCaseAscii(*v);
     } else if (option == "--id") {
-      line.build.settings.diskId = asciiUpper(*v);
+      line.build.settings.diskId = upperCaseAscii(*v);
     } else {
       line.error = "Unknown option " + option + " for build.";
       return;
