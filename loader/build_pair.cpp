@@ -1,0 +1,67 @@
+#include "loader/build_pair.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace pw {
+
+namespace {
+
+std::string hexByte(unsigned v) {
+  char text[8];
+  std::snprintf(text, sizeof text, "$%02X", v & 0xFFu);
+  return text;
+}
+
+}  // namespace
+
+std::optional<std::string> pairFault(const BuildPair& pair) {
+  if (pair.first.size() != pair.second.size())
+    return "the builds differ in length: " + std::to_string(pair.first.size()) + " bytes at $0900, " +
+           std::to_string(pair.second.size()) + " bytes at $0A00";
+  if (pair.first.size() < 3) return "the builds hold no code (" + std::to_string(pair.first.size()) + " bytes)";
+  if (pair.first[0] != 0x00 || pair.first[1] != kFirstBuildPage)
+    return "the first build does not load at $0900 (load address bytes " + hexByte(pair.first[0]) + " " +
+           hexByte(pair.first[1]) + ")";
+  if (pair.second[0] != 0x00 || pair.second[1] != kSecondBuildPage)
+    return "the second build does not load at $0A00 (load address bytes " + hexByte(pair.second[0]) + " " +
+           hexByte(pair.second[1]) + ")";
+  for (std::size_t i = 2; i < pair.first.size(); ++i) {
+    const unsigned a = pair.first[i];
+    const unsigned b = pair.second[i];
+    if (a != b && b != a + 1)
+      return "offset " + std::to_string(i) + " holds " + hexByte(a) + " at $0900 and " + hexByte(b) +
+             " at $0A00; a page-dependent byte must be exactly one larger in the $0A00 build";
+  }
+  return std::nullopt;
+}
+
+std::vector<std::size_t> relocationPositions(const BuildPair& pair) {
+  std::vector<std::size_t> positions;
+  const std::size_t n = std::min(pair.first.size(), pair.second.size());
+  for (std::size_t i = 0; i < n; ++i)
+    if (pair.first[i] != pair.second[i]) positions.push_back(i);
+  return positions;
+}
+
+std::vector<std::size_t> twoMhzSwitchOffsets(std::span<const std::uint8_t> image) {
+  std::vector<std::size_t> offsets;
+  const std::span<const std::uint8_t> seq(kTwoMhzSequence);
+  for (std::size_t i = 0; i + seq.size() <= image.size(); ++i)
+    if (std::equal(seq.begin(), seq.end(), image.begin() + static_cast<std::ptrdiff_t>(i))) offsets.push_back(i);
+  return offsets;
+}
+
+std::optional<std::string> twoMhzSwitchFault(const BuildPair& installer) {
+  const auto first = twoMhzSwitchOffsets(installer.first);
+  const auto second = twoMhzSwitchOffsets(installer.second);
+  if (first.size() != 1)
+    return "the $0900 installer holds LDA $1801 / ORA #$20 " + std::to_string(first.size()) +
+           " times; the 2 MHz option needs it exactly once";
+  // The same sequence at the same offset of both builds lies on bytes that
+  // relocation leaves alone, so it is there at every page.
+  if (second != first) return "the $0A00 installer does not hold LDA $1801 / ORA #$20 once at the same offset";
+  return std::nullopt;
+}
+
+}  // namespace pw

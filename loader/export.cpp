@@ -1,0 +1,102 @@
+#include "loader/export.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "loader/pages.h"
+#include "loader/relocate.h"
+
+namespace pw {
+
+namespace {
+
+std::string nameWithAddress(const char* prefix, unsigned start) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%s%04X", prefix, start & 0xFFFFu);
+  return text;
+}
+
+bool offered(const std::vector<unsigned>& pages, unsigned start) {
+  return std::find(pages.begin(), pages.end(), start) != pages.end();
+}
+
+std::string joinPath(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return (nativePath(folder) / nativePath(name)).string();
+}
+
+}  // namespace
+
+std::string proposedInstallerName(unsigned start) { return nameWithAddress("inst", start); }
+std::string proposedLoaderName(unsigned start) { return nameWithAddress("ldr", start); }
+
+LoaderExport prepareLoaderExport(const LoaderPairs& pairs, const LoaderExportChoice& choice) {
+  LoaderExport out;
+  out.installerName = proposedInstallerName(choice.installerStart);
+  out.loaderName = proposedLoaderName(choice.loaderStart);
+
+  if (auto fault = pairFault(pairs.installer)) {
+    out.status = LoaderExport::Status::BuildsFaulty;
+    out.message = "The installer builds carried by this program are faulty: " + *fault + ".";
+    return out;
+  }
+  if (auto fault = pairFault(pairs.loader)) {
+    out.status = LoaderExport::Status::BuildsFaulty;
+    out.message = "The loader builds carried by this program are faulty: " + *fault + ".";
+    return out;
+  }
+  if (!choice.twoMhz) {
+    if (auto fault = twoMhzSwitchFault(pairs.installer)) {
+      out.status = LoaderExport::Status::BuildsFaulty;
+      out.message = "The installer builds carried by this program cannot leave out the 2 MHz switch: " + *fault + ".";
+      return out;
+    }
+  }
+
+  // Both addresses are checked before anything is made, so a refusal names every problem at once.
+  const auto instPages = installerPages(pairs.installer.first.size());
+  const auto ldrPages = loaderPages(pairs.loader.first.size());
+  std::string refusal;
+  if (!offered(instPages, choice.installerStart))
+    refusal += "The installer cannot start at " + addressText(choice.installerStart) +
+               "; it can start at " + offeredRangesText(instPages) + ".";
+  if (!offered(ldrPages, choice.loaderStart)) {
+    if (!refusal.empty()) refusal += "\n";
+    refusal += "The loader cannot start at " + addressText(choice.loaderStart) + "; it can start at " +
+               offeredRangesText(ldrPages) + " (its buffer takes the page below it).";
+  }
+  if (!refusal.empty()) {
+    out.status = LoaderExport::Status::NotOffered;
+    out.message = refusal;
+    return out;
+  }
+
+  Relocated installer = relocateToPage(pairs.installer, choice.installerStart);
+  Relocated loader = relocateToPage(pairs.loader, choice.loaderStart);
+  if (!installer.ok() || !loader.ok()) {
+    // An offered page at which a moved byte would wrap: the builds do not fit the offered list.
+    out.status = LoaderExport::Status::BuildsFaulty;
+    out.message = "The carried builds cannot be moved there: " + (installer.ok() ? loader.error : installer.error) + ".";
+    return out;
+  }
+  if (!choice.twoMhz) disableTwoMhz(installer.image);  // exactly once: checked above
+  out.installer = std::move(installer.image);
+  out.loader = std::move(loader.image);
+  return out;
+}
+
+LoaderExportWrite writeLoaderExport(const LoaderExport& ready, const std::string& folder) {
+  LoaderExportWrite w;
+  w.installerPath = joinPath(folder, ready.installerName + ".prg");
+  w.loaderPath = joinPath(folder, ready.loaderName + ".prg");
+  if (ready.status != LoaderExport::Status::Ready) return w;
+  w.error = writeFileAtomic(w.installerPath, ready.installer);
+  if (w.error) return w;
+  w.installerWritten = true;
+  w.error = writeFileAtomic(w.loaderPath, ready.loader);
+  w.loaderWritten = !w.error;
+  return w;
+}
+
+}  // namespace pw

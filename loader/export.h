@@ -1,0 +1,61 @@
+#pragma once
+// The export of the loader's two C64 programs: the installer and the resident
+// loader, each moved to its chosen page and handed over as a program file
+// (load address first). The 2 MHz option changes two bytes of the installer's
+// drive code and nothing of the loader. Preparing works on values only; the
+// caller decides where the files go (the command line into a folder, the
+// window through its save dialogs).
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "files/file_io.h"
+#include "loader/build_pair.h"
+
+namespace pw {
+
+struct LoaderPairs {
+  BuildPair installer;
+  BuildPair loader;
+};
+
+struct LoaderExportChoice {
+  unsigned installerStart = 0x0900;
+  unsigned loaderStart = 0x0300;
+  bool twoMhz = true;  // "Use 2MHZ in 1570/71"
+};
+
+struct LoaderExport {
+  enum class Status {
+    Ready,        // both images made; nothing written yet
+    NotOffered,   // a start address is not one of the offered pages: nothing may be written
+    BuildsFaulty  // the carried builds are not sound pairs: an installation fault
+  };
+  Status status = Status::Ready;
+  std::string message;  // why, when not Ready (names the offered ranges for NotOffered)
+
+  std::vector<std::uint8_t> installer;  // program file at the installer's start
+  std::vector<std::uint8_t> loader;     // program file at the loader's start
+  std::string installerName;            // proposed file name without extension: "inst0900"
+  std::string loaderName;               // "ldr0300"
+};
+
+// "inst" / "ldr" followed by the start address in four upper-case hexadecimal digits.
+[[nodiscard]] std::string proposedInstallerName(unsigned start);
+[[nodiscard]] std::string proposedLoaderName(unsigned start);
+
+[[nodiscard]] LoaderExport prepareLoaderExport(const LoaderPairs& pairs, const LoaderExportChoice& choice);
+
+struct LoaderExportWrite {
+  std::string installerPath;
+  std::string loaderPath;
+  bool installerWritten = false;
+  bool loaderWritten = false;
+  std::optional<IoError> error;  // the write that failed; the loader is not written after a failed installer
+};
+
+// Writes FOLDER/instXXXX.prg and FOLDER/ldrXXXX.prg, each atomically. Only for a Ready export.
+[[nodiscard]] LoaderExportWrite writeLoaderExport(const LoaderExport& ready, const std::string& folder);
+
+}  // namespace pw

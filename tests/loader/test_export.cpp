@@ -1,0 +1,136 @@
+// The export as a value: names, refusals before anything is written, the
+// 2 MHz option, and the two files written into a folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "loader/export.h"
+#include "loader/pages.h"
+#include "loader/relocate.h"
+#include "pair_files.h"
+#include "test_folder.h"
+
+namespace pw {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+LoaderPairs fixturePairs() { return LoaderPairs{test::fixturePair(), test::fixturePair()}; }
+
+TEST(LoaderExport, ProposedNamesCarryTheStartInFourUpperCaseHexDigits) {
+  EXPECT_EQ(proposedInstallerName(0x0900), "inst0900");
+  EXPECT_EQ(proposedInstallerName(0xC000), "instC000");
+  EXPECT_EQ(proposedLoaderName(0x0300), "ldr0300");
+  EXPECT_EQ(proposedLoaderName(0xE100), "ldrE100");
+  EXPECT_EQ(proposedLoaderName(0xFC00), "ldrFC00");
+}
+
+TEST(LoaderExport, ImagesAreTheRelocatedBuildsAndTwoMhzOffPatchesOnlyTheInstaller) {
+  const LoaderPairs pairs = fixturePairs();
+  for (unsigned inst : {0x0900u, 0x9000u, 0xC000u}) {
+    for (unsigned ldr : {0x0300u, 0xE100u}) {
+      const LoaderExport on = prepareLoaderExport(pairs, {inst, ldr, true});
+      const LoaderExport off = prepareLoaderExport(pairs, {inst, ldr, false});
+      ASSERT_EQ(on.status, LoaderExport::Status::Ready) << on.message;
+      ASSERT_EQ(off.status, LoaderExport::Status::Ready) << off.message;
+      EXPECT_EQ(on.installer, relocateToPage(pairs.installer, inst).image);
+      EXPECT_EQ(on.loader, relocateToPage(pairs.loader, ldr).image);
+      EXPECT_EQ(on.installerName, proposedInstallerName(inst));
+      EXPECT_EQ(on.loaderName, proposedLoaderName(ldr));
+      EXPECT_EQ(off.loader, on.loader) << "the loader is never patched";
+      ASSERT_EQ(off.installer.size(), on.installer.size());
+      std::size_t differing = 0;
+      for (std::size_t i = 0; i < on.installer.size(); ++i) differing += on.installer[i] != off.installer[i];
+      EXPECT_EQ(differing, 2u);
+    }
+  }
+}
+
+TEST(LoaderExport, StartsNotOfferedAreRefusedWithTheOfferedRanges) {
+  const LoaderPairs pairs = fixturePairs();
+  const std::size_t size = pairs.installer.first.size();
+  const std::string instRanges = offeredRangesText(installerPages(size));
+  const std::string ldrRanges = offeredRangesText(loaderPages(size));
+  struct Case {
+    unsigned inst, ldr;
+    bool instRefused, ldrRefused;
+  };
+  const std::vector<Case> cases = {
+      {0x0800, 0x0300, true, false},   // below the first run
+      {0x0901, 0x0300, true, false},   // inside a page
+      {0xA000, 0x0300, true, false},   // BASIC ROM
+      {0xD000, 0x0300, true, false},   // I/O
+      {0x0900, 0x0200, false, true},   // its buffer would be the stack page
+      {0x0900, 0xD000, false, true},
+      {0x0900, 0xE000, false, true},   // below the KERNAL run
+      {0x0900, 0x10000, false, true},
+      {0x0100, 0xFF00, true, true},    // both named at once
+  };
+  for (const Case& c : cases) {
+    const LoaderExport e = prepareLoaderExport(pairs, {c.inst, c.ldr, true});
+    EXPECT_EQ(e.status, LoaderExport::Status::NotOffered) << addressText(c.inst) << " " << addressText(c.ldr);
+    EXPECT_TRUE(e.installer.empty() && e.loader.empty());
+    EXPECT_EQ(e.message.find("installer cannot start at " + addressText(c.inst)) != std::string::npos, c.instRefused)
+        << e.message;
+    EXPECT_EQ(e.message.find(instRanges) != std::string::npos, c.instRefused) << e.message;
+    EXPECT_EQ(e.message.find("loader cannot start at " + addressText(c.ldr)) != std::string::npos, c.ldrRefused)
+        << e.message;
+    EXPECT_EQ(e.message.find(ldrRanges) != std::string::npos, c.ldrRefused) << e.message;
+  }
+}
+
+TEST(LoaderExport, FaultyBuildsAreReportedNotExported) {
+  struct Case {
+    const char* what;
+    LoaderPairs pairs;
+    bool twoMhz;
+  };
+  const std::vector<Case> cases = {
+      {"installer pair moving a byte by two", {test::fixturePair(1), test::fixturePair()}, true},
+      {"loader pair of two lengths", {test::fixturePair(), test::fixturePair(2)}, true},
+      {"switch twice, 2 MHz off", {test::fixturePair(3), test::fixturePair()}, false},
+  };
+  for (const Case& c : cases) {
+    const LoaderExport e = prepareLoaderExport(c.pairs, {0x0900, 0x0300, c.twoMhz});
+    EXPECT_EQ(e.status, LoaderExport::Status::BuildsFaulty) << c.what;
+    EXPECT_FALSE(e.message.empty()) << c.what;
+    EXPECT_TRUE(e.installer.empty()) << c.what;
+  }
+  // With the switch kept the installer needs no patch, so the doubled switch is no obstacle.
+  EXPECT_EQ(prepareLoaderExport({test::fixturePair(3), test::fixturePair()}, {}).status, LoaderExport::Status::Ready);
+}
+
+TEST(LoaderExport, WritesBothProgramFilesIntoTheFolder) {
+  test::TestFolder folder;
+  const LoaderExport e = prepareLoaderExport(fixturePairs(), {0xC000, 0xE100, false});
+  ASSERT_EQ(e.status, LoaderExport::Status::Ready);
+  const LoaderExportWrite w = writeLoaderExport(e, folder.dir().string());
+  ASSERT_FALSE(w.error) << w.error->text;
+  EXPECT_TRUE(w.installerWritten && w.loaderWritten);
+  EXPECT_EQ(w.installerPath, folder.path("instC000.prg"));
+  EXPECT_EQ(w.loaderPath, folder.path("ldrE100.prg"));
+  EXPECT_EQ(test::TestFolder::read(w.installerPath), e.installer);
+  EXPECT_EQ(test::TestFolder::read(w.loaderPath), e.loader);
+}
+
+TEST(LoaderExport, AFailedInstallerWriteWritesNoLoaderAndARefusedExportNothing) {
+  test::TestFolder folder;
+  const LoaderExport e = prepareLoaderExport(fixturePairs(), {});
+  // A folder of the installer's file name stands in the way.
+  std::filesystem::create_directory(folder.path("inst0900.prg"));
+  const LoaderExportWrite w = writeLoaderExport(e, folder.dir().string());
+  EXPECT_TRUE(w.error.has_value());
+  EXPECT_FALSE(w.installerWritten);
+  EXPECT_FALSE(w.loaderWritten);
+  EXPECT_FALSE(std::filesystem::exists(folder.path("ldr0300.prg")));
+
+  const LoaderExport refused = prepareLoaderExport(fixturePairs(), {0x0900, 0x0200, true});
+  const LoaderExportWrite none = writeLoaderExport(refused, folder.dir().string());
+  EXPECT_FALSE(none.installerWritten || none.loaderWritten);
+  EXPECT_FALSE(std::filesystem::exists(folder.path("ldr0200.prg")));
+}
+
+}  // namespace
+}  // namespace pw
