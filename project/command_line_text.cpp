@@ -30,6 +30,33 @@ std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
 }  // namespace
 
+CommandLineShell hostCommandLineShell() {
+#if defined(_WIN32)
+  return CommandLineShell::Windows;
+#else
+  return CommandLineShell::Posix;
+#endif
+}
+
+std::string posixCommandLineValue(const std::string& value) {
+  if (value.find_first_of("$`\"\\!'") == std::string::npos) return quoted(value);
+  std::string out = "'";
+  for (const char c : value) {
+    if (c == '\'')
+      out += "'\\''";
+    else if (c == '$')
+      out += "'\"`printf '\\044'`\"'";
+    else
+      out += c;
+  }
+  return out + "'";
+}
+
+std::string posixCommandLineInterleave(const std::string& normalised) {
+  if (!normalised.empty() && normalised.front() == '$') return "0x" + normalised.substr(1);
+  return normalised;
+}
+
 std::string commandLineProgramName() {
 #if defined(_WIN32)
   return "platterwright.exe";
@@ -45,7 +72,8 @@ std::string normalisedCommandLineInterleave(const std::string& text) {
   return dollarHex(value, 2);
 }
 
-CommandLineText composeCommandLineText(const DiskSettings& settings, const std::string& executableName) {
+CommandLineText composeCommandLineText(const DiskSettings& settings, const std::string& executableName,
+                                       CommandLineShell shell) {
   CommandLineText out;
   out.settings = settings;
   out.settings.diskName = upperCaseAscii(settings.diskName);
@@ -55,11 +83,13 @@ CommandLineText composeCommandLineText(const DiskSettings& settings, const std::
   std::string& t = out.text;
   t = executableName;
   t += " -INC " + quoted("tracksdata") + " " + quoted("project.C64LINK") + " -D64 " + quoted("myd64") + " ";
-  t += "-diskname " + quoted(out.settings.diskName) + " ";
-  t += "-diskID " + quoted(out.settings.diskId) + " ";
+  const bool posix = shell == CommandLineShell::Posix;
+  const auto value = [posix](const std::string& v) { return posix ? posixCommandLineValue(v) : quoted(v); };
+  t += "-diskname " + value(out.settings.diskName) + " ";
+  t += "-diskID " + value(out.settings.diskId) + " ";
   t += loaderOption(out.settings.dirLoaderMode);
   t += startLinkOption(out.settings.startLinkMode);
-  t += "-INTERLEAVE " + out.settings.interleave;
+  t += "-INTERLEAVE " + (posix ? posixCommandLineInterleave(out.settings.interleave) : out.settings.interleave);
   return out;
 }
 

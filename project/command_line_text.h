@@ -20,8 +20,31 @@ struct CommandLineText {
 // build script calls it: "platterwright.exe" on Windows, "platterwright" elsewhere.
 [[nodiscard]] std::string commandLineProgramName();
 
+// Where the composed line is pasted. On Windows the line is written as the
+// batch file of cmd.exe takes it: every value between double quotes, as it
+// stands. A POSIX shell (bash, sh on Linux and macOS) and make change some
+// values there: "$0A" becomes "bashA" in bash and "A" in a makefile, a double
+// quote ends the quoted name. For them each value is written so that neither
+// changes it (see posixCommandLineValue).
+enum class CommandLineShell { Windows, Posix };
+
+// The shell of the system the program runs on.
+[[nodiscard]] CommandLineShell hostCommandLineShell();
+
 // `executableName` is the program's file name without folder (e.g. "platterwright.exe").
-[[nodiscard]] CommandLineText composeCommandLineText(const DiskSettings& settings, const std::string& executableName);
+[[nodiscard]] CommandLineText composeCommandLineText(const DiskSettings& settings, const std::string& executableName,
+                                                     CommandLineShell shell = CommandLineShell::Windows);
+
+// A text value for a line that a POSIX shell runs directly or from a makefile
+// recipe. Without any of $ ` " \ ! ' it is written between double quotes as on
+// Windows. Otherwise it is single-quoted, a ' written as '\'' and a $ (which
+// make expands even inside quotes) as "`printf '\044'`", so no $ is left in the line.
+[[nodiscard]] std::string posixCommandLineValue(const std::string& value);
+
+// The interleave as a POSIX line writes it: the same value in the "0x" form the
+// command line also reads, since "$" would be expanded by the shell and by make
+// ("$0A" -> "0x0A", "$FFFFFFFF" -> "0xFFFFFFFF").
+[[nodiscard]] std::string posixCommandLineInterleave(const std::string& normalised);
 
 // The interleave field as the button normalises it: unreadable -> 10, above 21 -> 21,
 // no lower bound; "$" and at least 2 hex digits ("$04", "$0A", "$15").

@@ -1,6 +1,28 @@
 #include "project/project_file.h"
 
+#include <filesystem>
+
 namespace pw {
+
+bool isFullPath(const std::string& path) {
+  if (path.empty()) return false;
+  if (path.front() == '/' || path.front() == '\\') return true;
+  // A drive letter ("C:\demo\intro.prg"): written on Windows, full there.
+  const auto letter = static_cast<unsigned char>(path.front());
+  return path.size() >= 2 && path[1] == ':' && ((letter | 0x20) >= 'a' && (letter | 0x20) <= 'z');
+}
+
+std::string projectFolder(const std::string& projectPath) {
+  std::error_code ec;
+  std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(projectPath), ec);
+  if (ec) full = std::filesystem::path(projectPath);
+  return full.parent_path().string();
+}
+
+std::string resolvedProjectPath(const std::string& folder, const std::string& line) {
+  if (line.empty() || isFullPath(line) || folder.empty()) return line;
+  return (std::filesystem::path(folder) / std::filesystem::path(line)).string();
+}
 
 std::string projectText(const FileList& list) { return joinLinesCrLf(list.paths); }
 
@@ -24,6 +46,10 @@ ProjectLoad loadProject(const std::string& path, bool silent, MessagePort& messa
     return load;
   }
   load.list.paths = projectPaths(std::string(read.bytes.begin(), read.bytes.end()));
+  // A project kept in a demo's repository names its files relative to its own
+  // folder, so it builds the same disk from any working directory.
+  const std::string folder = projectFolder(path);
+  for (auto& p : load.list.paths) p = resolvedProjectPath(folder, p);
   if (!silent) {
     // Each listed file is looked at once: the same sizes serve the missing-file
     // messages and the usage recount that follows them.

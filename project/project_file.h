@@ -30,8 +30,19 @@ inline constexpr const char* kProjectFileMissingText = "ERROR - FILE DOES NO EXI
 // written: that returns no error and leaves any file alone.
 [[nodiscard]] std::optional<IoError> saveProject(const FileList& list, const std::string& path);
 
+// Whether a project line names its file in full: from the root ("/..." or "\\..."),
+// or with a drive letter ("C:\\demo\\intro.prg"), which reads as written on every system.
+[[nodiscard]] bool isFullPath(const std::string& path);
+
+// The folder of a project file as a full path ("" when it has none).
+[[nodiscard]] std::string projectFolder(const std::string& projectPath);
+
+// A project line as the list holds it: a full path as written; a relative one
+// taken from the project's folder (`folder`, full); an empty line stays empty.
+[[nodiscard]] std::string resolvedProjectPath(const std::string& folder, const std::string& line);
+
 // loadproj after the dialog / LOADFROMPARAMS: the list is emptied (Clear All),
-// filled from the file, each missing path reported with kProjectFileMissingText
+// filled from the file (relative lines taken from the project's folder), each missing path reported with kProjectFileMissingText
 // unless silent, the usage recounted with checkexists unless silent, and entry 0
 // selected (none when empty). A file that cannot be read leaves the list empty.
 struct ProjectLoad {

@@ -10,7 +10,6 @@
 #include <random>
 
 namespace pw::it {
-namespace {
 
 std::string shellQuoted(const std::string& arg) {
   std::string q = "'";
@@ -23,10 +22,10 @@ std::string shellQuoted(const std::string& arg) {
   return q + "'";
 }
 
-}  // namespace
+namespace {
 
-RunResult run(const std::string& program, const std::vector<std::string>& args) {
-  std::string line = shellQuoted(program);
+RunResult runLine(const std::string& prefix, const std::string& program, const std::vector<std::string>& args) {
+  std::string line = prefix + shellQuoted(program);
   for (const auto& a : args) {
     line += ' ';
     line += shellQuoted(a);
@@ -41,6 +40,14 @@ RunResult run(const std::string& program, const std::vector<std::string>& args) 
   const int status = pclose(pipe);
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
+}
+
+}  // namespace
+
+RunResult run(const std::string& program, const std::vector<std::string>& args) { return runLine("", program, args); }
+
+RunResult runIn(const std::string& folder, const std::string& program, const std::vector<std::string>& args) {
+  return runLine("cd " + shellQuoted(folder) + " && ", program, args);
 }
 
 ScratchFolder::ScratchFolder() {

@@ -20,6 +20,13 @@ struct RunResult {
 // Runs program with args (each passed as one argument, no shell expansion).
 [[nodiscard]] RunResult run(const std::string& program, const std::vector<std::string>& args);
 
+// The same with `folder` as the working directory.
+[[nodiscard]] RunResult runIn(const std::string& folder, const std::string& program,
+                              const std::vector<std::string>& args);
+
+// A text as one word of a POSIX shell line.
+[[nodiscard]] std::string shellQuoted(const std::string& text);
+
 class ScratchFolder {
  public:
   ScratchFolder();

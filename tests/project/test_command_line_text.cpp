@@ -50,3 +50,34 @@ TEST(CommandLineText, NameAndIdAreUpperCasedInTheFieldsAndCopiedUnescaped) {
 
 }  // namespace
 }  // namespace pw
+
+namespace pw {
+namespace {
+
+// On Linux and macOS the line is pasted into a shell or a makefile: a value
+// either of them would change is protected, the rest reads as on Windows.
+TEST(CommandLineText, PosixLineKeepsPlainValuesAndLeavesNoDollarSign) {
+  const CommandLineText plain = composeCommandLineText(DiskSettings{}, "platterwright", CommandLineShell::Posix);
+  EXPECT_EQ(plain.text,
+            "platterwright -INC \"tracksdata\" \"project.C64LINK\" -D64 \"myd64\" -diskname \"PLATTERWRIGHT\" "
+            "-diskID 'V1.2!' -DIRENT -LF -INTERLEAVE 0x0A")
+      << "an interactive bash expands \"!\" between double quotes; \"$\" is expanded by both";
+  EXPECT_EQ(plain.settings.interleave, "$0A");  // the field keeps its normal form
+
+  for (const char* name : {"DEMO$1", "$$", "IT'S", "A\"B", "BACK\\SLASH", "`ID`", "WOW!", "$(RM)"}) {
+    DiskSettings s;
+    s.diskName = name;
+    s.diskId = name;
+    s.interleave = "-1";
+    const std::string text = composeCommandLineText(s, "platterwright", CommandLineShell::Posix).text;
+    EXPECT_EQ(text.find('$'), std::string::npos) << text;
+    EXPECT_NE(composeCommandLineText(s, "platterwright.exe", CommandLineShell::Windows).text.find(
+                  std::string("-diskname \"") + name + "\""),
+              std::string::npos)
+        << "Windows copies the name as it stands";
+  }
+  EXPECT_EQ(posixCommandLineInterleave("$FFFFFFFF"), "0xFFFFFFFF");
+}
+
+}  // namespace
+}  // namespace pw

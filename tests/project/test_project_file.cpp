@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <filesystem>
 
 #include "project/project_file.h"
 #include "test_folder.h"
@@ -122,6 +123,67 @@ TEST(ProjectFile, ExtensionIsComparedWithoutCase) {
   EXPECT_FALSE(hasProjectExtension("dir.C64LINK/file"));
   EXPECT_EQ(extensionOf("C:\\a.b\\name"), "");
   EXPECT_EQ(extensionOf("a/TRACKS DATA.txt"), ".txt");
+}
+
+}  // namespace
+}  // namespace pw
+
+namespace pw {
+namespace {
+
+using test::TestFolder;
+
+// Which project lines name their file in full and which are taken from the
+// project's folder.
+TEST(ProjectFile, FullAndRelativeLines) {
+  struct Case {
+    std::string line;
+    bool full;
+  };
+  const std::vector<Case> cases{{"/home/demo/intro.prg", true}, {"C:\\demo\\intro.prg", true},
+                                {"d:/parts/a.prg", true},       {"\\\\server\\share\\a.prg", true},
+                                {"intro.prg", false},           {"parts/intro.prg", false},
+                                {"../music/tune.prg", false},   {" /blank first.prg", false},
+                                {"1:intro.prg", false},         {"", false}};
+  for (const auto& c : cases) EXPECT_EQ(isFullPath(c.line), c.full) << c.line;
+  EXPECT_EQ(resolvedProjectPath("/work/demo", "parts/a.prg"), "/work/demo/parts/a.prg");
+  EXPECT_EQ(resolvedProjectPath("/work/demo", "/elsewhere/a.prg"), "/elsewhere/a.prg");
+  EXPECT_EQ(resolvedProjectPath("/work/demo", ""), "");  // an empty line names no file, not the folder
+}
+
+// A project with relative lines lists the same files whether it is loaded by
+// a full path or by a path relative to the working directory.
+TEST(ProjectFile, RelativeLinesAreTakenFromTheProjectsFolder) {
+  TestFolder dir;
+  std::filesystem::create_directories(dir.dir() / "demo" / "parts");
+  const auto a = dir.program("demo/parts/a.prg", 600);
+  const auto b = dir.program("b.prg", 300);
+  const auto full = dir.program("demo/full.prg", 100);
+  const auto project = dir.text("demo/p.C64LINK", "parts/a.prg\r\n../b.prg\r\n" + full + "\r\nparts/gone.prg\r\n");
+
+  const auto here = std::filesystem::current_path();
+  std::vector<std::vector<std::string>> listed;
+  for (const auto& [cwd, name] : std::vector<std::pair<std::filesystem::path, std::string>>{
+           {dir.dir() / "demo", "p.C64LINK"}, {dir.dir(), "demo/p.C64LINK"}, {here, project}}) {
+    std::filesystem::current_path(cwd);
+    RecordingMessages messages;
+    const ProjectLoad load = loadProject(name, false, messages);
+    std::filesystem::current_path(here);
+    ASSERT_FALSE(load.error) << cwd;
+    ASSERT_EQ(load.list.size(), 4) << cwd;
+    EXPECT_TRUE(std::filesystem::equivalent(load.list.paths[0], a)) << load.list.paths[0];
+    EXPECT_TRUE(std::filesystem::equivalent(load.list.paths[1], b)) << load.list.paths[1];
+    EXPECT_EQ(load.list.paths[2], full);
+    EXPECT_EQ(load.list.name(3), "gone.prg");
+    ASSERT_TRUE(load.usage);
+    EXPECT_EQ(load.usage->allocated, 3 + 2 + 1) << cwd;
+    // Only the missing file is reported, under the name the list now holds.
+    ASSERT_EQ(messages.messages.size(), 2u);
+    EXPECT_EQ(messages.messages[0], kProjectFileMissingText + load.list.paths[3]);
+    listed.push_back(load.list.paths);
+  }
+  EXPECT_EQ(listed[0], listed[1]);
+  EXPECT_EQ(listed[0], listed[2]);
 }
 
 }  // namespace
