@@ -8,7 +8,7 @@
 #include "disk/block_table.h"
 #include "disk/disk_image.h"
 #include "ui/dialog_port.h"
-#include "ui/unit1.h"
+#include "ui/main_window.h"
 #include "ui/widgets.h"
 
 namespace pw::ui {

@@ -13,7 +13,7 @@
 #include "ui/dialog_port.h"
 #include "ui/render.h"
 #include "ui/startup.h"
-#include "ui/unit1.h"
+#include "ui/main_window.h"
 
 namespace {
 
@@ -46,10 +46,10 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   pw::ui::QtDialogPort port;
   auto windows = pw::ui::createWindows(port);
-  pw::ui::Form1& form1 = *windows->form1;
-  QObject::connect(&form1, &pw::ui::Form1::endRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
-  pw::ui::applyCommandLine(form1, line, lineMessages.messages, port);
-  pw::ui::centreOnScreen(&form1);
-  form1.show();
+  pw::ui::MainWindow& mainWindow = *windows->mainWindow;
+  QObject::connect(&mainWindow, &pw::ui::MainWindow::endRequested, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+  pw::ui::applyCommandLine(mainWindow, line, lineMessages.messages, port);
+  pw::ui::centreOnScreen(&mainWindow);
+  mainWindow.show();
   return app.exec();
 }

@@ -13,10 +13,10 @@
 
 #include "ui/disk_map.h"
 #include "ui/startup.h"
-#include "ui/unit1.h"
-#include "ui/unit2.h"
-#include "ui/unit3.h"
-#include "ui/unit4.h"
+#include "ui/main_window.h"
+#include "ui/splitter_window.h"
+#include "ui/help_window.h"
+#include "ui/command_line_window.h"
 
 namespace pw::ui {
 
@@ -73,31 +73,31 @@ int renderScreenshots(const QString& folder) {
   if (!samples.isValid()) return 1;
   ScriptedDialogPort port;  // every save dialog answers "cancel": nothing is written
   auto windows = createWindows(port);
-  Form1& form1 = *windows->form1;
-  form1.setExecutablePath("platterwright");
-  form1.addPaths(writeSamples(samples.path()));
-  form1.controls().RadioButton1->setChecked(true);
-  form1.CREATED64Execute();
-  form1.controls().ListBox2->setCurrentRow(2);
-  form1.WYSWNASTAT("Ctrl + D or F5");
+  MainWindow& mainWindow = *windows->mainWindow;
+  mainWindow.setExecutablePath("platterwright");
+  mainWindow.addPaths(writeSamples(samples.path()));
+  mainWindow.controls().dirLoaderV1->setChecked(true);
+  mainWindow.onBuildDisk();
+  mainWindow.controls().nameList->setCurrentRow(2);
+  mainWindow.showHint("Ctrl + D or F5");
 
-  bool ok = save(&form1, folder, "form1.png");
+  bool ok = save(&mainWindow, folder, "main_window.png");
 
-  windows->form2->openWith(form1.fileList());
-  windows->form2->controls().ListBox2->setCurrentRow(2);
-  windows->form2->controls().TrackBar1->setValue(5000);
-  ok = save(windows->form2, folder, "form2.png") && ok;
-  windows->form2->close();
+  windows->splitter->openWith(mainWindow.fileList());
+  windows->splitter->controls().nameList->setCurrentRow(2);
+  windows->splitter->controls().splitPoint->setValue(5000);
+  ok = save(windows->splitter, folder, "splitter_window.png") && ok;
+  windows->splitter->close();
 
-  windows->form3->showModal();
-  ok = save(windows->form3, folder, "form3.png") && ok;
-  windows->form3->close();
+  windows->help->showModal();
+  ok = save(windows->help, folder, "help_window.png") && ok;
+  windows->help->close();
 
-  form1.SpeedButton15Click();
-  ok = save(windows->form4, folder, "form4.png") && ok;
-  windows->form4->close();
+  mainWindow.onComposeCommandLine();
+  ok = save(windows->commandLine, folder, "command_line_window.png") && ok;
+  windows->commandLine->close();
 
-  form1.DiskMapClick();
+  mainWindow.onShowDiskMap();
   DiskMapView* view = windows->diskMap->view();
   const QPoint at = view->cellRect(3, 7).center();
   QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);

@@ -5,7 +5,7 @@
 
 namespace pw::ui {
 
-// Writes form1.png, form2.png, form3.png, form4.png and disk_map.png into the
+// Writes mainWindow.png, splitter.png, help.png, commandLine.png and disk_map.png into the
 // folder; returns the process exit status.
 [[nodiscard]] int renderScreenshots(const QString& folder);
 

@@ -5,10 +5,10 @@
 #include <QWidget>
 
 #include "ui/disk_map.h"
-#include "ui/unit1.h"
-#include "ui/unit2.h"
-#include "ui/unit3.h"
-#include "ui/unit4.h"
+#include "ui/main_window.h"
+#include "ui/splitter_window.h"
+#include "ui/help_window.h"
+#include "ui/command_line_window.h"
 
 namespace pw::ui {
 
@@ -17,25 +17,25 @@ Windows::~Windows() = default;
 
 std::unique_ptr<Windows> createWindows(DialogPort& port) {
   auto w = std::make_unique<Windows>();
-  w->form1 = std::make_unique<Form1>(port);
-  w->form2 = new Form2(port, w->form1.get());
-  w->form3 = new Form3(w->form1.get());
-  w->form4 = new Form4(w->form1.get());
-  w->diskMap = new DiskMapWindow(w->form1.get());
-  w->form1->attachWindows(w->form2, w->form3, w->form4, w->diskMap);
+  w->mainWindow = std::make_unique<MainWindow>(port);
+  w->splitter = new SplitterWindow(port, w->mainWindow.get());
+  w->help = new HelpWindow(w->mainWindow.get());
+  w->commandLine = new CommandLineWindow(w->mainWindow.get());
+  w->diskMap = new DiskMapWindow(w->mainWindow.get());
+  w->mainWindow->attachWindows(w->splitter, w->help, w->commandLine, w->diskMap);
   return w;
 }
 
-void applyCommandLine(Form1& form1, const LegacyCommandLine& line, const std::vector<std::string>& lineMessages,
-                      DialogPort& port) {
-  for (const auto& m : lineMessages) port.message(&form1, fromCore(m));
-  form1.applySettings(line.settings);
-  form1.setSilent(line.silent);
+void applyCommandLine(MainWindow& mainWindow, const LegacyCommandLine& line,
+                      const std::vector<std::string>& lineMessages, DialogPort& port) {
+  for (const auto& m : lineMessages) port.message(&mainWindow, fromCore(m));
+  mainWindow.applySettings(line.settings);
+  mainWindow.setSilent(line.silent);
   if (!line.projectPath.empty()) {
-    form1.setProjectPath(fromCore(line.projectPath));
-    form1.LOADFROMPARAMSExecute();
+    mainWindow.setProjectPath(fromCore(line.projectPath));
+    mainWindow.loadProjectFromPath();
   }
-  form1.check12Execute();
+  mainWindow.updateSplitButton();
 }
 
 void centreOnScreen(QWidget* window) {

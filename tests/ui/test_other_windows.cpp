@@ -13,7 +13,7 @@ using pwtest::UiTest;
 TEST_F(UiTest, HelpOpensOnF1ShowsTheFiveSectionsAndHidesOnEscape) {
   showActive();
   key(Qt::Key_F1);
-  pw::ui::Form3* help = windows->form3;
+  pw::ui::HelpWindow* help = windows->help;
   ASSERT_TRUE(help->isVisible());
   EXPECT_TRUE(help->isModal());
   EXPECT_EQ(help->windowTitle(), "HELP FOR PLATTERWRIGHT AND DETERMINISTIC LOADER");
@@ -22,7 +22,7 @@ TEST_F(UiTest, HelpOpensOnF1ShowsTheFiveSectionsAndHidesOnEscape) {
   EXPECT_EQ(help->minimumWidth(), 934);
   EXPECT_EQ(help->maximumWidth(), 934);
   EXPECT_EQ(help->minimumHeight(), 442);
-  QPlainTextEdit* memo = help->Memo1();
+  QPlainTextEdit* memo = help->textView();
   EXPECT_TRUE(memo->isReadOnly());
   EXPECT_EQ(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
   const QString text = memo->toPlainText();
@@ -45,8 +45,8 @@ TEST_F(UiTest, HelpOpensOnF1ShowsTheFiveSectionsAndHidesOnEscape) {
 
 TEST_F(UiTest, TheDiskMapShowsWhichFileHoldsEachSector) {
   add({program("a.prg", 0x0801, 3 * 254), program("b.prg", 0x2000, 3 * 254)});
-  c().RadioButton3->setChecked(true);
-  form1().CREATED64Execute();
+  c().noDirLoader->setChecked(true);
+  mainWindow().onBuildDisk();
   c().diskMapButton->click();
   pw::ui::DiskMapWindow* map = windows->diskMap;
   EXPECT_TRUE(map->isVisible());
@@ -70,8 +70,8 @@ TEST_F(UiTest, TheDiskMapShowsWhichFileHoldsEachSector) {
   EXPECT_FALSE(view->sectorAt(view->cellRect(31, 16).center() + QPoint(0, 20)).has_value());  // 17 sectors on 31
 
   // A rebuild replaces the map.
-  form1().DELFILEExecute();
-  form1().CREATED64Execute();
+  mainWindow().onDeleteFile();
+  mainWindow().onBuildDisk();
   EXPECT_EQ(map->model().usedBlocks, 3);
 }
 
@@ -121,7 +121,8 @@ TEST(UiRender, EveryWindowIsWrittenAsAPng) {
   QTemporaryDir out;
   ASSERT_TRUE(out.isValid());
   EXPECT_EQ(pw::ui::renderScreenshots(out.path()), 0);
-  for (const char* name : {"form1.png", "form2.png", "form3.png", "form4.png", "disk_map.png"}) {
+  for (const char* name :
+       {"main_window.png", "splitter_window.png", "help_window.png", "command_line_window.png", "disk_map.png"}) {
     const QImage image(QDir(out.path()).filePath(name));
     EXPECT_FALSE(image.isNull()) << name;
     EXPECT_GT(image.width(), 300) << name;

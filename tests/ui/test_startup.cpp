@@ -21,14 +21,14 @@ TEST_F(UiTest, AProjectAsTheOnlyArgumentOpensTheWindowWithItLoaded) {
   pw::RecordingMessages lineMessages;
   const auto line = parse({(dir / "LINKNEW.C64LINK").string()}, lineMessages);
   ASSERT_FALSE(line.runsBatch());
-  pw::ui::applyCommandLine(form1(), line, lineMessages.messages, port);
-  EXPECT_EQ(c().ListBox2->count(), 2);
-  EXPECT_EQ(c().ListBox2->currentRow(), 0);
-  EXPECT_EQ(c().StaticText18->text(), "$0801");
-  EXPECT_EQ(c().StaticText19->text(), "Files 2");
-  EXPECT_TRUE(c().SpeedButton12->isEnabled());
+  pw::ui::applyCommandLine(mainWindow(), line, lineMessages.messages, port);
+  EXPECT_EQ(c().nameList->count(), 2);
+  EXPECT_EQ(c().nameList->currentRow(), 0);
+  EXPECT_EQ(c().loadAddress->text(), "$0801");
+  EXPECT_EQ(c().fileCount->text(), "Files 2");
+  EXPECT_TRUE(c().splitButton->isEnabled());
   EXPECT_TRUE(port.saveRequests.empty());  // nothing built
-  EXPECT_FALSE(form1().lastBuild().has_value());
+  EXPECT_FALSE(mainWindow().lastBuild().has_value());
   EXPECT_TRUE(port.messages.empty());
 }
 
@@ -37,37 +37,37 @@ TEST_F(UiTest, OptionsWithoutAnOutputPrepareTheWindowsSettings) {
   const auto line = parse({"-interleave", "4", "-DISKNAME", "demo1", "-diskid", "ab", "-L1", "-FF", "-SILENT", "-D64"},
                           lineMessages);
   ASSERT_FALSE(line.runsBatch());  // "-D64" last: no name
-  pw::ui::applyCommandLine(form1(), line, lineMessages.messages, port);
-  EXPECT_EQ(c().Edit3->text(), "$0004");
-  EXPECT_EQ(c().edit1->text(), "DEMO1");
-  EXPECT_EQ(c().Edit2->text(), "AB");
-  EXPECT_TRUE(c().RadioButton1->isChecked());
-  EXPECT_TRUE(c().RadioButton4->isChecked());
-  EXPECT_TRUE(form1().silent());
-  EXPECT_EQ(c().ListBox2->count(), 0);
-  EXPECT_EQ(c().StaticText5->text(), "Last block bytes : 0");
+  pw::ui::applyCommandLine(mainWindow(), line, lineMessages.messages, port);
+  EXPECT_EQ(c().interleave->text(), "$0004");
+  EXPECT_EQ(c().diskName->text(), "DEMO1");
+  EXPECT_EQ(c().diskId->text(), "AB");
+  EXPECT_TRUE(c().dirLoaderV1->isChecked());
+  EXPECT_TRUE(c().startFirstFile->isChecked());
+  EXPECT_TRUE(mainWindow().silent());
+  EXPECT_EQ(c().nameList->count(), 0);
+  EXPECT_EQ(c().lastBlockBytes->text(), "Last block bytes : 0");
 }
 
 TEST_F(UiTest, AMissingProjectArgumentIsShownInABoxAndTheWindowStillOpens) {
   pw::RecordingMessages lineMessages;
   const std::string missing = (dir / "gone.C64LINK").string();
   const auto line = parse({missing, "-SILENT"}, lineMessages);
-  pw::ui::applyCommandLine(form1(), line, lineMessages.messages, port);
+  pw::ui::applyCommandLine(mainWindow(), line, lineMessages.messages, port);
   ASSERT_EQ(port.messages.size(), 1u);
   EXPECT_EQ(port.messages[0].toStdString(), "Error ! File does not exist : " + missing);
-  EXPECT_EQ(c().ListBox2->count(), 0);
+  EXPECT_EQ(c().nameList->count(), 0);
 }
 
 TEST_F(UiTest, TheWindowsAreCreatedHiddenWithTheMainWindowFirst) {
-  EXPECT_FALSE(windows->form2->isVisible());
-  EXPECT_FALSE(windows->form3->isVisible());
-  EXPECT_FALSE(windows->form4->isVisible());
+  EXPECT_FALSE(windows->splitter->isVisible());
+  EXPECT_FALSE(windows->help->isVisible());
+  EXPECT_FALSE(windows->commandLine->isVisible());
   EXPECT_FALSE(windows->diskMap->isVisible());
-  EXPECT_EQ(windows->form2->parentWidget(), &form1());
-  EXPECT_EQ(windows->form4->windowTitle(), "Example of CMD line text for this case");
-  EXPECT_EQ(windows->form4->size(), QSize(854, 191));
+  EXPECT_EQ(windows->splitter->parentWidget(), &mainWindow());
+  EXPECT_EQ(windows->commandLine->windowTitle(), "Example of CMD line text for this case");
+  EXPECT_EQ(windows->commandLine->size(), QSize(854, 191));
   // The splitter's bar starts at its minimum, the first split point.
-  EXPECT_EQ(windows->form2->controls().Gauge2->value(), 3);
+  EXPECT_EQ(windows->splitter->controls().splitGauge->value(), 3);
 }
 
 #if !defined(_WIN32) && !defined(__APPLE__)
@@ -98,7 +98,7 @@ class HomeFolder {
 TEST_F(UiTest, BindButtonRegistersForTheUserAndReportsAFailureWithoutStopping) {
   {
     const HomeFolder home((dir / "home").string());
-    c().SpeedButton13->click();
+    c().bindButton->click();
     EXPECT_TRUE(port.errors.empty());
     const std::string entry = (dir / "home/.local/share/applications/platterwright.desktop").string();
     ASSERT_TRUE(std::filesystem::exists(entry));
@@ -109,11 +109,11 @@ TEST_F(UiTest, BindButtonRegistersForTheUserAndReportsAFailureWithoutStopping) {
     std::filesystem::create_directories(dir / "blocked/.local");
     std::ofstream(dir / "blocked/.local/share") << "a file where the folder belongs";
     const HomeFolder home((dir / "blocked").string());
-    c().SpeedButton13->click();
+    c().bindButton->click();
     ASSERT_EQ(port.errors.size(), 1u);
     EXPECT_TRUE(port.errors[0].contains("share"));
   }
   add({program("a.prg", 0x0801, 300)});  // the window goes on
-  EXPECT_EQ(c().ListBox2->count(), 1);
+  EXPECT_EQ(c().nameList->count(), 1);
 }
 #endif

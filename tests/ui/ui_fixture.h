@@ -22,10 +22,10 @@
 #include "ui/dialog_port.h"
 #include "ui/disk_map.h"
 #include "ui/startup.h"
-#include "ui/unit1.h"
-#include "ui/unit2.h"
-#include "ui/unit3.h"
-#include "ui/unit4.h"
+#include "ui/main_window.h"
+#include "ui/splitter_window.h"
+#include "ui/help_window.h"
+#include "ui/command_line_window.h"
 
 // Readable failures for texts of the windows.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -47,15 +47,15 @@ class UiTest : public ::testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir);
     windows = pw::ui::createWindows(port);
-    form1().setExecutablePath("/opt/c64/platterwright.exe");
+    mainWindow().setExecutablePath("/opt/c64/platterwright.exe");
   }
   void TearDown() override {
     windows.reset();
     fs::remove_all(dir);
   }
 
-  pw::ui::Form1& form1() { return *windows->form1; }
-  const pw::ui::Form1::Controls& c() { return form1().controls(); }
+  pw::ui::MainWindow& mainWindow() { return *windows->mainWindow; }
+  const pw::ui::MainWindow::Controls& c() { return mainWindow().controls(); }
 
   // A program file: load address, then size - 2 data bytes (a counting pattern).
   QString program(const std::string& name, unsigned loadAddress, int size) {
@@ -71,18 +71,18 @@ class UiTest : public ::testing::Test {
 
   void add(const QStringList& files) {
     port.openAnswers.push_back(files);
-    form1().addfileExecute();
+    mainWindow().onAddFile();
   }
 
   // Shortcuts act only in the active window.
   void showActive() {
-    form1().show();
-    QApplication::setActiveWindow(&form1());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form1()));
+    mainWindow().show();
+    QApplication::setActiveWindow(&mainWindow());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow()));
   }
   // A key as the keyboard sends it: to the focused control, else to the window.
   void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
-    QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &form1();
+    QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &mainWindow();
     QTest::keyClick(target, k, m);
   }
 

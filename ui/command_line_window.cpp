@@ -1,4 +1,4 @@
-#include "ui/unit4.h"
+#include "ui/command_line_window.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -18,8 +18,8 @@ constexpr int kDesignedLeft = 192;
 constexpr int kDesignedTop = 160;
 }  // namespace
 
-Form4::Form4(QWidget* parent) : QDialog(parent) {
-  setObjectName("Form4");
+CommandLineWindow::CommandLineWindow(QWidget* parent) : QDialog(parent) {
+  setObjectName("CommandLineWindow");
   setWindowTitle("Example of CMD line text for this case");
   setFont(formFont());
   setFixedSize(kClientWidth, kClientHeight);
@@ -28,20 +28,20 @@ Form4::Form4(QWidget* parent) : QDialog(parent) {
   auto* action1 = new QAction("Go back - Esc", this);
   action1->setObjectName("Action1");
   action1->setShortcut(QKeySequence(Qt::Key_Escape));
-  connect(action1, &QAction::triggered, this, &Form4::Action1Execute);
+  connect(action1, &QAction::triggered, this, &CommandLineWindow::onGoBack);
   addAction(action1);
 
-  edit1_ = new QLineEdit(this);
-  edit1_->setObjectName("Edit1");
-  edit1_->setGeometry(8, 56, 833, 21);
-  QFont bold = edit1_->font();
+  edit_ = new QLineEdit(this);
+  edit_->setObjectName("Edit1");
+  edit_->setGeometry(8, 56, 833, 21);
+  QFont bold = edit_->font();
   bold.setBold(true);
-  edit1_->setFont(bold);
+  edit_->setFont(bold);
 
-  speedButton1_ = new FlatButton("ESC to Exit", this);
-  speedButton1_->setObjectName("SpeedButton1");
-  speedButton1_->setGeometry(376, 112, 121, 41);
-  connect(speedButton1_, &QPushButton::clicked, action1, &QAction::trigger);
+  backButton_ = new FlatButton("ESC to Exit", this);
+  backButton_->setObjectName("SpeedButton1");
+  backButton_->setGeometry(376, 112, 121, 41);
+  connect(backButton_, &QPushButton::clicked, action1, &QAction::trigger);
 
   auto* status = new QStatusBar(this);
   status->setObjectName("StatusBar1");
@@ -51,13 +51,13 @@ Form4::Form4(QWidget* parent) : QDialog(parent) {
   status->addWidget(new StatusPanel(50, status));
 }
 
-void Form4::showText(const QString& text) {
-  edit1_->setText(text);
-  edit1_->setCursorPosition(0);
+void CommandLineWindow::showText(const QString& text) {
+  edit_->setText(text);
+  edit_->setCursorPosition(0);
   setWindowModality(Qt::ApplicationModal);
   open();
 }
 
-void Form4::Action1Execute() { close(); }
+void CommandLineWindow::onGoBack() { close(); }
 
 }  // namespace pw::ui

@@ -1,4 +1,4 @@
-// Form1: the commands. Each runs the core's operation and shows what it returns.
+// MainWindow: the commands. Each runs the core's operation and shows what it returns.
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
@@ -19,10 +19,10 @@
 #include "project/command_line_text.h"
 #include "project/project_file.h"
 #include "ui/disk_map.h"
-#include "ui/unit1.h"
-#include "ui/unit2.h"
-#include "ui/unit3.h"
-#include "ui/unit4.h"
+#include "ui/main_window.h"
+#include "ui/splitter_window.h"
+#include "ui/help_window.h"
+#include "ui/command_line_window.h"
 #include "ui/widgets.h"
 
 namespace pw::ui {
@@ -76,89 +76,89 @@ std::vector<std::string> toCoreList(const QStringList& l) {
 
 // ---- State shown in the fields ----
 
-DiskSettings Form1::settings() const {
+DiskSettings MainWindow::settings() const {
   DiskSettings s;
-  s.diskName = toCore(c_.edit1->text());
-  s.diskId = toCore(c_.Edit2->text());
-  s.interleave = toCore(c_.Edit3->text());
-  s.dirLoaderMode = c_.RadioButton1->isChecked()   ? DirLoaderMode::DirLoaderV1
-                    : c_.RadioButton2->isChecked() ? DirLoaderMode::DirLoaderV2
-                    : c_.RadioButton3->isChecked() ? DirLoaderMode::WithoutDirLoader
+  s.diskName = toCore(c_.diskName->text());
+  s.diskId = toCore(c_.diskId->text());
+  s.interleave = toCore(c_.interleave->text());
+  s.dirLoaderMode = c_.dirLoaderV1->isChecked()   ? DirLoaderMode::DirLoaderV1
+                    : c_.dirLoaderV2->isChecked() ? DirLoaderMode::DirLoaderV2
+                    : c_.noDirLoader->isChecked() ? DirLoaderMode::WithoutDirLoader
                                                    : DirLoaderMode::DirEntries;
-  s.startLinkMode = c_.RadioButton4->isChecked()   ? StartLinkMode::FirstFile
-                    : c_.RadioButton5->isChecked() ? StartLinkMode::LastFile
+  s.startLinkMode = c_.startFirstFile->isChecked()   ? StartLinkMode::FirstFile
+                    : c_.startLastFile->isChecked() ? StartLinkMode::LastFile
                                                    : StartLinkMode::OtherTrackSector;
-  s.track = c_.SpinEdit1->value();
-  s.sector = c_.SpinEdit2->value();
+  s.track = c_.startTrack->value();
+  s.sector = c_.startSector->value();
   return s;
 }
 
-void Form1::applySettings(const DiskSettings& s) {
-  c_.edit1->setText(fromCore(s.diskName));
-  c_.Edit2->setText(fromCore(s.diskId));
-  c_.Edit3->setText(fromCore(s.interleave));
+void MainWindow::applySettings(const DiskSettings& s) {
+  c_.diskName->setText(fromCore(s.diskName));
+  c_.diskId->setText(fromCore(s.diskId));
+  c_.interleave->setText(fromCore(s.interleave));
   switch (s.dirLoaderMode) {
-    case DirLoaderMode::DirLoaderV1: c_.RadioButton1->setChecked(true); break;
-    case DirLoaderMode::DirLoaderV2: c_.RadioButton2->setChecked(true); break;
-    case DirLoaderMode::WithoutDirLoader: c_.RadioButton3->setChecked(true); break;
-    case DirLoaderMode::DirEntries: c_.RadioButton7->setChecked(true); break;
+    case DirLoaderMode::DirLoaderV1: c_.dirLoaderV1->setChecked(true); break;
+    case DirLoaderMode::DirLoaderV2: c_.dirLoaderV2->setChecked(true); break;
+    case DirLoaderMode::WithoutDirLoader: c_.noDirLoader->setChecked(true); break;
+    case DirLoaderMode::DirEntries: c_.dirEntries->setChecked(true); break;
   }
   switch (s.startLinkMode) {
-    case StartLinkMode::FirstFile: c_.RadioButton4->setChecked(true); break;
-    case StartLinkMode::LastFile: c_.RadioButton5->setChecked(true); break;
-    case StartLinkMode::OtherTrackSector: c_.RadioButton6->setChecked(true); break;
+    case StartLinkMode::FirstFile: c_.startFirstFile->setChecked(true); break;
+    case StartLinkMode::LastFile: c_.startLastFile->setChecked(true); break;
+    case StartLinkMode::OtherTrackSector: c_.startOtherSector->setChecked(true); break;
   }
-  c_.SpinEdit1->setValue(s.track);
-  c_.SpinEdit2->setValue(s.sector);
+  c_.startTrack->setValue(s.track);
+  c_.startSector->setValue(s.sector);
 }
 
-QString Form1::includeText() const { return c_.Memo1->toPlainText(); }
+QString MainWindow::includeText() const { return c_.includeArea->toPlainText(); }
 
-void Form1::setExecutablePath(const QString& path) { executablePath_ = path; }
+void MainWindow::setExecutablePath(const QString& path) { executablePath_ = path; }
 
-QString Form1::executablePath() const {
+QString MainWindow::executablePath() const {
   return executablePath_.isEmpty() ? QCoreApplication::applicationFilePath() : executablePath_;
 }
 
-void Form1::rebuildNames() {
-  const QSignalBlocker block(c_.ListBox2);
-  c_.ListBox1->clear();
-  c_.ListBox2->clear();
-  for (const auto& p : list_.paths) c_.ListBox1->addItem(fromCore(p));
-  for (const auto& n : list_.names()) c_.ListBox2->addItem(fromCore(n));
+void MainWindow::rebuildNames() {
+  const QSignalBlocker block(c_.nameList);
+  c_.pathList->clear();
+  c_.nameList->clear();
+  for (const auto& p : list_.paths) c_.pathList->addItem(fromCore(p));
+  for (const auto& n : list_.names()) c_.nameList->addItem(fromCore(n));
 }
 
-void Form1::selectEntry(int index) {
-  const QSignalBlocker block(c_.ListBox2);
+void MainWindow::selectEntry(int index) {
+  const QSignalBlocker block(c_.nameList);
   list_.selected = index >= 0 && index < list_.size() ? index : -1;
-  c_.ListBox2->setCurrentRow(list_.selected);
-  c_.ListBox1->setCurrentRow(list_.selected);
+  c_.nameList->setCurrentRow(list_.selected);
+  c_.pathList->setCurrentRow(list_.selected);
 }
 
-void Form1::showFacts(const FileFacts& facts) {
+void MainWindow::showFacts(const FileFacts& facts) {
   const FactsTexts t = factsTexts(facts);
-  c_.StaticText18->setText(fromCore(t.loadAddress));
-  c_.StaticText26->setText(fromCore(t.endAddress));
-  setGaugePosition(c_.Gauge2, facts.blocks);
-  c_.StaticText15->setText(fromCore(t.bytes));
-  c_.StaticText5->setText(fromCore(t.lastBlockBytes));
-  c_.StaticText16->setText(fromCore(t.blocks));
+  c_.loadAddress->setText(fromCore(t.loadAddress));
+  c_.endAddress->setText(fromCore(t.endAddress));
+  setGaugePosition(c_.fileGauge, facts.blocks);
+  c_.fileBytes->setText(fromCore(t.bytes));
+  c_.lastBlockBytes->setText(fromCore(t.lastBlockBytes));
+  c_.fileBlocks->setText(fromCore(t.blocks));
 }
 
-void Form1::showUsage(long long allocated) {
+void MainWindow::showUsage(long long allocated) {
   const DiskUsage u{allocated};
-  setGaugePosition(c_.Gauge1, u.gaugeAll());
-  c_.StaticText10->setText(QString::number(u.allocated));
-  c_.StaticText4->setText(QString::number(u.freeBlocks()));
+  setGaugePosition(c_.allFilesGauge, u.gaugeAll());
+  c_.allocatedBlocks->setText(QString::number(u.allocated));
+  c_.freeBlocks->setText(QString::number(u.freeBlocks()));
 }
 
 // ---- The list and its facts ----
 
-void Form1::ListBox2Click() {
-  list_.selected = c_.ListBox2->currentRow();
+void MainWindow::onSelectionChanged() {
+  list_.selected = c_.nameList->currentRow();
   const SelectionFacts sf = selectionFacts(list_);
-  c_.StaticText19->setText(fromCore(filesCountText(sf.fileCount)));
-  c_.SpeedButton12->setEnabled(sf.splitEnabled);
+  c_.fileCount->setText(fromCore(filesCountText(sf.fileCount)));
+  c_.splitButton->setEnabled(sf.splitEnabled);
   if (sf.error) {
     port_.error(this, fromCore(sf.error->text));
     return;
@@ -166,44 +166,44 @@ void Form1::ListBox2Click() {
   if (sf.facts) showFacts(*sf.facts);
 }
 
-void Form1::check12Execute() {
+void MainWindow::updateSplitButton() {
   if (!list_.empty()) {
-    c_.SpeedButton12->setEnabled(true);
+    c_.splitButton->setEnabled(true);
     return;
   }
-  c_.SpeedButton12->setEnabled(false);
-  c_.StaticText26->clear();
-  c_.StaticText5->setText(kLastBlockBytesInitialText);
+  c_.splitButton->setEnabled(false);
+  c_.endAddress->clear();
+  c_.lastBlockBytes->setText(kLastBlockBytesInitialText);
 }
 
-void Form1::staticclearExecute() {
-  c_.StaticText15->clear();
-  c_.StaticText16->clear();
-  c_.StaticText18->clear();
+void MainWindow::clearFileFacts() {
+  c_.fileBytes->clear();
+  c_.fileBlocks->clear();
+  c_.loadAddress->clear();
 }
 
-void Form1::checkexistsExecute() {
+void MainWindow::checkFilesExist() {
   WindowMessages window(port_, this);
   DeferredMessages messages(window);
   const DiskUsage u = checkExists(list_, messages);
   messages.flush([&] { showUsage(u.allocated); });
 }
 
-void Form1::clearallExecute() {
-  c_.Memo1->clear();
-  staticclearExecute();
+void MainWindow::onClearAll() {
+  c_.includeArea->clear();
+  clearFileFacts();
   clearAll(list_);
   rebuildNames();
-  setGaugePosition(c_.Gauge1, 0);
-  setGaugePosition(c_.Gauge2, 0);
-  c_.StaticText3->setText(QString::number(kDiskDataBlocks));
-  c_.StaticText4->setText(QString::number(kDiskDataBlocks));
-  c_.StaticText10->setText("0");
-  c_.StaticText19->setText(kFilesInitialText);
-  check12Execute();
+  setGaugePosition(c_.allFilesGauge, 0);
+  setGaugePosition(c_.fileGauge, 0);
+  c_.diskBlocks->setText(QString::number(kDiskDataBlocks));
+  c_.freeBlocks->setText(QString::number(kDiskDataBlocks));
+  c_.allocatedBlocks->setText("0");
+  c_.fileCount->setText(kFilesInitialText);
+  updateSplitButton();
 }
 
-void Form1::addfileExecute() {
+void MainWindow::onAddFile() {
   FileDialogRequest r;
   r.filter = kAddFileFilter;
   r.multiSelect = true;
@@ -213,7 +213,7 @@ void Form1::addfileExecute() {
   addPaths(chosen);
 }
 
-void Form1::addPaths(const QStringList& paths) {
+void MainWindow::addPaths(const QStringList& paths) {
   WindowMessages window(port_, this);
   DeferredMessages messages(window);
   const AddResult r = addFiles(list_, toCoreList(paths), messages);
@@ -226,34 +226,34 @@ void Form1::addPaths(const QStringList& paths) {
     if (r.usage) showUsage(r.usage->allocated);
   });
   selectEntry(list_.size() - 1);
-  ListBox2Click();
+  onSelectionChanged();
 }
 
-void Form1::DELFILEExecute() {
-  staticclearExecute();
-  list_.selected = c_.ListBox2->currentRow();
+void MainWindow::onDeleteFile() {
+  clearFileFacts();
+  list_.selected = c_.nameList->currentRow();
   WindowMessages window(port_, this);
   DeferredMessages messages(window);
   const ListEdit e = deleteSelected(list_, messages);
   if (!e.changed) return;
   rebuildNames();
-  setGaugePosition(c_.Gauge1, 0);
-  setGaugePosition(c_.Gauge2, 0);
+  setGaugePosition(c_.allFilesGauge, 0);
+  setGaugePosition(c_.fileGauge, 0);
   messages.flush([&] {
     if (e.usage) showUsage(e.usage->allocated);
   });
-  setGaugePosition(c_.Gauge2, 0);
+  setGaugePosition(c_.fileGauge, 0);
   selectEntry(list_.selected);
-  ListBox2Click();
-  check12Execute();
+  onSelectionChanged();
+  updateSplitButton();
 }
 
-void Form1::movupExecute() { moveSelection(&moveSelectedUp); }
+void MainWindow::onMoveUp() { moveSelection(&moveSelectedUp); }
 
-void Form1::movdownExecute() { moveSelection(&moveSelectedDown); }
+void MainWindow::onMoveDown() { moveSelection(&moveSelectedDown); }
 
-void Form1::moveSelection(ListEdit (*move)(FileList&, MessagePort&)) {
-  list_.selected = c_.ListBox2->currentRow();
+void MainWindow::moveSelection(ListEdit (*move)(FileList&, MessagePort&)) {
+  list_.selected = c_.nameList->currentRow();
   WindowMessages window(port_, this);
   DeferredMessages messages(window);
   const ListEdit e = move(list_, messages);
@@ -262,14 +262,14 @@ void Form1::moveSelection(ListEdit (*move)(FileList&, MessagePort&)) {
   messages.flush([&] {
     if (e.usage) showUsage(e.usage->allocated);
   });
-  setGaugePosition(c_.Gauge2, 0);
+  setGaugePosition(c_.fileGauge, 0);
   selectEntry(list_.selected);
-  ListBox2Click();
+  onSelectionChanged();
 }
 
 // ---- Project file ----
 
-void Form1::saveprojExecute() {
+void MainWindow::onSaveProject() {
   if (list_.empty()) return;
   FileDialogRequest r;
   r.filter = kProjectFilter;
@@ -281,7 +281,7 @@ void Form1::saveprojExecute() {
   if (auto error = saveProject(list_, toCore(name))) port_.error(this, fromCore(error->text));
 }
 
-void Form1::loadprojExecute() {
+void MainWindow::onLoadProject() {
   FileDialogRequest r;
   r.filter = kProjectFilter;
   r.defaultSuffix = kProjectDefaultExtension;
@@ -291,11 +291,11 @@ void Form1::loadprojExecute() {
   if (chosen.isEmpty()) return;
   if (!fileExists(toCore(chosen.first()))) return;
   projectPath_ = chosen.first();
-  LOADFROMPARAMSExecute();
+  loadProjectFromPath();
 }
 
-void Form1::LOADFROMPARAMSExecute() {
-  clearallExecute();
+void MainWindow::loadProjectFromPath() {
+  onClearAll();
   WindowMessages window(port_, this);
   DeferredMessages messages(window);
   ProjectLoad load = loadProject(toCore(projectPath_), silentFlag_, messages);
@@ -306,20 +306,20 @@ void Form1::LOADFROMPARAMSExecute() {
   });
   if (load.error) port_.error(this, fromCore(load.error->text));
   selectEntry(list_.empty() ? -1 : 0);
-  ListBox2Click();
+  onSelectionChanged();
 }
 
 // ---- Builds ----
 
-void Form1::applyBuildOutcome(const BuildOutcome& outcome) {
+void MainWindow::applyBuildOutcome(const BuildOutcome& outcome) {
   applySettings(outcome.settings);
   selectEntry(outcome.selected);
-  c_.StaticText19->setText(fromCore(filesCountText(list_.size())));
+  c_.fileCount->setText(fromCore(filesCountText(list_.size())));
   if (outcome.facts) showFacts(*outcome.facts);
 }
 
-void Form1::CREATED64Execute() {
-  list_.selected = c_.ListBox2->currentRow();
+void MainWindow::onBuildDisk() {
+  list_.selected = c_.nameList->currentRow();
   BuildOutcome outcome = buildDisk(list_, settings());
   applyBuildOutcome(outcome);
   switch (outcome.status) {
@@ -329,13 +329,13 @@ void Form1::CREATED64Execute() {
     default: port_.message(this, fromCore(outcome.message)); return;
   }
   for (const auto& notice : outcome.notices) port_.message(this, fromCore(notice));
-  if (outcome.includeTextReplaced) c_.Memo1->setPlainText(fromCore(outcome.includeText));
+  if (outcome.includeTextReplaced) c_.includeArea->setPlainText(fromCore(outcome.includeText));
   lastBuild_ = LastBuild{outcome, list_.names()};
   if (diskMap_ != nullptr) diskMap_->showBuild(*lastBuild_);
   saveImage(lastBuild_->outcome);
 }
 
-void Form1::saveImage(const BuildOutcome& outcome) {
+void MainWindow::saveImage(const BuildOutcome& outcome) {
   FileDialogRequest r;
   r.filter = kD64Filter;
   r.defaultSuffix = kD64DefaultExtension;
@@ -350,27 +350,27 @@ void Form1::saveImage(const BuildOutcome& outcome) {
     port_.error(this, fromCore(error->text));
 }
 
-void Form1::MAKEWITHOUTExecute() {
-  c_.RadioButton3->setChecked(true);
-  CREATED64Execute();
-  EXITAPPExecute();
+void MainWindow::onBuildWithoutDirLoaderAndExit() {
+  c_.noDirLoader->setChecked(true);
+  onBuildDisk();
+  onExit();
 }
 
-void Form1::MAKEV1Execute() {
-  c_.RadioButton1->setChecked(true);
-  CREATED64Execute();
+void MainWindow::onBuildWithDirLoaderV1() {
+  c_.dirLoaderV1->setChecked(true);
+  onBuildDisk();
 }
 
-void Form1::MAKEV2Execute() {
-  c_.RadioButton2->setChecked(true);
-  CREATED64Execute();
+void MainWindow::onBuildWithDirLoaderV2() {
+  c_.dirLoaderV2->setChecked(true);
+  onBuildDisk();
 }
 
-void Form1::SETFIRSTFILEExecute() { c_.RadioButton4->setChecked(true); }
-void Form1::SETLASTFILEExecute() { c_.RadioButton5->setChecked(true); }
+void MainWindow::onStartWithFirstFile() { c_.startFirstFile->setChecked(true); }
+void MainWindow::onStartWithLastFile() { c_.startLastFile->setChecked(true); }
 
-void Form1::SavememoExecute() {
-  const QString text = c_.Memo1->toPlainText();
+void MainWindow::onSaveIncludeText() {
+  const QString text = c_.includeArea->toPlainText();
   if (text.isEmpty()) return;
   FileDialogRequest r;
   r.filter = kIncludeFilter;
@@ -388,27 +388,27 @@ void Form1::SavememoExecute() {
 
 // ---- Other windows and the program ----
 
-void Form1::EXITAPPExecute() {
+void MainWindow::onExit() {
   if (ending_) return;
   ending_ = true;
   emit endRequested();
   close();
 }
 
-void Form1::HELPExecute() {
-  if (form3_ != nullptr) form3_->showModal();
+void MainWindow::onHelp() {
+  if (help_ != nullptr) help_->showModal();
 }
 
-void Form1::SpeedButton12Click() {
-  if (form2_ != nullptr && !list_.empty()) form2_->openWith(list_);
+void MainWindow::onOpenSplitter() {
+  if (splitter_ != nullptr && !list_.empty()) splitter_->openWith(list_);
 }
 
-void Form1::SKOJARZExecute() {
+void MainWindow::onRegisterFileType() {
   if (auto error = registerProjectFileType(toCore(executablePath())))
     port_.error(this, fromCore(error->text));
 }
 
-void Form1::SpeedButton13Click() { SKOJARZExecute(); }
+void MainWindow::onBindProjectFiles() { onRegisterFileType(); }
 
 namespace {
 // The composed line is meant for a makefile, so it names the headless program that
@@ -420,16 +420,16 @@ QString headlessProgramName(const QString& fileName) {
 }
 }  // namespace
 
-void Form1::SpeedButton15Click() {
+void MainWindow::onComposeCommandLine() {
   const QString exeName = headlessProgramName(QFileInfo(executablePath()).fileName());
   const CommandLineText composed = composeCommandLineText(settings(), toCore(exeName));
-  c_.edit1->setText(fromCore(composed.settings.diskName));
-  c_.Edit2->setText(fromCore(composed.settings.diskId));
-  c_.Edit3->setText(fromCore(composed.settings.interleave));
-  if (form4_ != nullptr) form4_->showText(fromCore(composed.text));
+  c_.diskName->setText(fromCore(composed.settings.diskName));
+  c_.diskId->setText(fromCore(composed.settings.diskId));
+  c_.interleave->setText(fromCore(composed.settings.interleave));
+  if (commandLine_ != nullptr) commandLine_->showText(fromCore(composed.text));
 }
 
-void Form1::DiskMapClick() {
+void MainWindow::onShowDiskMap() {
   if (diskMap_ == nullptr) return;
   if (lastBuild_) diskMap_->showBuild(*lastBuild_);
   diskMap_->present();

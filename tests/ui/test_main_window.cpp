@@ -12,34 +12,34 @@
 using pwtest::UiTest;
 
 TEST_F(UiTest, MainWindowStartsWithTheFormsCaptionSizeAndSettings) {
-  EXPECT_EQ(form1().windowTitle(), "PLATTERWRIGHT V1.2 (plus Deterministic Loader) by brym - press F1 for Help");
-  EXPECT_EQ(form1().minimumSize(), form1().maximumSize());  // fixed size
-  EXPECT_EQ(form1().size(), QSize(829, 452));               // the client area of the 845 x 490 form
-  EXPECT_EQ(c().edit1->text(), "PLATTERWRIGHT");
-  EXPECT_EQ(c().Edit2->text(), "V1.2!");
-  EXPECT_EQ(c().Edit3->text(), "$0a");
-  EXPECT_TRUE(c().RadioButton7->isChecked());
-  EXPECT_TRUE(c().RadioButton5->isChecked());
-  EXPECT_EQ(c().SpinEdit1->value(), 1);
-  EXPECT_EQ(c().SpinEdit1->minimum(), 1);
-  EXPECT_EQ(c().SpinEdit1->maximum(), 35);
-  EXPECT_EQ(c().SpinEdit2->value(), 0);
-  EXPECT_EQ(c().SpinEdit2->maximum(), 21);
-  EXPECT_EQ(c().StaticText19->text(), "Files 0");
-  EXPECT_EQ(c().StaticText5->text(), "Last block bytes : 0");
-  EXPECT_EQ(c().StaticText3->text(), "664");
-  EXPECT_EQ(c().StaticText4->text(), "664");
-  EXPECT_EQ(c().StaticText10->text(), "0");
-  EXPECT_EQ(c().Gauge1->value(), 0);
-  EXPECT_EQ(c().Gauge2->value(), 0);
-  EXPECT_FALSE(c().SpeedButton12->isEnabled());
-  form1().show();
-  EXPECT_FALSE(c().ListBox1->isVisible());
-  EXPECT_FALSE(form1().findChild<QWidget*>("SpeedButton8")->isVisible());
-  EXPECT_FALSE(form1().findChild<QWidget*>("SpeedButton14")->isVisible());
-  EXPECT_TRUE(c().ListBox2->isVisible());
-  EXPECT_EQ(c().ListBox2->geometry(), QRect(256, 56, 185, 368));
-  EXPECT_EQ(c().StatusBar1->geometry(), QRect(0, 433, 829, 19));
+  EXPECT_EQ(mainWindow().windowTitle(), "PLATTERWRIGHT V1.2 (plus Deterministic Loader) by brym - press F1 for Help");
+  EXPECT_EQ(mainWindow().minimumSize(), mainWindow().maximumSize());  // fixed size
+  EXPECT_EQ(mainWindow().size(), QSize(829, 452));               // the client area of the 845 x 490 form
+  EXPECT_EQ(c().diskName->text(), "PLATTERWRIGHT");
+  EXPECT_EQ(c().diskId->text(), "V1.2!");
+  EXPECT_EQ(c().interleave->text(), "$0a");
+  EXPECT_TRUE(c().dirEntries->isChecked());
+  EXPECT_TRUE(c().startLastFile->isChecked());
+  EXPECT_EQ(c().startTrack->value(), 1);
+  EXPECT_EQ(c().startTrack->minimum(), 1);
+  EXPECT_EQ(c().startTrack->maximum(), 35);
+  EXPECT_EQ(c().startSector->value(), 0);
+  EXPECT_EQ(c().startSector->maximum(), 21);
+  EXPECT_EQ(c().fileCount->text(), "Files 0");
+  EXPECT_EQ(c().lastBlockBytes->text(), "Last block bytes : 0");
+  EXPECT_EQ(c().diskBlocks->text(), "664");
+  EXPECT_EQ(c().freeBlocks->text(), "664");
+  EXPECT_EQ(c().allocatedBlocks->text(), "0");
+  EXPECT_EQ(c().allFilesGauge->value(), 0);
+  EXPECT_EQ(c().fileGauge->value(), 0);
+  EXPECT_FALSE(c().splitButton->isEnabled());
+  mainWindow().show();
+  EXPECT_FALSE(c().pathList->isVisible());
+  EXPECT_FALSE(mainWindow().findChild<QWidget*>("SpeedButton8")->isVisible());
+  EXPECT_FALSE(mainWindow().findChild<QWidget*>("SpeedButton14")->isVisible());
+  EXPECT_TRUE(c().nameList->isVisible());
+  EXPECT_EQ(c().nameList->geometry(), QRect(256, 56, 185, 368));
+  EXPECT_EQ(c().statusBar->geometry(), QRect(0, 433, 829, 19));
 }
 
 TEST_F(UiTest, ActionsCarryTheirCaptionsHintsAndShortcuts) {
@@ -69,7 +69,7 @@ TEST_F(UiTest, ActionsCarryTheirCaptionsHintsAndShortcuts) {
       {"checkexists", "checkexists", "", {}},
   };
   for (const Row& r : rows) {
-    QAction* a = form1().action(r.name);
+    QAction* a = mainWindow().action(r.name);
     ASSERT_NE(a, nullptr) << r.name;
     EXPECT_EQ(a->text(), r.caption) << r.name;
     EXPECT_EQ(a->statusTip(), r.hint) << r.name;
@@ -77,22 +77,22 @@ TEST_F(UiTest, ActionsCarryTheirCaptionsHintsAndShortcuts) {
     EXPECT_EQ(a->shortcutContext(), Qt::WindowShortcut) << r.name;
   }
   // Buttons bound to an action show its caption.
-  EXPECT_EQ(form1().findChild<QPushButton*>("button_addfile")->text(), "Add File");
+  EXPECT_EQ(mainWindow().findChild<QPushButton*>("button_addfile")->text(), "Add File");
 }
 
 TEST_F(UiTest, HintOfTheControlUnderTheMouseGoesToStatusPanelZero) {
-  form1().show();
-  auto* addButton = form1().findChild<QPushButton*>("button_addfile");
+  mainWindow().show();
+  auto* addButton = mainWindow().findChild<QPushButton*>("button_addfile");
   QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
   QApplication::sendEvent(addButton, &enter);
   EXPECT_EQ(c().statusPanel0->text(), "Ctrl + A");
   QEvent leave(QEvent::Leave);
   QApplication::sendEvent(addButton, &leave);
   EXPECT_EQ(c().statusPanel0->text(), "");
-  QApplication::sendEvent(c().RadioButton1, &enter);
+  QApplication::sendEvent(c().dirLoaderV1, &enter);
   EXPECT_EQ(c().statusPanel0->text(), "Ctrl + 1");
   // Only the registration button shows its hint as a tooltip as well.
-  EXPECT_EQ(c().SpeedButton13->toolTip(),
+  EXPECT_EQ(c().bindButton->toolTip(),
             "Merge D64 projects - to use it you must run Platterwright as administrator!");
   EXPECT_TRUE(addButton->toolTip().isEmpty());
   EXPECT_EQ(c().statusPanel0->width(), 200);
@@ -120,26 +120,26 @@ TEST_F(UiTest, AddingFilesShowsTheFactsOfTheLastOne) {
   int n = 0;
   for (const Case& k : cases) {
     add({program(QString("f%1.prg").arg(n++).toStdString(), k.load, k.size)});
-    EXPECT_EQ(c().StaticText15->text(), k.bytes);
-    EXPECT_EQ(c().StaticText16->text(), k.blocks);
-    EXPECT_EQ(c().StaticText18->text(), k.loadText);
-    EXPECT_EQ(c().StaticText26->text(), k.endText);
-    EXPECT_EQ(c().StaticText5->text(), k.last);
-    EXPECT_EQ(c().Gauge2->value(), QString(k.blocks).toInt());
-    EXPECT_EQ(c().ListBox2->currentRow(), n - 1);
+    EXPECT_EQ(c().fileBytes->text(), k.bytes);
+    EXPECT_EQ(c().fileBlocks->text(), k.blocks);
+    EXPECT_EQ(c().loadAddress->text(), k.loadText);
+    EXPECT_EQ(c().endAddress->text(), k.endText);
+    EXPECT_EQ(c().lastBlockBytes->text(), k.last);
+    EXPECT_EQ(c().fileGauge->value(), QString(k.blocks).toInt());
+    EXPECT_EQ(c().nameList->currentRow(), n - 1);
   }
-  EXPECT_EQ(c().StaticText19->text(), "Files 6");
-  EXPECT_EQ(c().StaticText10->text(), "8");
-  EXPECT_EQ(c().StaticText4->text(), "656");
-  EXPECT_EQ(c().Gauge1->value(), 8 * 256);
-  EXPECT_TRUE(c().SpeedButton12->isEnabled());
+  EXPECT_EQ(c().fileCount->text(), "Files 6");
+  EXPECT_EQ(c().allocatedBlocks->text(), "8");
+  EXPECT_EQ(c().freeBlocks->text(), "656");
+  EXPECT_EQ(c().allFilesGauge->value(), 8 * 256);
+  EXPECT_TRUE(c().splitButton->isEnabled());
   EXPECT_TRUE(port.messages.empty());
   ASSERT_FALSE(port.openRequests.empty());
   EXPECT_EQ(port.openRequests.front().filter,
             "C64 FILES (*.PRG;*.EXO*;*.BIN;*.BMPC64;*.DAT)|*.PRG;*.EXO*;*.BIN;*.BMPC64;*.DAT|ALL FILES (*.*)|*.*");
   EXPECT_TRUE(port.openRequests.front().multiSelect);
-  EXPECT_EQ(c().ListBox2->item(0)->text(), "f0.prg");
-  EXPECT_EQ(c().ListBox1->item(0)->text(), path("f0.prg"));
+  EXPECT_EQ(c().nameList->item(0)->text(), "f0.prg");
+  EXPECT_EQ(c().pathList->item(0)->text(), path("f0.prg"));
 }
 
 TEST_F(UiTest, ADuplicateInTheSelectionStopsTheRestWithItsMessage) {
@@ -148,129 +148,129 @@ TEST_F(UiTest, ADuplicateInTheSelectionStopsTheRestWithItsMessage) {
   add({a, b, d});
   ASSERT_EQ(port.messages.size(), 1u);
   EXPECT_EQ(port.messages[0], b + "\r\rfile is existing !!!\r\rNOT ADDED!!!");
-  ASSERT_EQ(c().ListBox2->count(), 2);
-  EXPECT_EQ(c().ListBox2->item(1)->text(), "a.prg");
+  ASSERT_EQ(c().nameList->count(), 2);
+  EXPECT_EQ(c().nameList->item(1)->text(), "a.prg");
   // Paths differing only in letter case are different entries.
   add({program("B.prg", 0x0801, 300)});
-  EXPECT_EQ(c().ListBox2->count(), 3);
+  EXPECT_EQ(c().nameList->count(), 3);
 }
 
 TEST_F(UiTest, OneBlockOverTheDiskIsReportedAfterTheFiguresAreShownAndTheGaugeStaysFull) {
   // 664 blocks exactly: no message.
   add({program("big.prg", 0x0801, 663 * 254)});
   add({program("one.prg", 0x0801, 254)});
-  EXPECT_EQ(c().StaticText4->text(), "0");
+  EXPECT_EQ(c().freeBlocks->text(), "0");
   EXPECT_TRUE(port.messages.empty());
   add({program("more.prg", 0x0801, 10)});
   ASSERT_EQ(port.messages.size(), 1u);
   EXPECT_EQ(port.messages[0], "ERROR !!! DISK FULL...");
-  EXPECT_EQ(c().StaticText4->text(), "-1");
-  EXPECT_EQ(c().StaticText10->text(), "665");
-  EXPECT_EQ(c().Gauge1->value(), c().Gauge1->maximum());
-  EXPECT_EQ(c().Gauge1->maximum(), 169984);
+  EXPECT_EQ(c().freeBlocks->text(), "-1");
+  EXPECT_EQ(c().allocatedBlocks->text(), "665");
+  EXPECT_EQ(c().allFilesGauge->value(), c().allFilesGauge->maximum());
+  EXPECT_EQ(c().allFilesGauge->maximum(), 169984);
 }
 
 TEST_F(UiTest, AMissingListedFileIsReportedByTheRecount) {
   const QString gone = program("gone.prg", 0x0801, 600);
   add({program("a.prg", 0x0801, 300), gone});
   std::filesystem::remove(gone.toStdString());
-  form1().checkexistsExecute();
+  mainWindow().checkFilesExist();
   ASSERT_EQ(port.messages.size(), 1u);
   EXPECT_EQ(port.messages[0], "FILE IS NOT EXISTS !!!\r\r" + gone);
-  EXPECT_EQ(c().StaticText10->text(), "2");
+  EXPECT_EQ(c().allocatedBlocks->text(), "2");
 }
 
 TEST_F(UiTest, DeletingMovesTheSelectionAsTheListShrinks) {
   add({program("a.prg", 0x0801, 300), program("b.prg", 0x0900, 600), program("c.prg", 0x0A00, 900)});
   // The last of several: the new last is selected.
-  form1().DELFILEExecute();
-  EXPECT_EQ(c().ListBox2->count(), 2);
-  EXPECT_EQ(c().ListBox2->currentRow(), 1);
-  EXPECT_EQ(c().StaticText18->text(), "$0900");
+  mainWindow().onDeleteFile();
+  EXPECT_EQ(c().nameList->count(), 2);
+  EXPECT_EQ(c().nameList->currentRow(), 1);
+  EXPECT_EQ(c().loadAddress->text(), "$0900");
   // Another one: the entry that moved into its place.
-  c().ListBox2->setCurrentRow(0);
-  form1().DELFILEExecute();
-  EXPECT_EQ(c().ListBox2->count(), 1);
-  EXPECT_EQ(c().ListBox2->currentRow(), 0);
-  EXPECT_EQ(c().ListBox2->item(0)->text(), "b.prg");
-  EXPECT_EQ(c().StaticText10->text(), "3");
+  c().nameList->setCurrentRow(0);
+  mainWindow().onDeleteFile();
+  EXPECT_EQ(c().nameList->count(), 1);
+  EXPECT_EQ(c().nameList->currentRow(), 0);
+  EXPECT_EQ(c().nameList->item(0)->text(), "b.prg");
+  EXPECT_EQ(c().allocatedBlocks->text(), "3");
   // The only one: an empty list.
-  form1().DELFILEExecute();
-  EXPECT_EQ(c().ListBox2->count(), 0);
-  EXPECT_EQ(c().ListBox2->currentRow(), -1);
-  EXPECT_EQ(c().StaticText19->text(), "Files 0");
-  EXPECT_EQ(c().StaticText5->text(), "Last block bytes : 0");
-  EXPECT_EQ(c().StaticText26->text(), "");
-  EXPECT_FALSE(c().SpeedButton12->isEnabled());
-  EXPECT_EQ(c().StaticText4->text(), "664");
+  mainWindow().onDeleteFile();
+  EXPECT_EQ(c().nameList->count(), 0);
+  EXPECT_EQ(c().nameList->currentRow(), -1);
+  EXPECT_EQ(c().fileCount->text(), "Files 0");
+  EXPECT_EQ(c().lastBlockBytes->text(), "Last block bytes : 0");
+  EXPECT_EQ(c().endAddress->text(), "");
+  EXPECT_FALSE(c().splitButton->isEnabled());
+  EXPECT_EQ(c().freeBlocks->text(), "664");
   // Nothing selected: nothing happens.
-  form1().DELFILEExecute();
+  mainWindow().onDeleteFile();
   EXPECT_TRUE(port.messages.empty());
 }
 
 TEST_F(UiTest, ShortcutsMoveTheSelectedFileAndKeepItSelected) {
   showActive();
   add({program("a.prg", 0x0801, 300), program("b.prg", 0x0900, 600), program("c.prg", 0x0A00, 900)});
-  c().ListBox2->setFocus();
+  c().nameList->setFocus();
   key(Qt::Key_Up, Qt::ControlModifier);
-  EXPECT_EQ(c().ListBox2->item(1)->text(), "c.prg");
-  EXPECT_EQ(c().ListBox2->currentRow(), 1);
-  EXPECT_EQ(c().StaticText18->text(), "$0A00");
-  EXPECT_EQ(c().ListBox1->item(1)->text(), path("c.prg"));
+  EXPECT_EQ(c().nameList->item(1)->text(), "c.prg");
+  EXPECT_EQ(c().nameList->currentRow(), 1);
+  EXPECT_EQ(c().loadAddress->text(), "$0A00");
+  EXPECT_EQ(c().pathList->item(1)->text(), path("c.prg"));
   key(Qt::Key_Up, Qt::ControlModifier);
   key(Qt::Key_Up, Qt::ControlModifier);  // already first: nothing changes
-  EXPECT_EQ(c().ListBox2->item(0)->text(), "c.prg");
-  EXPECT_EQ(c().ListBox2->currentRow(), 0);
-  c().ListBox2->setCurrentRow(2);
+  EXPECT_EQ(c().nameList->item(0)->text(), "c.prg");
+  EXPECT_EQ(c().nameList->currentRow(), 0);
+  c().nameList->setCurrentRow(2);
   key(Qt::Key_Down, Qt::ControlModifier);  // already last
-  EXPECT_EQ(c().ListBox2->item(2)->text(), "b.prg");
-  c().ListBox2->setCurrentRow(1);
+  EXPECT_EQ(c().nameList->item(2)->text(), "b.prg");
+  c().nameList->setCurrentRow(1);
   key(Qt::Key_Down, Qt::ControlModifier);
-  EXPECT_EQ(c().ListBox2->item(2)->text(), "a.prg");
-  EXPECT_EQ(c().ListBox2->currentRow(), 2);
+  EXPECT_EQ(c().nameList->item(2)->text(), "a.prg");
+  EXPECT_EQ(c().nameList->currentRow(), 2);
   key(Qt::Key_Delete);
-  EXPECT_EQ(c().ListBox2->count(), 2);
+  EXPECT_EQ(c().nameList->count(), 2);
 }
 
 TEST_F(UiTest, CtrlFAndCtrlLOnlyChooseTheStartFile) {
   showActive();
   add({program("a.prg", 0x0801, 300)});
   key(Qt::Key_F, Qt::ControlModifier);
-  EXPECT_TRUE(c().RadioButton4->isChecked());
+  EXPECT_TRUE(c().startFirstFile->isChecked());
   key(Qt::Key_L, Qt::ControlModifier);
-  EXPECT_TRUE(c().RadioButton5->isChecked());
+  EXPECT_TRUE(c().startLastFile->isChecked());
   EXPECT_TRUE(port.saveRequests.empty());  // no build, so no save dialog
-  EXPECT_FALSE(form1().lastBuild().has_value());
-  EXPECT_TRUE(c().Memo1->toPlainText().isEmpty());
+  EXPECT_FALSE(mainWindow().lastBuild().has_value());
+  EXPECT_TRUE(c().includeArea->toPlainText().isEmpty());
 }
 
 TEST_F(UiTest, ClearAllKeepsTheSettingsAndEmptiesTheRest) {
   add({program("a.prg", 0x0801, 3000)});
-  c().Memo1->setPlainText("some text");
-  c().edit1->setText("MY DISK");
-  c().RadioButton2->setChecked(true);
-  form1().clearallExecute();
-  EXPECT_EQ(c().ListBox2->count(), 0);
-  EXPECT_EQ(c().ListBox1->count(), 0);
-  EXPECT_TRUE(c().Memo1->toPlainText().isEmpty());
-  EXPECT_EQ(c().StaticText19->text(), "Files 0");
-  EXPECT_EQ(c().StaticText15->text(), "");
-  EXPECT_EQ(c().Gauge1->value(), 0);
-  EXPECT_EQ(c().Gauge2->value(), 0);
-  EXPECT_EQ(c().StaticText4->text(), "664");
-  EXPECT_EQ(c().edit1->text(), "MY DISK");
-  EXPECT_TRUE(c().RadioButton2->isChecked());
+  c().includeArea->setPlainText("some text");
+  c().diskName->setText("MY DISK");
+  c().dirLoaderV2->setChecked(true);
+  mainWindow().onClearAll();
+  EXPECT_EQ(c().nameList->count(), 0);
+  EXPECT_EQ(c().pathList->count(), 0);
+  EXPECT_TRUE(c().includeArea->toPlainText().isEmpty());
+  EXPECT_EQ(c().fileCount->text(), "Files 0");
+  EXPECT_EQ(c().fileBytes->text(), "");
+  EXPECT_EQ(c().allFilesGauge->value(), 0);
+  EXPECT_EQ(c().fileGauge->value(), 0);
+  EXPECT_EQ(c().freeBlocks->text(), "664");
+  EXPECT_EQ(c().diskName->text(), "MY DISK");
+  EXPECT_TRUE(c().dirLoaderV2->isChecked());
 }
 
 TEST_F(UiTest, FilesDroppedOnTheListAreAddedLikeChosenOnes) {
-  form1().show();
+  mainWindow().show();
   const QString a = program("a.prg", 0x0801, 300), b = program("b.prg", 0x2000, 1000);
   auto drop = [this](const QStringList& files) {
     QMimeData data;
     QList<QUrl> urls;
     for (const QString& f : files) urls << QUrl::fromLocalFile(f);
     data.setUrls(urls);
-    QWidget* target = c().ListBox2->viewport();
+    QWidget* target = c().nameList->viewport();
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
     EXPECT_TRUE(enter.isAccepted());
@@ -278,13 +278,13 @@ TEST_F(UiTest, FilesDroppedOnTheListAreAddedLikeChosenOnes) {
     QApplication::sendEvent(target, &dropEvent);
   };
   drop({a, b});
-  ASSERT_EQ(c().ListBox2->count(), 2);
-  EXPECT_EQ(c().ListBox1->item(1)->text(), b);
-  EXPECT_EQ(c().StaticText18->text(), "$2000");
+  ASSERT_EQ(c().nameList->count(), 2);
+  EXPECT_EQ(c().pathList->item(1)->text(), b);
+  EXPECT_EQ(c().loadAddress->text(), "$2000");
   drop({a});
   ASSERT_EQ(port.messages.size(), 1u);
   EXPECT_EQ(port.messages[0], a + "\r\rfile is existing !!!\r\rNOT ADDED!!!");
-  EXPECT_EQ(c().ListBox2->count(), 2);
+  EXPECT_EQ(c().nameList->count(), 2);
 }
 
 TEST(UiGauge, PositionsOutsideTheRangeAreClamped) {
@@ -312,17 +312,17 @@ TEST(UiTypingLimit, TypingStopsAtTheLimitButProgramTextsStayWhole) {
 TEST_F(UiTest, AnEmptyFileCountsNothingAndSelectingItReportsTheReadError) {
   add({program("a.prg", 0x0801, 300)});
   add({program("empty.prg", 0x0801, 0)});
-  EXPECT_EQ(c().ListBox2->count(), 2);
-  EXPECT_EQ(c().StaticText10->text(), "2");
+  EXPECT_EQ(c().nameList->count(), 2);
+  EXPECT_EQ(c().allocatedBlocks->text(), "2");
   ASSERT_EQ(port.errors.size(), 1u);
   EXPECT_FALSE(port.errors[0].isEmpty());
   // The facts of the file shown before stay.
-  EXPECT_EQ(c().StaticText15->text(), "300");
+  EXPECT_EQ(c().fileBytes->text(), "300");
 }
 
 TEST_F(UiTest, CtrlAOpensTheAddDialogWhileTheListHasTheFocus) {
   showActive();
-  c().ListBox2->setFocus();
+  c().nameList->setFocus();
   key(Qt::Key_A, Qt::ControlModifier);
   ASSERT_EQ(port.openRequests.size(), 1u);
   EXPECT_TRUE(port.openRequests[0].multiSelect);
@@ -332,15 +332,15 @@ TEST_F(UiTest, EditingKeysStayWithAFocusedTextField) {
   showActive();
   // Keys go to the focused control, as the keyboard sends them.
   add({program("a.prg", 0x0801, 300)});
-  c().edit1->setFocus();
-  c().edit1->setCursorPosition(0);
-  QTest::keyClick(c().edit1, Qt::Key_Delete);  // deletes a letter, not the listed file
-  EXPECT_EQ(c().edit1->text(), "LATTERWRIGHT");
-  EXPECT_EQ(c().ListBox2->count(), 1);
-  QTest::keyClick(c().edit1, Qt::Key_A, Qt::ControlModifier);  // selects the field's text
+  c().diskName->setFocus();
+  c().diskName->setCursorPosition(0);
+  QTest::keyClick(c().diskName, Qt::Key_Delete);  // deletes a letter, not the listed file
+  EXPECT_EQ(c().diskName->text(), "LATTERWRIGHT");
+  EXPECT_EQ(c().nameList->count(), 1);
+  QTest::keyClick(c().diskName, Qt::Key_A, Qt::ControlModifier);  // selects the field's text
   EXPECT_TRUE(port.openRequests.size() == 1u);  // only the add above
-  EXPECT_EQ(c().edit1->selectedText(), "LATTERWRIGHT");
-  QTest::keyClick(c().edit1, Qt::Key_D, Qt::ControlModifier);  // not an editing key: the build runs
+  EXPECT_EQ(c().diskName->selectedText(), "LATTERWRIGHT");
+  QTest::keyClick(c().diskName, Qt::Key_D, Qt::ControlModifier);  // not an editing key: the build runs
   EXPECT_EQ(port.saveRequests.size(), 1u);
 }
 
@@ -351,7 +351,7 @@ class WatchingPort final : public pw::ui::DialogPort {
   void message(QWidget*, const QString& text) override {
     messages.push_back(text);
     names.push_back(listedNames());
-    allocated.push_back(form1 != nullptr ? form1->controls().StaticText10->text() : QString());
+    allocated.push_back(mainWindow != nullptr ? mainWindow->controls().allocatedBlocks->text() : QString());
   }
   void error(QWidget*, const QString& text) override { errors.push_back(text); }
   QStringList openFiles(QWidget*, const pw::ui::FileDialogRequest&) override {
@@ -364,12 +364,14 @@ class WatchingPort final : public pw::ui::DialogPort {
 
   QString listedNames() const {
     QStringList shown;
-    if (form1 != nullptr)
-      for (int i = 0; i < form1->controls().ListBox2->count(); ++i) shown << form1->controls().ListBox2->item(i)->text();
+    if (mainWindow != nullptr) {
+      const QListWidget* list = mainWindow->controls().nameList;
+      for (int i = 0; i < list->count(); ++i) shown << list->item(i)->text();
+    }
     return shown.join(',');
   }
 
-  pw::ui::Form1* form1 = nullptr;
+  pw::ui::MainWindow* mainWindow = nullptr;
   std::deque<QStringList> openAnswers;
   std::vector<QString> messages, names, allocated, errors;
 };
@@ -378,11 +380,11 @@ class WatchingPort final : public pw::ui::DialogPort {
 TEST_F(UiTest, RecountMessagesAppearOverTheChangedListAndTheFullDiskOverItsFigures) {
   WatchingPort watch;
   auto own = pw::ui::createWindows(watch);
-  pw::ui::Form1& f = *own->form1;
-  watch.form1 = &f;
+  pw::ui::MainWindow& f = *own->mainWindow;
+  watch.mainWindow = &f;
   auto addVia = [&](const QStringList& files) {
     watch.openAnswers.push_back(files);
-    f.addfileExecute();
+    f.onAddFile();
   };
   const QString gone = program("gone.prg", 0x0801, 300);
   addVia({gone});
@@ -397,26 +399,26 @@ TEST_F(UiTest, RecountMessagesAppearOverTheChangedListAndTheFullDiskOverItsFigur
   EXPECT_EQ(watch.names[0], "gone.prg,a.prg");
   // Moving: the list already shows the new order.
   addVia({program("b.prg", 0x0801, 300)});
-  f.movupExecute();
+  f.onMoveUp();
   EXPECT_EQ(watch.names.back(), "gone.prg,b.prg,a.prg");
-  f.movdownExecute();
+  f.onMoveDown();
   EXPECT_EQ(watch.names.back(), "gone.prg,a.prg,b.prg");
   // Deleting: the entry is gone from the list when the recount reports.
-  f.DELFILEExecute();
+  f.onDeleteFile();
   EXPECT_EQ(watch.names.back(), "gone.prg,a.prg");
   // Loading a project: its second report comes over the whole list.
   std::ofstream(dir / "p.C64LINK", std::ios::binary) << gone.toStdString() << "\r\n" << path("a.prg").toStdString() << "\r\n";
   f.setProjectPath(path("p.C64LINK"));
   watch.messages.clear();
   watch.names.clear();
-  f.LOADFROMPARAMSExecute();
+  f.loadProjectFromPath();
   ASSERT_EQ(watch.messages.size(), 2u);
   EXPECT_EQ(watch.messages[1], "FILE IS NOT EXISTS !!!\r\r" + gone);
   EXPECT_EQ(watch.names[1], "gone.prg,a.prg");
 
   // A file that fills the disk, then a duplicate: the full disk is reported first,
   // over its figures, then the duplicate that ends the command.
-  f.clearallExecute();
+  f.onClearAll();
   watch.messages.clear();
   watch.allocated.clear();
   const QString big = program("big.prg", 0x0801, 665 * 254);

@@ -1,4 +1,4 @@
-#include "ui/unit3.h"
+#include "ui/help_window.h"
 
 #include <QAction>
 #include <QFontDatabase>
@@ -29,8 +29,8 @@ QString helpText() {
   return QString::fromLatin1(reinterpret_cast<const char*>(pw_help_text), static_cast<qsizetype>(pw_help_text_size));
 }
 
-Form3::Form3(QWidget* parent) : QDialog(parent) {
-  setObjectName("Form3");
+HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent) {
+  setObjectName("HelpWindow");
   setWindowTitle("HELP FOR PLATTERWRIGHT AND DETERMINISTIC LOADER");
   setFont(formFont());
   setFixedWidth(kWidth);
@@ -41,35 +41,35 @@ Form3::Form3(QWidget* parent) : QDialog(parent) {
   auto* escape = new QAction("ESCAPE", this);
   escape->setObjectName("ESCAPE");
   escape->setShortcut(QKeySequence(Qt::Key_Escape));
-  connect(escape, &QAction::triggered, this, &Form3::ESCAPEExecute);
+  connect(escape, &QAction::triggered, this, &HelpWindow::onEscape);
   addAction(escape);
 
-  memo1_ = new QPlainTextEdit(this);
-  memo1_->setObjectName("Memo1");
-  memo1_->setReadOnly(true);
-  memo1_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  memo1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  memo1_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-  memo1_->setPlainText(helpText());
+  textView_ = new QPlainTextEdit(this);
+  textView_->setObjectName("Memo1");
+  textView_->setReadOnly(true);
+  textView_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  textView_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  textView_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  textView_->setPlainText(helpText());
 
-  statusBar1_ = new QStatusBar(this);
-  statusBar1_->setObjectName("StatusBar1");
-  statusBar1_->setSizeGripEnabled(false);
-  statusBar1_->addWidget(new StatusPanel(222, statusBar1_));
-  statusBar1_->addWidget(new StatusPanel(50, statusBar1_));
+  statusBar_ = new QStatusBar(this);
+  statusBar_->setObjectName("StatusBar1");
+  statusBar_->setSizeGripEnabled(false);
+  statusBar_->addWidget(new StatusPanel(222, statusBar_));
+  statusBar_->addWidget(new StatusPanel(50, statusBar_));
 
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  layout->addWidget(memo1_, 1);
-  layout->addWidget(statusBar1_);
+  layout->addWidget(textView_, 1);
+  layout->addWidget(statusBar_);
 }
 
-void Form3::showModal() {
+void HelpWindow::showModal() {
   setWindowModality(Qt::ApplicationModal);
   open();
 }
 
-void Form3::ESCAPEExecute() { close(); }
+void HelpWindow::onEscape() { close(); }
 
 }  // namespace pw::ui

@@ -1,5 +1,5 @@
 #pragma once
-// Form1, the main window: the file list and its facts, the settings of the
+// The main window: the file list and its facts, the settings of the
 // disk to build, the include text of the last build, and every command with
 // its window-wide shortcut. The list operations, the project file and the
 // build are the core's; this window holds their state and shows it.
@@ -27,9 +27,9 @@ class QStatusBar;
 
 namespace pw::ui {
 
-class Form2;
-class Form3;
-class Form4;
+class SplitterWindow;
+class HelpWindow;
+class CommandLineWindow;
 class DiskMapWindow;
 
 // The outcome of the last complete build, with the names shown for its files.
@@ -38,22 +38,23 @@ struct LastBuild {
   std::vector<std::string> names;
 };
 
-class Form1 : public QWidget {
+class MainWindow : public QWidget {
   Q_OBJECT
 
  public:
-  explicit Form1(DialogPort& port, QWidget* parent = nullptr);
-  ~Form1() override;
+  explicit MainWindow(DialogPort& port, QWidget* parent = nullptr);
+  ~MainWindow() override;
 
   // The other windows, created after this one; opened from here.
-  void attachWindows(Form2* form2, Form3* form3, Form4* form4, DiskMapWindow* diskMap);
+  void attachWindows(SplitterWindow* splitter, HelpWindow* help, CommandLineWindow* commandLine,
+                     DiskMapWindow* diskMap);
 
   // ---- State the command line sets before the window is shown ----
   void applySettings(const DiskSettings& settings);
   [[nodiscard]] DiskSettings settings() const;
   void setSilent(bool silent) { silentFlag_ = silent; }
   [[nodiscard]] bool silent() const { return silentFlag_; }
-  void setProjectPath(const QString& path) { projectPath_ = path; }  // OpenDialog2's file name
+  void setProjectPath(const QString& path) { projectPath_ = path; }  // the project the command line names
   // The program named in the example command line and in the file-type registration;
   // the running executable unless set.
   void setExecutablePath(const QString& path);
@@ -64,73 +65,73 @@ class Form1 : public QWidget {
   [[nodiscard]] QString includeText() const;
 
   // ---- Actions of the form (window-wide shortcuts) ----
-  void EXITAPPExecute();
-  void addfileExecute();
-  void checkexistsExecute();
-  void DELFILEExecute();
-  void movupExecute();
-  void movdownExecute();
-  void saveprojExecute();
-  void loadprojExecute();
-  void LOADFROMPARAMSExecute();
-  void CREATED64Execute();
-  void SavememoExecute();
-  void staticclearExecute();
-  void SKOJARZExecute();
-  void MAKEWITHOUTExecute();
-  void MAKEV1Execute();
-  void MAKEV2Execute();
-  void clearallExecute();
-  void SETFIRSTFILEExecute();
-  void SETLASTFILEExecute();
-  void check12Execute();
-  void HELPExecute();
+  void onExit();
+  void onAddFile();
+  void checkFilesExist();
+  void onDeleteFile();
+  void onMoveUp();
+  void onMoveDown();
+  void onSaveProject();
+  void onLoadProject();
+  void loadProjectFromPath();
+  void onBuildDisk();
+  void onSaveIncludeText();
+  void clearFileFacts();
+  void onRegisterFileType();
+  void onBuildWithoutDirLoaderAndExit();
+  void onBuildWithDirLoaderV1();
+  void onBuildWithDirLoaderV2();
+  void onClearAll();
+  void onStartWithFirstFile();
+  void onStartWithLastFile();
+  void updateSplitButton();
+  void onHelp();
 
   // ---- Event handlers ----
-  void ListBox2Click();
-  void SpeedButton12Click();  // opens the splitting window
-  void SpeedButton13Click();  // registers the project file type
-  void SpeedButton15Click();  // composes the example command line
-  void DiskMapClick();        // opens the disk map of the last build
+  void onSelectionChanged();    // shows the facts of the selected file
+  void onOpenSplitter();        // opens the splitting window
+  void onBindProjectFiles();    // registers the project file type
+  void onComposeCommandLine();  // composes the example command line
+  void onShowDiskMap();         // opens the disk map of the last build
   // The application's hint handler: panel 0 of the status bar shows the hint.
-  void WYSWNASTAT(const QString& hint);
+  void showHint(const QString& hint);
 
   // Adds files as the add dialog does (also for files dropped on the list).
   void addPaths(const QStringList& paths);
 
   // The controls, for the views of the other windows and for tests.
   struct Controls {
-    QListWidget* ListBox1 = nullptr;  // full paths, hidden
-    QListWidget* ListBox2 = nullptr;  // names
-    QRadioButton* RadioButton1 = nullptr;
-    QRadioButton* RadioButton2 = nullptr;
-    QRadioButton* RadioButton3 = nullptr;
-    QRadioButton* RadioButton7 = nullptr;
-    QRadioButton* RadioButton4 = nullptr;
-    QRadioButton* RadioButton5 = nullptr;
-    QRadioButton* RadioButton6 = nullptr;
-    QSpinBox* SpinEdit1 = nullptr;
-    QSpinBox* SpinEdit2 = nullptr;
-    QLineEdit* edit1 = nullptr;
-    QLineEdit* Edit2 = nullptr;
-    QLineEdit* Edit3 = nullptr;
-    QPlainTextEdit* Memo1 = nullptr;
-    QLabel* StaticText19 = nullptr;  // "Files n"
-    QLabel* StaticText15 = nullptr;  // bytes
-    QLabel* StaticText16 = nullptr;  // blocks
-    QLabel* StaticText18 = nullptr;  // load address
-    QLabel* StaticText26 = nullptr;  // end address
-    QLabel* StaticText5 = nullptr;   // last block bytes
-    QLabel* StaticText3 = nullptr;   // 664
-    QLabel* StaticText4 = nullptr;   // free
-    QLabel* StaticText10 = nullptr;  // allocated
-    QProgressBar* Gauge1 = nullptr;  // all, 0..169984
-    QProgressBar* Gauge2 = nullptr;  // file, 0..664
-    QPushButton* SpeedButton12 = nullptr;  // "Splitting files"
-    QPushButton* SpeedButton13 = nullptr;  // "Bind C64LINK files"
-    QPushButton* SpeedButton15 = nullptr;  // "Build CMD"
-    QPushButton* diskMapButton = nullptr;  // "Disk map"
-    QStatusBar* StatusBar1 = nullptr;
+    QListWidget* pathList = nullptr;  // full paths, hidden
+    QListWidget* nameList = nullptr;  // names
+    QRadioButton* dirLoaderV1 = nullptr;
+    QRadioButton* dirLoaderV2 = nullptr;
+    QRadioButton* noDirLoader = nullptr;
+    QRadioButton* dirEntries = nullptr;
+    QRadioButton* startFirstFile = nullptr;
+    QRadioButton* startLastFile = nullptr;
+    QRadioButton* startOtherSector = nullptr;
+    QSpinBox* startTrack = nullptr;
+    QSpinBox* startSector = nullptr;
+    QLineEdit* diskName = nullptr;
+    QLineEdit* diskId = nullptr;
+    QLineEdit* interleave = nullptr;
+    QPlainTextEdit* includeArea = nullptr;
+    QLabel* fileCount = nullptr;                // "Files n"
+    QLabel* fileBytes = nullptr;
+    QLabel* fileBlocks = nullptr;
+    QLabel* loadAddress = nullptr;
+    QLabel* endAddress = nullptr;
+    QLabel* lastBlockBytes = nullptr;
+    QLabel* diskBlocks = nullptr;               // 664
+    QLabel* freeBlocks = nullptr;
+    QLabel* allocatedBlocks = nullptr;
+    QProgressBar* allFilesGauge = nullptr;      // 0..169984, 1/256 blocks
+    QProgressBar* fileGauge = nullptr;          // 0..664
+    QPushButton* splitButton = nullptr;         // "Splitting files"
+    QPushButton* bindButton = nullptr;          // "Bind C64LINK files"
+    QPushButton* commandLineButton = nullptr;   // "Build CMD"
+    QPushButton* diskMapButton = nullptr;       // "Disk map"
+    QStatusBar* statusBar = nullptr;
     QLabel* statusPanel0 = nullptr;
     QLabel* statusPanel1 = nullptr;
   };
@@ -138,7 +139,7 @@ class Form1 : public QWidget {
   [[nodiscard]] QAction* action(const QString& name) const;
 
  signals:
-  // The program is to end (EXITAPP, MAKEWITHOUT, closing the window).
+  // The program is to end (exit, build-without-loader-and-exit, closing the window).
   void endRequested();
 
  protected:
@@ -161,7 +162,7 @@ class Form1 : public QWidget {
   void createStatusBar();
   void createActions();
   QAction* addAction(const QString& name, const QString& caption, const QString& hint,
-                     const QList<QKeySequence>& shortcuts, void (Form1::*handler)());
+                     const QList<QKeySequence>& shortcuts, void (MainWindow::*handler)());
   QPushButton* actionButton(const QString& actionName, const QRect& geometry);
 
   void rebuildNames();
@@ -175,19 +176,19 @@ class Form1 : public QWidget {
   FileList list_;
   bool silentFlag_ = false;
   bool batchFlag_ = false;
-  QString projectPath_;   // OpenDialog2
-  QString projectSaveName_;  // SaveDialog2
-  QString d64Name_;       // SaveDialog1
-  QString incName_;       // SaveDialog3
+  QString projectPath_;      // the project to load
+  QString projectSaveName_;  // last name the project was saved under
+  QString d64Name_;          // last image name
+  QString incName_;          // last include file name
   std::optional<LastBuild> lastBuild_;
   bool ending_ = false;
   QString executablePath_;
 
   Controls c_;
   QList<QAction*> actions_;
-  Form2* form2_ = nullptr;
-  Form3* form3_ = nullptr;
-  Form4* form4_ = nullptr;
+  SplitterWindow* splitter_ = nullptr;
+  HelpWindow* help_ = nullptr;
+  CommandLineWindow* commandLine_ = nullptr;
   DiskMapWindow* diskMap_ = nullptr;
 };
 
