@@ -2,10 +2,12 @@
 // serial bus, VIA 2 on the disk mechanism.
 //
 // Modelled:
-// - Memory map: RAM $0000-$07FF, VIA 1 at $1800-$1BFF and VIA 2 at $1C00-$1FFF (each
-//   register repeated every 16 bytes), the ROM at $C000-$FFFF and again at $8000-$BFFF
-//   (A14 is not decoded), $2000-$7FFF repeating $0000-$1FFF. $0800-$17FF is open bus
-//   (reads give the high byte of the address).
+// - Memory map as the address decoding gives it: A15 set selects the 16 KiB ROM, at
+//   $C000-$FFFF and again at $8000-$BFFF (A14 is not decoded); a write there reaches no
+//   chip. With A15 clear, A13-A14 are not decoded ($2000-$7FFF repeat $0000-$1FFF) and
+//   A10-A12 pick RAM $0000-$07FF, VIA 1 at $1800-$1BFF and VIA 2 at $1C00-$1FFF (each
+//   register repeated every 16 bytes). $0800-$17FF is open bus (reads give the high byte
+//   of the address, the last byte the processor fetched for an absolute access).
 // - VIA 1 port B: PB0 DATA in, PB2 CLK in, PB7 ATN in (1 = line low), PB1 DATA out, PB3 CLK
 //   out, PB4 ATN acknowledge (1 pulls / drives the gate), PB5-6 the device number jumpers
 //   (00 = device 8). CA1 sees ATN (high while asserted). Port A bit 5 selects the 2 MHz
@@ -291,6 +293,7 @@ class Drive1541 {
   void updateIrq() { cpu.setIrq(via1.irq() || via2.irq()); }
 
   void writeIo(uint16_t addr, uint8_t v) {
+    if (addr & 0x8000) return;  // ROM: the write reaches no chip
     addr &= 0x1FFF;
     if (addr < kRamSize) {
       ram[addr] = v;

@@ -886,9 +886,9 @@ TALK    jmp NOTPRESENT          ; A = device number
 * = $ED0C
 LISTEN  jmp NOTPRESENT          ; A = device number
 * = $EDB9
-SECOND  rts                     ; A = secondary address after LISTEN
+SECOND  jmp NOTPRESENT          ; A = secondary address after LISTEN
 * = $EDC7
-TKSA    rts                     ; A = secondary address after TALK
+TKSA    jmp NOTPRESENT          ; A = secondary address after TALK
 * = $EDDD
 CIOUT   clc                     ; A = byte to the listener
         rts

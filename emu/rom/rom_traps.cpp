@@ -31,23 +31,39 @@ void setStatus(C64& m, uint8_t bits) {
 }
 
 // ---- C64 KERNAL: serial bus byte routines ---------------------------------
+// A device that does not answer a byte sent under ATN: the KERNAL ORs "device not present"
+// into the status and returns with that value's flags, so N is set.
+void notPresent(C64& m) {
+  setStatus(m, kStatusNotPresent);
+  m.cpu.p = static_cast<uint8_t>((m.cpu.p & ~M6502::Z) | M6502::N);
+}
 bool trapListen(void* ctx, C64& m) {
-  if (!linkOf(ctx).listen(m.cpu.a)) setStatus(m, kStatusNotPresent);
+  if (!linkOf(ctx).listen(m.cpu.a)) notPresent(m);
   c64Return(m);
   return true;
 }
 bool trapTalk(void* ctx, C64& m) {
-  if (!linkOf(ctx).talk(m.cpu.a)) setStatus(m, kStatusNotPresent);
+  if (!linkOf(ctx).talk(m.cpu.a)) notPresent(m);
   c64Return(m);
   return true;
 }
+// SECOND and TKSA send the secondary address under ATN to the device addressed before; a
+// device that is there holds DATA low, which the routine's last read of the port leaves in N.
 bool trapSecond(void* ctx, C64& m) {
-  linkOf(ctx).second(m.cpu.a);
+  SerialByteLink& link = linkOf(ctx);
+  if (link.listening()) {
+    link.second(m.cpu.a);
+    m.cpu.p = static_cast<uint8_t>(m.cpu.p & ~M6502::N);
+  } else {
+    notPresent(m);
+  }
   c64Return(m);
   return true;
 }
 bool trapTksa(void* ctx, C64& m) {
-  linkOf(ctx).tksa(m.cpu.a);
+  SerialByteLink& link = linkOf(ctx);
+  if (link.talking()) link.tksa(m.cpu.a);
+  else notPresent(m);
   c64Return(m);
   return true;
 }

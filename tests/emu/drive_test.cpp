@@ -239,5 +239,79 @@ TEST_F(DriveTest, FastClockOfA1571HalvesTheCycleTime) {
   EXPECT_FALSE(drive.fastClock());
 }
 
+// The address decoding: with A15 clear, A13-A14 are not decoded and A10-A12 pick RAM and the
+// VIAs; with A15 set, the ROM (A14 not decoded either).
+TEST_F(DriveTest, MemoryMapRepeatsRamViasAndRomWhereTheDecodingIgnoresLines) {
+  std::vector<uint8_t> image(Drive1541::kRomSize);
+  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(i * 13 + (i >> 8));
+  ASSERT_TRUE(drive.loadRom(image));
+  struct Alias {
+    uint16_t mirror, base;
+  };
+  const Alias ram[] = {{0x2000, 0x0000}, {0x27FF, 0x07FF}, {0x4123, 0x0123}, {0x6456, 0x0456}, {0x67FF, 0x07FF}};
+  uint8_t value = 0x11;
+  for (const Alias& a : ram) {
+    SCOPED_TRACE(a.mirror);
+    drive.write(a.mirror, value);
+    EXPECT_EQ(drive.ram[a.base], value);
+    drive.ram[a.base] = static_cast<uint8_t>(value + 1);
+    EXPECT_EQ(drive.read(a.mirror), value + 1);
+    value = static_cast<uint8_t>(value + 0x22);
+  }
+  // VIA registers through their mirrors: DDR A of each VIA.
+  struct ViaAlias {
+    uint16_t addr;
+    Via6522* via;
+  };
+  const ViaAlias vias[] = {{0x1803, &drive.via1}, {0x1813, &drive.via1}, {0x1BF3, &drive.via1}, {0x3803, &drive.via1},
+                           {0x7BF3, &drive.via1}, {0x1C03, &drive.via2}, {0x1C13, &drive.via2}, {0x1FF3, &drive.via2},
+                           {0x5C03, &drive.via2}, {0x7FF3, &drive.via2}};
+  for (const ViaAlias& a : vias) {
+    SCOPED_TRACE(a.addr);
+    drive.write(a.addr, value);
+    EXPECT_EQ(a.via->ddra(), value);
+    EXPECT_EQ(drive.read(a.addr), value);
+    value = static_cast<uint8_t>(value + 0x35);
+  }
+  // Open bus between RAM and VIA 1.
+  EXPECT_EQ(drive.read(0x0800), 0x08);
+  EXPECT_EQ(drive.read(0x17FF), 0x17);
+  EXPECT_EQ(drive.read(0x3456), 0x14);
+  // The ROM at $C000-$FFFF and at $8000-$BFFF.
+  for (uint32_t offset : {0x0000u, 0x0001u, 0x1802u, 0x1FFFu, 0x2000u, 0x3FFFu}) {
+    SCOPED_TRACE(offset);
+    EXPECT_EQ(drive.read(static_cast<uint16_t>(0xC000 + offset)), image[offset]);
+    EXPECT_EQ(drive.read(static_cast<uint16_t>(0x8000 + offset)), image[offset]);
+  }
+}
+
+TEST_F(DriveTest, WritesToTheRomAddressesChangeNothing) {
+  // The CPU stores to ROM addresses whose low bits name RAM, VIA 1 and VIA 2.
+  boot({0xA9, 0x5A,        // C000 LDA #$5A
+        0x8D, 0x00, 0xC0,  // C002 STA $C000   low bits: RAM $0000
+        0x8D, 0x10, 0xC0,  // C005 STA $C010   RAM $0010
+        0x8D, 0xFF, 0xC7,  // C008 STA $C7FF   RAM $07FF
+        0x8D, 0x02, 0x98,  // C00B STA $9802   VIA 1 DDR B
+        0x8D, 0x03, 0xD8,  // C00E STA $D803   VIA 1 DDR A
+        0x8D, 0x02, 0x9C,  // C011 STA $9C02   VIA 2 DDR B
+        0x8D, 0x0E, 0xFC,  // C014 STA $FC0E   VIA 2 IER
+        0x8D, 0xFF, 0xFF,  // C017 STA $FFFF
+        0x8D, 0x00, 0x80,  // C01A STA $8000
+        0x4C, 0x1D, 0xC0}); // C01D JMP C01D
+  const std::vector<uint8_t> romBefore(drive.rom.begin(), drive.rom.end());
+  drive.ram.fill(0);
+  runUntil(0xC01D, 200);
+  EXPECT_EQ(drive.ram[0x0000], 0);
+  EXPECT_EQ(drive.ram[0x0010], 0);
+  EXPECT_EQ(drive.ram[0x07FF], 0);
+  EXPECT_EQ(drive.via1.ddrb(), 0);
+  EXPECT_EQ(drive.via1.ddra(), 0);
+  EXPECT_EQ(drive.via2.ddrb(), 0);
+  EXPECT_EQ(drive.read(0x1C0E), 0x80);  // no interrupt enabled
+  EXPECT_TRUE(std::equal(romBefore.begin(), romBefore.end(), drive.rom.begin()));
+  EXPECT_EQ(drive.read(0xC000), 0xA9);
+  EXPECT_EQ(drive.read(0x8001), 0x5A);
+}
+
 }  // namespace
 }  // namespace pw::emu

@@ -96,5 +96,52 @@ TEST_F(HarnessTest, TracesInstructionsAndLines) {
   EXPECT_NE(text.find("ATN=low"), std::string::npos);
 }
 
+// A program that looks for drives 8-11 as demos do: LISTEN, SECOND with the N flag kept,
+// UNLSN, then the status; and the same with TALK / TKSA / UNTLK.
+TEST_F(HarnessTest, DevicesThatDoNotAnswerAreReportedByTheSerialRoutines) {
+  const std::vector<uint8_t> prg = {
+      0x00, 0xC0,
+      0x85, 0xFB,        // C000 STA $FB       device
+      0xA9, 0x00,        // C002 LDA #0
+      0x85, 0x90,        // C004 STA $90
+      0xA5, 0xFB,        // C006 LDA $FB
+      0x20, 0xB1, 0xFF,  // C008 JSR LISTEN
+      0xA9, 0x6F,        // C00B LDA #$6F
+      0x20, 0x93, 0xFF,  // C00D JSR SECOND
+      0x08,              // C010 PHP
+      0x68,              // C011 PLA
+      0x8D, 0x00, 0xC1,  // C012 STA $C100    P after SECOND
+      0x20, 0xAE, 0xFF,  // C015 JSR UNLSN
+      0xA5, 0x90,        // C018 LDA $90
+      0x8D, 0x01, 0xC1,  // C01A STA $C101    status after LISTEN/SECOND/UNLSN
+      0xA9, 0x00,        // C01D LDA #0
+      0x85, 0x90,        // C01F STA $90
+      0xA5, 0xFB,        // C021 LDA $FB
+      0x20, 0xB4, 0xFF,  // C023 JSR TALK
+      0xA9, 0x6F,        // C026 LDA #$6F
+      0x20, 0x96, 0xFF,  // C028 JSR TKSA
+      0x20, 0xAB, 0xFF,  // C02B JSR UNTLK
+      0xA5, 0x90,        // C02E LDA $90
+      0x8D, 0x02, 0xC1,  // C030 STA $C102    status after TALK/TKSA/UNTLK
+      0x60,              // C033 RTS
+  };
+  ASSERT_EQ(h.loadProgram(prg), 0xC000);
+  h.run(2'000'000);  // the DOS has started
+  struct Probe {
+    uint8_t device;
+    bool present;
+  };
+  for (const Probe& p : {Probe{8, true}, Probe{9, false}, Probe{10, false}, Probe{11, false}}) {
+    SCOPED_TRACE(p.device);
+    h.loadAt(0xC100, std::vector<uint8_t>{0x55, 0x55, 0x55});
+    const CallResult r = h.call(0xC000, p.device, 0, 0, 5'000'000);
+    ASSERT_TRUE(r.returned);
+    const std::vector<uint8_t> got = h.c64Ram(0xC100, 3);
+    EXPECT_EQ((got[0] & M6502::N) != 0, !p.present) << "N after SECOND";
+    EXPECT_EQ(got[1] & 0x80, p.present ? 0 : 0x80) << "status after LISTEN";
+    EXPECT_EQ(got[2] & 0x80, p.present ? 0 : 0x80) << "status after TALK";
+  }
+}
+
 }  // namespace
 }  // namespace pw::emu
