@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/export_loader_subcommand.h"
 #include "app/sibling_program.h"
 #include "app/subcommands.h"
 #include "files/message_port.h"
@@ -23,6 +24,9 @@ int main(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   pw::StderrMessages messages;
+
+  if (!args.empty() && args.front() == "export-loader")
+    return pw::app::runExportLoader(std::vector<std::string>(args.begin() + 1, args.end()), messages);
 
   // "build", "split", ... as the first argument: the subcommand line.
   if (pw::subcommandOf(args) != pw::Subcommand::None)

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "files/display_text.h"
 #include "loader/pages.h"
 #include "loader/relocate.h"
 

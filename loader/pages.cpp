@@ -1,6 +1,6 @@
 #include "loader/pages.h"
 
-#include <cstdio>
+#include "files/display_text.h"
 
 namespace pw {
 
@@ -13,12 +13,6 @@ std::vector<unsigned> offeredPages(std::size_t size, const PageRun (&runs)[2]) {
 
 std::vector<unsigned> installerPages(std::size_t installerSize) { return offeredPages(installerSize, kInstallerRuns); }
 std::vector<unsigned> loaderPages(std::size_t loaderSize) { return offeredPages(loaderSize, kLoaderRuns); }
-
-std::string addressText(unsigned address) {
-  char text[8];
-  std::snprintf(text, sizeof text, "$%04X", address & 0xFFFFu);
-  return text;
-}
 
 std::string offeredRangesText(const std::vector<unsigned>& pages) {
   std::string text;

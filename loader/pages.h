@@ -24,9 +24,6 @@ inline constexpr PageRun kLoaderRuns[2] = {{0x0300, 0xD000}, {0xE100, 0x10000}};
 [[nodiscard]] std::vector<unsigned> installerPages(std::size_t installerSize);
 [[nodiscard]] std::vector<unsigned> loaderPages(std::size_t loaderSize);
 
-// "$0900": "$" and four upper-case hexadecimal digits.
-[[nodiscard]] std::string addressText(unsigned address);
-
 // The offered addresses as ranges of consecutive pages: "$0900-$9A00, $C000-$CA00".
 [[nodiscard]] std::string offeredRangesText(const std::vector<unsigned>& pages);
 

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+#include "resources/resource_names.h"
+
 // The template images, produced by pw_make_templates at build time.
 extern const unsigned char pw_template_diskd64[];
 extern const std::size_t pw_template_diskd64_size;
@@ -26,21 +28,11 @@ const std::array<NamedTemplate, 3> kTemplates{{
     {"diskd364", pw_template_diskd364, &pw_template_diskd364_size},
 }};
 
-bool equalsIgnoringCase(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::span<const std::uint8_t> findTemplate(std::string_view name) {
   for (const NamedTemplate& t : kTemplates) {
-    if (equalsIgnoringCase(name, t.name)) return {reinterpret_cast<const std::uint8_t*>(t.bytes), *t.size};
+    if (resourceNameMatches(name, t.name)) return {reinterpret_cast<const std::uint8_t*>(t.bytes), *t.size};
   }
   return {};
 }

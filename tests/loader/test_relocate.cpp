@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "files/display_text.h"
 #include "loader/pages.h"
 #include "loader/relocate.h"
 #include "pair_files.h"

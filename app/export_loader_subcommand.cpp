@@ -1,0 +1,108 @@
+#include "app/export_loader_subcommand.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "app/subcommands.h"
+#include "loader/carried_builds.h"
+#include "loader/export.h"
+
+namespace pw::app {
+
+namespace {
+
+struct ExportLoaderLine {
+  LoaderExportChoice choice;
+  std::string outputDir = ".";
+  bool help = false;
+  std::string error;  // a usage problem
+};
+
+std::optional<unsigned> hexDigits(const std::string& digits) {
+  if (digits.empty() || digits.size() > 8) return std::nullopt;
+  unsigned long value = 0;
+  for (char c : digits) {
+    int d = -1;
+    if (c >= '0' && c <= '9') d = c - '0';
+    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+    if (d < 0) return std::nullopt;
+    value = value * 16 + static_cast<unsigned long>(d);
+  }
+  return static_cast<unsigned>(value);
+}
+
+// "$C000", "0xC000" or "0XC000": a C64 address written in hexadecimal.
+std::optional<unsigned> address(const std::string& text) {
+  if (text.size() > 1 && text[0] == '$') return hexDigits(text.substr(1));
+  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) return hexDigits(text.substr(2));
+  return std::nullopt;
+}
+
+ExportLoaderLine parse(const std::vector<std::string>& args) {
+  ExportLoaderLine line;
+  for (std::size_t i = 0; i < args.size() && line.error.empty(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      line.help = true;
+      continue;
+    }
+    if (a == "--no-2mhz") {
+      line.choice.twoMhz = false;
+      continue;
+    }
+    if (a != "--installer" && a != "--loader" && a != "--output-dir") {
+      line.error = a.rfind("--", 0) == 0 ? "Unknown option " + a + "." : "Unexpected argument " + a + ".";
+      continue;
+    }
+    if (i + 1 >= args.size()) {
+      line.error = "The option " + a + " needs a value.";
+      continue;
+    }
+    const std::string& value = args[++i];
+    if (a == "--output-dir") {
+      line.outputDir = value;
+      continue;
+    }
+    const auto start = address(value);
+    if (!start) {
+      line.error = "The option " + a + " needs a hexadecimal address with \"$\" or \"0x\" (e.g. $0900), not " + value + ".";
+      continue;
+    }
+    (a == "--installer" ? line.choice.installerStart : line.choice.loaderStart) = *start;
+  }
+  return line;
+}
+
+}  // namespace
+
+int runExportLoader(const std::vector<std::string>& args, MessagePort& messages) {
+  const ExportLoaderLine line = parse(args);
+  if (line.help) {
+    std::printf("Usage:\n%s", kExportLoaderUsage);
+    return kExitSuccess;
+  }
+  if (!line.error.empty()) {
+    messages.show(line.error + "\n\nUsage:\n" + kExportLoaderUsage);
+    return kExitUsage;
+  }
+  const auto pairs = carriedLoaderPairs();
+  if (!pairs) {
+    messages.show("This program carries no loader builds: the installation is incomplete.");
+    return kExitFailure;
+  }
+  const LoaderExport ready = prepareLoaderExport(*pairs, line.choice);
+  if (ready.status != LoaderExport::Status::Ready) {
+    messages.show(ready.message);
+    return kExitFailure;
+  }
+  const LoaderExportWrite written = writeLoaderExport(ready, line.outputDir);
+  if (written.error) {
+    messages.show(written.error->text +
+                  (written.installerWritten ? " " + written.installerPath + " was written." : std::string()));
+    return kExitFailure;
+  }
+  return kExitSuccess;
+}
+
+}  // namespace pw::app

@@ -1,0 +1,30 @@
+#include "loader/carried_builds.h"
+
+#include <span>
+#include <vector>
+
+#include "resources/loader_builds.h"
+
+namespace pw {
+
+namespace {
+
+std::optional<std::vector<std::uint8_t>> carried(const char* name) {
+  const std::span<const std::uint8_t> bytes = findLoaderBuild(name);
+  if (bytes.empty()) return std::nullopt;
+  return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+std::optional<LoaderPairs> carriedLoaderPairs() {
+  auto inst0900 = carried("inst_0900");
+  auto inst0a00 = carried("inst_0a00");
+  auto ldr0900 = carried("ldr_0900");
+  auto ldr0a00 = carried("ldr_0a00");
+  if (!inst0900 || !inst0a00 || !ldr0900 || !ldr0a00) return std::nullopt;
+  return LoaderPairs{BuildPair{std::move(*inst0900), std::move(*inst0a00)},
+                     BuildPair{std::move(*ldr0900), std::move(*ldr0a00)}};
+}
+
+}  // namespace pw

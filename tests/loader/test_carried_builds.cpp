@@ -1,0 +1,121 @@
+// The four builds the program carries, and what relocation makes of them at
+// every page it offers.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "files/display_text.h"
+#include "loader/carried_builds.h"
+#include "loader/pages.h"
+#include "loader/relocate.h"
+#include "resources/loader_builds.h"
+
+namespace pw {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes assembled(const std::string& name) {
+  std::ifstream in(std::string(PW_LOADER_BUILDS_DIR) + "/" + name + ".prg", std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(CarriedLoaderBuilds, AreTheAssembledBuildsFoundByNameInAnyCase) {
+  for (const char* name : {"inst_0900", "inst_0a00", "ldr_0900", "ldr_0a00"}) {
+    const Bytes expected = assembled(name);
+    ASSERT_GT(expected.size(), 2u) << name;
+    std::string upper = upperCaseAscii(name);
+    std::string mixed = name;
+    mixed[0] = static_cast<char>(mixed[0] - 'a' + 'A');
+    for (const std::string& asked : {std::string(name), upper, mixed}) {
+      const auto found = findLoaderBuild(asked);
+      EXPECT_EQ(Bytes(found.begin(), found.end()), expected) << asked;
+    }
+  }
+  for (const char* unknown : {"inst_0b00", "ldr", "", "inst_0900.prg", "diskd64"})
+    EXPECT_TRUE(findLoaderBuild(unknown).empty()) << unknown;
+}
+
+struct Program {
+  const char* name;
+  BuildPair LoaderPairs::*pair;
+  std::vector<unsigned> (*pages)(std::size_t);
+};
+const Program kPrograms[] = {
+    {"installer", &LoaderPairs::installer, &installerPages},
+    {"loader", &LoaderPairs::loader, &loaderPages},
+};
+
+TEST(CarriedLoaderBuilds, RelocatedToTheirOwnPagesTheyAreTheBuildsByteForByte) {
+  const auto pairs = carriedLoaderPairs();
+  ASSERT_TRUE(pairs.has_value());
+  for (const Program& p : kPrograms) {
+    const BuildPair& pair = (*pairs).*p.pair;
+    EXPECT_EQ(relocateToPage(pair, 0x0900).image, pair.first) << p.name;
+    EXPECT_EQ(relocateToPage(pair, 0x0A00).image, pair.second) << p.name;
+  }
+}
+
+// The moved bytes are high bytes of addresses in the program (or the buffer
+// page below the loader): at every offered page each stays within $01..$FF
+// and the same distance from the page as in the $0900 build.
+TEST(CarriedLoaderBuilds, NoMovedByteWrapsOrBecomesZeroAtAnyOfferedPage) {
+  const auto pairs = carriedLoaderPairs();
+  ASSERT_TRUE(pairs.has_value());
+  for (const Program& p : kPrograms) {
+    const BuildPair& pair = (*pairs).*p.pair;
+    const auto positions = relocationPositions(pair);
+    const auto pages = p.pages(pair.first.size());
+    ASSERT_FALSE(pages.empty()) << p.name;
+    for (unsigned start : pages) {
+      const Relocated r = relocateToPage(pair, start);
+      ASSERT_TRUE(r.ok()) << p.name << " at " << addressText(start) << ": " << r.error;
+      for (std::size_t i : positions) {
+        const int fromPage = static_cast<int>(pair.first[i]) - 0x09;
+        ASSERT_NE(r.image[i], 0x00) << p.name << " at " << addressText(start) << " offset " << i;
+        ASSERT_EQ(r.image[i], (start >> 8) + fromPage) << p.name << " at " << addressText(start) << " offset " << i;
+      }
+    }
+  }
+}
+
+unsigned operandAt(const Bytes& image, std::size_t offset) { return image[offset] | (image[offset + 1] << 8); }
+
+// Where a JMP of the first bytes points, as an offset into the program's code.
+long jumpTarget(const Bytes& image, std::size_t entry, unsigned start) {
+  const std::size_t at = 2 + 3 * entry;
+  if (image.size() < at + 3 || image[at] != 0x4C) return -1;
+  return static_cast<long>(operandAt(image, at + 1)) - static_cast<long>(start);
+}
+
+TEST(CarriedLoaderBuilds, FirstBytesJumpIntoTheRelocatedCode) {
+  const auto pairs = carriedLoaderPairs();
+  ASSERT_TRUE(pairs.has_value());
+  const long installerCode = static_cast<long>(pairs->installer.first.size()) - 2;
+  const long loaderCode = static_cast<long>(pairs->loader.first.size()) - 2;
+  // The installer's entry is one JMP; the loader's table holds four (+0, +3, +6, +9).
+  for (unsigned start : {0x0900u, 0xC000u, installerPages(pairs->installer.first.size()).back()}) {
+    const Bytes image = relocateToPage(pairs->installer, start).image;
+    ASSERT_EQ(image[1], start >> 8);
+    const long target = jumpTarget(image, 0, start);
+    EXPECT_GE(target, 3) << "installer at " << addressText(start);
+    EXPECT_LT(target, installerCode) << "installer at " << addressText(start);
+    EXPECT_EQ(target, jumpTarget(pairs->installer.first, 0, 0x0900));
+  }
+  for (unsigned start : {0x0300u, 0xE100u, loaderPages(pairs->loader.first.size()).back()}) {
+    const Bytes image = relocateToPage(pairs->loader, start).image;
+    ASSERT_EQ(image[1], start >> 8);
+    for (std::size_t entry = 0; entry < 4; ++entry) {
+      const long target = jumpTarget(image, entry, start);
+      EXPECT_GE(target, 12) << "loader at " << addressText(start) << " entry " << entry;
+      EXPECT_LT(target, loaderCode) << "loader at " << addressText(start) << " entry " << entry;
+      EXPECT_EQ(target, jumpTarget(pairs->loader.first, entry, 0x0900)) << "entry " << entry;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pw

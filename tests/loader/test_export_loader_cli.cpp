@@ -1,0 +1,163 @@
+// Black-box tests of `platterwright export-loader`: the real program in a
+// temporary folder, its files compared with the carried builds moved by the
+// library, its exit statuses, and nothing written when it refuses.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "loader/carried_builds.h"
+#include "loader/relocate.h"
+#include "test_folder.h"
+
+namespace pw {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TestFolder;
+using Bytes = std::vector<std::uint8_t>;
+
+struct ProgramRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string slurp(const fs::path& p) {
+  const auto b = TestFolder::read(p.string());
+  return std::string(b.begin(), b.end());
+}
+
+// Runs the program in `folder` with its output captured beside the folder, so
+// the folder holds only what the program wrote.
+ProgramRun exportLoader(const TestFolder& folder, const std::vector<std::string>& args) {
+  const fs::path outPath = folder.dir().string() + ".stdout";
+  const fs::path errPath = folder.dir().string() + ".stderr";
+  const std::string binary = PW_APP_BINARY;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(folder.dir().c_str()) != 0) _exit(120);
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0 || err < 0) _exit(121);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<char*> argv{const_cast<char*>(binary.c_str()), const_cast<char*>("export-loader")};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(122);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ProgramRun r;
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.out = slurp(outPath);
+  r.err = slurp(errPath);
+  fs::remove(outPath);
+  fs::remove(errPath);
+  return r;
+}
+
+std::vector<std::string> filesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+const LoaderPairs& pairs() {
+  static const LoaderPairs carried = *carriedLoaderPairs();
+  return carried;
+}
+
+Bytes relocated(const BuildPair& pair, unsigned start) { return relocateToPage(pair, start).image; }
+
+TEST(ExportLoaderCommand, DefaultsWriteInst0900AndLdr0300IntoTheCurrentFolder) {
+  TestFolder dir;
+  const ProgramRun r = exportLoader(dir, {});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(filesIn(dir.dir()), (std::vector<std::string>{"inst0900.prg", "ldr0300.prg"}));
+  EXPECT_EQ(TestFolder::read(dir.path("inst0900.prg")), pairs().installer.first);
+  EXPECT_EQ(TestFolder::read(dir.path("ldr0300.prg")), relocated(pairs().loader, 0x0300));
+}
+
+TEST(ExportLoaderCommand, AddressesInBothSpellingsGiveTheRelocatedBuilds) {
+  struct Case {
+    std::string installer, loader;
+    unsigned inst, ldr;
+  };
+  const std::vector<Case> cases = {
+      {"$C000", "$E100", 0xC000, 0xE100},
+      {"0xc000", "0XE100", 0xC000, 0xE100},
+      {"$0a00", "0x0A00", 0x0A00, 0x0A00},
+      {"$2000", "$0400", 0x2000, 0x0400},
+  };
+  for (const Case& c : cases) {
+    TestFolder dir;
+    const ProgramRun r = exportLoader(dir, {"--installer", c.installer, "--loader", c.loader, "--output-dir", "out"});
+    // The output folder must exist: it is not created.
+    EXPECT_EQ(r.exitCode, 1) << c.installer;
+    fs::create_directory(dir.path("out"));
+    const ProgramRun again = exportLoader(dir, {"--loader", c.loader, "--output-dir", "out", "--installer", c.installer});
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    const std::string inst = dir.path("out/" + proposedInstallerName(c.inst) + ".prg");
+    const std::string ldr = dir.path("out/" + proposedLoaderName(c.ldr) + ".prg");
+    EXPECT_EQ(TestFolder::read(inst), relocated(pairs().installer, c.inst)) << c.installer;
+    EXPECT_EQ(TestFolder::read(ldr), relocated(pairs().loader, c.ldr)) << c.loader;
+    EXPECT_EQ(filesIn(dir.dir()).size(), 3u) << "the folder and the two files";
+  }
+}
+
+TEST(ExportLoaderCommand, AStartNotOfferedIsRefusedWithTheRangesAndNothingWritten) {
+  const std::vector<std::vector<std::string>> refused = {
+      {"--installer", "$0800"}, {"--installer", "$A000"}, {"--installer", "$0901"},  {"--installer", "$D000"},
+      {"--loader", "$0200"},    {"--loader", "$D000"},    {"--loader", "0xE000"},    {"--loader", "$10000"},
+  };
+  for (const auto& args : refused) {
+    TestFolder dir;
+    fs::create_directory(dir.path("out"));
+    std::vector<std::string> line = args;
+    line.insert(line.end(), {"--output-dir", "out"});
+    const ProgramRun r = exportLoader(dir, line);
+    EXPECT_EQ(r.exitCode, 1) << args[1];
+    EXPECT_EQ(filesIn(dir.dir()), std::vector<std::string>{"out"}) << args[1];
+    const bool installer = args[0] == "--installer";
+    EXPECT_NE(r.err.find(installer ? "installer cannot start" : "loader cannot start"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(installer ? "$0900-$" : "$0300-$"), std::string::npos) << "names the ranges: " << r.err;
+  }
+}
+
+TEST(ExportLoaderCommand, UsageProblemsExitTwoAndHelpExitsZero) {
+  const std::vector<std::vector<std::string>> usage = {
+      {"--installer"}, {"--installer", "C000"}, {"--installer", "49152"}, {"--loader", "$"},
+      {"--loader", "$12G0"}, {"--output"}, {"extra"}, {"--installer", "$123456789"},
+  };
+  for (const auto& args : usage) {
+    TestFolder dir;
+    const ProgramRun r = exportLoader(dir, args);
+    EXPECT_EQ(r.exitCode, 2) << args.back();
+    EXPECT_TRUE(filesIn(dir.dir()).empty()) << args.back();
+    EXPECT_NE(r.err.find("export-loader"), std::string::npos) << r.err;
+  }
+  TestFolder dir;
+  const ProgramRun help = exportLoader(dir, {"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("--no-2mhz"), std::string::npos) << help.out;
+  EXPECT_TRUE(filesIn(dir.dir()).empty());
+}
+
+TEST(ExportLoaderCommand, AnEarlierFileOfTheSameNameIsReplacedWhole) {
+  TestFolder dir;
+  dir.raw("inst0900.prg", Bytes(5000, 0xEE));
+  ASSERT_EQ(exportLoader(dir, {}).exitCode, 0);
+  EXPECT_EQ(TestFolder::read(dir.path("inst0900.prg")), pairs().installer.first);
+}
+
+}  // namespace
+}  // namespace pw
