@@ -56,6 +56,7 @@ BuildOutcome buildTrackmo(const FileList& list, const DiskSettings& settings, Te
 
   finishTrackmoDirectory(run->image, outcome.settings, info);
   outcome.includeText = includeText(included);
+  outcome.includeFiles = std::move(included);
   outcome.includeTextReplaced = true;
   if (list.size() > kLoaderInfoFiles) outcome.notices.emplace_back(kTooManyFilesNotice);
   outcome.image = std::move(run->image).release();

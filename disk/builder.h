@@ -14,6 +14,7 @@
 
 #include "disk/disk_image.h"
 #include "disk/disk_settings.h"
+#include "disk/include_text.h"
 #include "disk/template_copy.h"
 #include "files/file_facts.h"
 #include "files/file_list.h"
@@ -40,6 +41,7 @@ struct BuildOutcome {
   std::vector<std::uint8_t> image;    // kDiskImageSize bytes when Built
   bool includeTextReplaced = false;   // false: the include-text area keeps what it holds
   std::string includeText;            // lines joined by "\n" (saved with CR LF)
+  std::vector<IncludeFile> includeFiles;  // the facts behind it, to write it for another assembler
 
   DiskSettings settings;              // the fields as they read after the build: interleave in
                                       // normal form, name and ID in capitals, Track/Sector set

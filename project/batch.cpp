@@ -49,7 +49,7 @@ bool writeOutput(BatchResult& result, MessagePort& messages, const std::string& 
 }  // namespace
 
 BatchResult silentCreate(const FileList& list, const DiskSettings& settings, const std::string& d64Name,
-                         const std::string& includeName, MessagePort& messages) {
+                         const std::string& includeName, MessagePort& messages, IncludeSyntax syntax) {
   BatchResult result;
   result.list = list;
   result.settings = settings;
@@ -71,8 +71,10 @@ BatchResult silentCreate(const FileList& list, const DiskSettings& settings, con
   const bool includeRefused = !includeName.empty() && directoryEntries;
   if (!includeName.empty() && !directoryEntries) {
     result.includeName = withExtension(includeName, kIncludeExtension);
+    const std::string text =
+        syntax == IncludeSyntax::Tass64 ? outcome.includeText : includeText(outcome.includeFiles, syntax);
     if (!writeOutput(result, messages, result.includeName,
-                     writeFileAtomic(result.includeName, includeFileText(outcome.includeText))))
+                     writeFileAtomic(result.includeName, includeFileText(text))))
       return result;
   }
   if (!d64Name.empty()) {
@@ -109,7 +111,7 @@ BatchResult runBatch(const LegacyCommandLine& line, MessagePort& messages) {
     result.succeeded = true;
     return result;
   }
-  return silentCreate(list, line.settings, line.d64Name, line.includeName, messages);
+  return silentCreate(list, line.settings, line.d64Name, line.includeName, messages, line.includeSyntax);
 }
 
 }  // namespace pw

@@ -37,8 +37,10 @@ struct BatchResult {
 // cannot be read and an output that cannot be written fail the run; nothing is
 // written when the build itself fails. Notices of a completed build (more than
 // 50 files) are sent to the port and do not fail it.
+// The include file is written for `syntax`'s assembler (the classic text by default).
 [[nodiscard]] BatchResult silentCreate(const FileList& list, const DiskSettings& settings, const std::string& d64Name,
-                                       const std::string& includeName, MessagePort& messages);
+                                       const std::string& includeName, MessagePort& messages,
+                                       IncludeSyntax syntax = IncludeSyntax::Tass64);
 
 // LOADFROMPARAMS: the project the command line named, loaded as loadProject
 // does (silent with -SILENT); an empty list when the line named none.

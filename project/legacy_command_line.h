@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "disk/disk_settings.h"
+#include "disk/include_text.h"
 #include "files/message_port.h"
 
 namespace pw {
@@ -25,6 +26,7 @@ struct LegacyCommandLine {
   std::string projectPath;                   // the last existing ".C64LINK" argument
   std::string d64Name;                       // "-D64", unchanged (no extension added here)
   std::string includeName;                   // "-INC", unchanged
+  IncludeSyntax includeSyntax = IncludeSyntax::Tass64;  // the include file's assembler (build --inc-syntax)
   std::vector<std::string> missingProjects;  // ".C64LINK" arguments naming no file, in order
 
   // An output was named: the batch build runs and the program ends.

@@ -115,6 +115,13 @@ void parseBuild(const std::vector<std::string>& args, SubcommandLine& line) {
       line.build.d64Name = *v;
     } else if (option == "--inc") {
       line.build.includeName = *v;
+    } else if (option == "--inc-syntax") {
+      const auto syntax = includeSyntaxNamed(*v);
+      if (!syntax) {
+        line.error = "Unknown --inc-syntax " + *v + ": use 64tass, acme, ca65, dasm or kickass.";
+        return;
+      }
+      line.build.includeSyntax = *syntax;
     } else if (option == "--mode") {
       setMode(line, *v);
     } else if (option == "--start") {
@@ -221,9 +228,11 @@ std::string subcommandUsage() {
          "  platterwright build [--d64 NAME] [--inc NAME] [--project FILE.C64LINK]\n"
          "                      [--mode dirent|none|v1|v2] [--start first|last|TRACK/SECTOR]\n"
          "                      [--interleave 0-21] [--name DISKNAME] [--id DISKID] [--silent]\n"
+         "                      [--inc-syntax 64tass|acme|ca65|dasm|kickass]\n"
          "      Builds the disk and writes the image (--d64), the include file (--inc, not\n"
          "      in dirent mode) or both; at least one of the two names is needed. \".D64\" and\n"
-         "      \".INC\" are appended to names without them.\n"
+         "      \".INC\" are appended to names without them. --inc-syntax writes the include\n"
+         "      file for that assembler (default 64tass).\n"
          "  platterwright split FILE --at P --first PART1 [--second PART2]\n"
          "      Cuts a program file after its first P bytes (3 to size - 1).\n"
          "  platterwright load-address FILE ADDRESS\n"

@@ -68,3 +68,27 @@ TEST(SubcommandLine, SplitAndLoadAddress) {
 
 }  // namespace
 }  // namespace pw
+
+namespace pw {
+namespace {
+
+TEST(SubcommandLine, IncludeSyntaxNamesTheAssembler) {
+  const std::vector<std::pair<std::string, IncludeSyntax>> known{{"64tass", IncludeSyntax::Tass64},
+                                                                 {"ACME", IncludeSyntax::Acme},
+                                                                 {"ca65", IncludeSyntax::Ca65},
+                                                                 {"Dasm", IncludeSyntax::Dasm},
+                                                                 {"kickass", IncludeSyntax::KickAss}};
+  for (const auto& [name, syntax] : known) {
+    const SubcommandLine l = parseSubcommandLine({"build", "--inc", "t", "--inc-syntax", name});
+    ASSERT_TRUE(l.error.empty()) << l.error;
+    EXPECT_EQ(l.build.includeSyntax, syntax) << name;
+  }
+  EXPECT_EQ(parseSubcommandLine({"build", "--inc", "t"}).build.includeSyntax, IncludeSyntax::Tass64);
+  for (const char* bad : {"tass", "kick", ""})
+    EXPECT_NE(parseSubcommandLine({"build", "--inc", "t", "--inc-syntax", bad}).error.find("--inc-syntax"),
+              std::string::npos)
+        << bad;
+}
+
+}  // namespace
+}  // namespace pw

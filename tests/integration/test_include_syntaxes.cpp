@@ -1,0 +1,255 @@
+// The include file of one disk written for each assembler a demo may be
+// built with: each one assembles there without a warning, and the values the
+// assembler itself reports for the four variables of every file (from its
+// symbol or label output) are the facts of sector 18/2 of that disk.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "disk/include_text.h"
+#include "tool_run.h"
+
+namespace pw::it {
+namespace {
+
+constexpr int kFiles = 12;
+
+using Symbols = std::map<std::string, long>;
+
+// The 18/2 facts of file i as the four variable names of the include file.
+Symbols tableOf(const Bytes& image) {
+  Symbols wanted;
+  const auto info = sectorOf(image, 18, 2);
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string n = std::to_string(i);
+    const auto at = [&](int table) { return static_cast<long>(info[static_cast<std::size_t>(table + i)]); };
+    wanted["STARTTRCK_FILE" + n] = at(0);
+    wanted["STARTSECT_FILE" + n] = at(50);
+    wanted["LENBLK_FILE" + n] = at(100);
+    wanted["LDADR_FILE" + n] = at(150) + 256 * at(200);
+  }
+  return wanted;
+}
+
+// The names of `wanted` with the values a symbol listing gives them; a line
+// matches `pattern` with the name in group 1 and the value in group 2, read as
+// hex when it starts with "$" or `hex` is set.
+Symbols symbolsIn(const std::string& listing, const std::regex& pattern, bool hex, const Symbols& wanted) {
+  Symbols found;
+  std::istringstream in(listing);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::smatch m;
+    if (!std::regex_search(line, m, pattern) || !wanted.contains(m[1].str())) continue;
+    std::string v = m[2].str();
+    const bool isHex = hex || v.front() == '$';
+    if (v.front() == '$') v.erase(0, 1);
+    found[m[1].str()] = std::stol(v, nullptr, isHex ? 16 : 10);
+  }
+  return found;
+}
+
+// A source that includes the file and uses every variable, so no assembler
+// can drop one as unused.
+std::string userSource(const std::string& include, const std::string& byteDirective, const std::string& wordDirective,
+                       const std::string& head) {
+  std::string s = head + include + "\n";
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string n = std::to_string(i);
+    s += "        " + byteDirective + " STARTTRCK_FILE" + n + ", STARTSECT_FILE" + n + ", LENBLK_FILE" + n + "\n";
+    s += "        " + wordDirective + " LDADR_FILE" + n + "\n";
+  }
+  return s;
+}
+
+class IntegrationIncludeSyntaxes : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::vector<std::string> paths;
+    // Data sizes (the two address bytes come on top) that end inside a block,
+    // at a block's end, cross tracks 17/19 and hold more than 255 blocks
+    // (whose 18/2 entry keeps the low 8 bits).
+    const std::size_t sizes[kFiles] = {100, 252, 254 * 3 - 2, 5000, 254 * 40, 300 * 254 - 2, 77,
+                                       254 * 21 - 2, 9000, 2, 254 * 100 + 1, 1234};
+    for (int i = 0; i < kFiles; ++i)
+      paths.push_back(dir.program("PART" + std::to_string(i) + ".PRG", 0x0801u + 0x1234u * static_cast<unsigned>(i),
+                                  sizes[i], static_cast<unsigned>(i)));
+    project = dir.project("twelve.C64LINK", paths);
+  }
+
+  // The include file for `syntax` (its name in the scratch folder, where the
+  // assemblers run), built with the disk; every syntax's build writes the same image.
+  std::string build(const std::string& syntax) {
+    const std::string inc = dir.path(syntax + ".INC");
+    const RunResult r = run(PW_PLATTERWRIGHT, {"build", "--project", project, "--mode", "none", "--start", "first",
+                                               "--interleave", "7", "--inc-syntax", syntax, "--inc", inc, "--d64",
+                                               dir.path(syntax + ".d64")});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    const Bytes image = readBytes(dir.path(syntax + ".d64"));
+    if (first.empty()) first = image;
+    EXPECT_EQ(image, first) << syntax;
+    return syntax + ".INC";
+  }
+
+  ScratchFolder dir;
+  std::string project;
+  Bytes first;
+};
+
+TEST_F(IntegrationIncludeSyntaxes, EachAssemblerReadsTheTableOfTheDisk) {
+  struct Assembler {
+    std::string syntax;
+    std::function<RunResult(const std::string& inc)> assemble;  // assembles, returns the symbol listing as output
+    std::regex symbol;
+    bool hex;
+  };
+  const auto listing = [](RunResult r, const std::string& file) {
+    // A warning or error of the assembler fails the check; the listing replaces the output.
+    if (r.exitCode == 0 && r.output.find_first_not_of(" \n") == std::string::npos) r.output = std::string();
+    else return r;
+    const Bytes bytes = readBytes(file);
+    r.output.assign(bytes.begin(), bytes.end());
+    return r;
+  };
+  std::vector<Assembler> assemblers{
+      {"64tass",
+       [&](const std::string& inc) {
+         dir.text("t.asm", userSource("        .include \"" + inc + "\"", ".byte", ".word", "        * = $1000\n"));
+         return listing(runIn(dir.path(""), PW_64TASS, {"--ascii", "--case-sensitive", "-Wall", "-Werror", "--quiet", "--nostart", "-o",
+                                        dir.path("t.bin"), "--labels=" + dir.path("t.lbl"), dir.path("t.asm")}),
+                        dir.path("t.lbl"));
+       },
+       std::regex(R"(^(\w+)\s*=\s*(\$[0-9A-Fa-f]+|[0-9]+))"), false},
+      {"acme",
+       [&](const std::string& inc) {
+         dir.text("a.asm", userSource("        !source \"" + inc + "\"", "!byte", "!word", "        * = $1000\n"));
+         return listing(runIn(dir.path(""), PW_ACME, {"-v0", "-Wtype-mismatch", "-f", "plain", "-o", dir.path("a.bin"), "--symbollist",
+                                      dir.path("a.sym"), dir.path("a.asm")}),
+                        dir.path("a.sym"));
+       },
+       std::regex(R"(^\s*(\w+)\s*=\s*(\$[0-9A-Fa-f]+|[0-9]+))"), false},
+      {"ca65",
+       [&](const std::string& inc) {
+         dir.text("c.s", userSource("        .include \"" + inc + "\"", ".byte", ".word", ""));
+         RunResult r = runIn(dir.path(""), PW_CA65, {"-g", "-o", dir.path("c.o"), dir.path("c.s")});
+         if (r.exitCode != 0 || !r.output.empty()) return r;
+         return listing(runIn(dir.path(""), PW_LD65, {"-t", "none", "-o", dir.path("c.bin"), "--dbgfile", dir.path("c.dbg"),
+                                      dir.path("c.o")}),
+                        dir.path("c.dbg"));
+       },
+       std::regex(R"rx(^sym\s.*name="(\w+)".*val=0x([0-9A-Fa-f]+))rx"), true},
+      {"dasm",
+       [&](const std::string& inc) {
+         dir.text("d.asm", userSource("        include \"" + inc + "\"", ".byte", ".word",
+                                      "        processor 6502\n        org $1000\n"));
+         RunResult r = runIn(dir.path(""), PW_DASM, {dir.path("d.asm"), "-f3", "-S", "-o" + dir.path("d.bin"), "-s" + dir.path("d.sym")});
+         // DASM reports its end on stdout; anything else is a complaint.
+         if (r.exitCode == 0 && r.output.find("Complete. (0)") != std::string::npos &&
+             r.output.find_first_not_of("\n") == r.output.find("Complete."))
+           r.output.clear();
+         return listing(r, dir.path("d.sym"));
+       },
+       std::regex(R"(^(\w+)\s+([0-9A-Fa-f]+)\b)"), true},
+  };
+  for (const Assembler& a : assemblers) {
+    SCOPED_TRACE(a.syntax);
+    const std::string inc = build(a.syntax);
+    const RunResult r = a.assemble(inc);
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const Symbols wanted = tableOf(first);
+    EXPECT_EQ(symbolsIn(r.output, a.symbol, a.hex, wanted), wanted) << r.output;
+  }
+  // The table is that of the disk: 12 files, the one of 300 blocks as 44.
+  EXPECT_EQ(tableOf(first).at("LENBLK_FILE5"), 300 % 256);
+  EXPECT_EQ(tableOf(first).at("STARTTRCK_FILE0"), 1);
+}
+
+// KickAssembler has no Debian package: its form is checked against the
+// syntax its manual documents. Every line is empty, a "//" comment, or a
+// constant ".const NAME = VALUE" with a "//" comment behind it; no ";"
+// comment (which KickAssembler does not know) and no label. The constants
+// hold the 18/2 table.
+TEST_F(IntegrationIncludeSyntaxes, KickAssemblerFormFollowsItsDocumentedSyntax) {
+  const std::string inc = build("kickass");
+  const Bytes bytes = readBytes(dir.path(inc));
+  const std::string text(bytes.begin(), bytes.end());
+  const std::regex constant(R"(^\.const ([A-Za-z_][A-Za-z0-9_]*) = (\$[0-9A-F]+|[0-9]+) +// .+$)");
+  std::istringstream in(text);
+  std::string line;
+  std::string constants;
+  while (std::getline(in, line)) {
+    ASSERT_TRUE(!line.empty() && line.back() == '\r') << "CR LF after every line";
+    line.pop_back();
+    if (line.empty() || line.starts_with("//")) continue;
+    ASSERT_TRUE(std::regex_match(line, constant)) << line;
+    constants += line + "\n";
+  }
+  const Symbols wanted = tableOf(first);
+  EXPECT_EQ(symbolsIn(constants, std::regex(R"(^\.const (\w+) = (\$[0-9A-F]+|[0-9]+))"), false, wanted), wanted);
+}
+
+// The exact KickAssembler text of a small list, line by line.
+TEST(IncludeSyntaxGolden, KickAssemblerTextOfTwoFiles) {
+  const std::vector<IncludeFile> files{{{1, 0, 3, 0x0801}, "INTRO.PRG"}, {{2, 7, 44, 0xC000}, "MUSIC.PRG"}};
+  const std::vector<std::string> expected{
+      "//SOME INFO FOR LOADER...  THIS DATA ADDED ALSO",
+      "//ON THE TRACK $12 SECT $02 IN ORDER:",
+      "//OFFSET 0 - STARTTRACK FILES",
+      "//OFFSET 50 - STARTSECT FILES",
+      "//OFFSET 100 - BLOCKS LENGTH FILES",
+      "//OFFSET 150 - LO BYTE LOAD ADRESS OF FILE",
+      "//OFFSET 200 - HI BYTE LOAD ADRESS OF FILE",
+      "//HOW YOU SEE - 50 FILES PER ONE SIDE FOR TRACKMO",
+      "//WOULD IT BE SAVED - THATS ENOUGHT I HOPE :)",
+      "//YOU CAN USE THIS DATA FROM THIS FILE - OR FROM DISK TRACK 18 SECTOR 2",
+      "//GOOD LUCK! :)",
+      "",
+      "//TBTRCK",
+      "",
+      "//        .byte $01   // START TRACK FROM : INTRO.PRG",
+      "//        .byte $02   // START TRACK FROM : MUSIC.PRG",
+      "", "", "",
+      "//TBSECT",
+      "",
+      "//        .byte $00   // START SECTOR FROM : INTRO.PRG",
+      "//        .byte $07   // START SECTOR FROM : MUSIC.PRG",
+      "", "", "",
+      "//TBLENBLCK",
+      "",
+      "//        .byte 3   // LENGTH BLOCKS OF FILE : INTRO.PRG",
+      "//        .byte 44   // LENGTH BLOCKS OF FILE : MUSIC.PRG",
+      "", "", "",
+      "//LOADADDRES OF FILES",
+      "",
+      "//TBLOWLDAD",
+      "",
+      "//        .byte $01  // ($0801) LOW BYTE OF LOAD ADRESS FILE0 -> INTRO.PRG",
+      "//        .byte $00  // ($C000) LOW BYTE OF LOAD ADRESS FILE1 -> MUSIC.PRG",
+      "",
+      "//TBHILDAD",
+      "",
+      "//        .byte $08  // ($0801)  HI BYTE OF LOAD ADRESS FILE0 -> INTRO.PRG",
+      "//        .byte $C0  // ($C000)  HI BYTE OF LOAD ADRESS FILE1 -> MUSIC.PRG",
+      "", "", "", "",
+      ".const STARTTRCK_FILE0 = $01  // INTRO.PRG",
+      ".const STARTTRCK_FILE1 = $02  // MUSIC.PRG",
+      "",
+      ".const STARTSECT_FILE0 = $00  // INTRO.PRG",
+      ".const STARTSECT_FILE1 = $07  // MUSIC.PRG",
+      "",
+      ".const LDADR_FILE0 = $0801  // INTRO.PRG",
+      ".const LDADR_FILE1 = $C000  // MUSIC.PRG",
+      "",
+      ".const LENBLK_FILE0 = 3   // LENGTH BLOCKS OF FILE : INTRO.PRG",
+      ".const LENBLK_FILE1 = 44   // LENGTH BLOCKS OF FILE : MUSIC.PRG",
+  };
+  EXPECT_EQ(includeTextLines(files, IncludeSyntax::KickAss), expected);
+}
+
+}  // namespace
+}  // namespace pw::it
