@@ -10,6 +10,8 @@
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+
+#include "files/code_page.h"
 #elif defined(__APPLE__)
 #include <mach-o/dyld.h>
 #include <unistd.h>
@@ -23,10 +25,8 @@ namespace fs = std::filesystem;
 #if defined(_WIN32)
 
 namespace {
-std::string utf8(const fs::path& p) {
-  const auto s = p.u8string();
-  return std::string(s.begin(), s.end());
-}
+// Paths the program shows or hands on are 8-bit text in the ANSI code page.
+std::string codePageText(const fs::path& p) { return narrowCodePage(p.wstring()); }
 
 fs::path ownExecutable() {
   std::wstring buf(32768, L'\0');
@@ -37,7 +37,7 @@ fs::path ownExecutable() {
 }
 }  // namespace
 
-std::string ownExecutablePath() { return utf8(ownExecutable()); }
+std::string ownExecutablePath() { return codePageText(ownExecutable()); }
 
 namespace {
 // The arguments of our own command line as the system handed them over,
@@ -63,7 +63,7 @@ SiblingRun runSiblingProgram(const std::string& name, int, char**) {
   const fs::path sibling = self.parent_path() / fs::path(name + ".exe");
   std::error_code ec;
   if (!fs::is_regular_file(sibling, ec)) {
-    run.detail = utf8(sibling) + " not found";
+    run.detail = codePageText(sibling) + " not found";
     return run;
   }
   std::wstring commandLine = L"\"" + sibling.wstring() + L"\"" + argumentsPart();
@@ -72,7 +72,7 @@ SiblingRun runSiblingProgram(const std::string& name, int, char**) {
   PROCESS_INFORMATION pi{};
   if (!CreateProcessW(sibling.wstring().c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                       &si, &pi)) {
-    run.detail = "cannot start " + utf8(sibling);
+    run.detail = "cannot start " + codePageText(sibling);
     return run;
   }
   WaitForSingleObject(pi.hProcess, INFINITE);

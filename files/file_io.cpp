@@ -7,10 +7,9 @@
 #include <filesystem>
 #include <system_error>
 
-#if defined(_WIN32)
-#include <fstream>
-#include <random>
-#else
+#include "files/io_errors.h"
+
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,25 +21,18 @@
 namespace pw {
 namespace fs = std::filesystem;
 
-fs::path nativePath(const std::string& path) { return fs::path(path); }
-
-namespace {
-IoError cannotOpen(const std::string& path, int error) {
-  return IoError{"Cannot open file \"" + path + "\". " + std::strerror(error)};
-}
-IoError readError(const std::string& path) { return IoError{"Read error in file \"" + path + "\"."}; }
-IoError cannotCreate(const std::string& path, const std::string& why) {
-  return IoError{"Cannot create file \"" + path + "\". " + why};
-}
-IoError writeError(const std::string& path) { return IoError{"Write error in file \"" + path + "\"."}; }
-}  // namespace
-
 #if !defined(_WIN32)
 // The POSIX side works on the descriptors directly: a batch build looks at
 // every listed file once, and one stat, open or read per step is what keeps a
 // makefile's run of the program short.
 
+fs::path nativePath(const std::string& path) { return fs::path(path); }
+
 namespace {
+using io_errors::cannotCreate;
+using io_errors::readError;
+using io_errors::writeError;
+IoError cannotOpen(const std::string& path, int error) { return io_errors::cannotOpen(path, std::strerror(error)); }
 
 // The size of the regular file (or link to one) at path; nullopt for anything else.
 std::optional<long long> regularFileSize(const std::string& path) {
@@ -190,100 +182,7 @@ std::optional<IoError> writeFileAtomic(const std::string& path, std::span<const 
   return std::nullopt;
 }
 
-#else  // _WIN32: the paths go through std::filesystem for the ANSI code page.
-
-bool fileExists(const std::string& path) {
-  if (path.empty()) return false;
-  std::error_code ec;
-  return fs::is_regular_file(nativePath(path), ec);
-}
-
-std::optional<long long> fileSize(const std::string& path) {
-  std::error_code ec;
-  auto size = fs::file_size(nativePath(path), ec);
-  if (ec) return std::nullopt;
-  return static_cast<long long>(size);
-}
-
-ReadResult readWholeFile(const std::string& path) {
-  ReadResult r;
-  std::ifstream in(nativePath(path), std::ios::binary);
-  if (!in) {
-    r.error = cannotOpen(path, errno);
-    return r;
-  }
-  in.seekg(0, std::ios::end);
-  const auto size = in.tellg();
-  in.seekg(0, std::ios::beg);
-  if (size < 0) {
-    r.error = readError(path);
-    return r;
-  }
-  r.bytes.resize(static_cast<std::size_t>(size));
-  if (size > 0 && !in.read(reinterpret_cast<char*>(r.bytes.data()), size)) {
-    r.bytes.clear();
-    r.error = readError(path);
-  }
-  return r;
-}
-
-HeadOrWholeRead readHeadOrWhole(const std::string& path, long long wholeLimit, std::size_t headBytes) {
-  HeadOrWholeRead r;
-  if (!fileExists(path)) return r;
-  r.found = true;
-  std::ifstream in(nativePath(path), std::ios::binary);
-  if (!in) {
-    r.error = cannotOpen(path, errno);
-    return r;
-  }
-  r.opened = true;
-  r.size = fileSize(path).value_or(0);
-  r.whole = r.size <= wholeLimit;
-  const std::size_t want =
-      r.whole ? static_cast<std::size_t>(r.size) : std::min<std::size_t>(headBytes, static_cast<std::size_t>(r.size));
-  r.bytes.resize(want);
-  in.read(reinterpret_cast<char*>(r.bytes.data()), static_cast<std::streamsize>(want));
-  r.bytes.resize(static_cast<std::size_t>(in.gcount()));
-  if (in.bad()) r.error = readError(path);
-  return r;
-}
-
-namespace {
-std::string tempNameBeside(const fs::path& target) {
-  std::random_device rd;
-  char suffix[32];
-  std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(rd()));
-  return target.filename().string() + suffix;
-}
-}  // namespace
-
-std::optional<IoError> writeFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes) {
-  const fs::path target = nativePath(path);
-  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  const fs::path temp = folder / fs::path(tempNameBeside(target));
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return cannotCreate(path, std::strerror(errno));
-    if (!bytes.empty()) out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      std::error_code ignored;
-      fs::remove(temp, ignored);
-      return writeError(path);
-    }
-  }
-  std::error_code ec;
-  fs::rename(temp, target, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    return cannotCreate(path, ec.message());
-  }
-  return std::nullopt;
-}
-
-#endif
+#endif  // the Windows side is in file_io_windows.cpp
 
 std::optional<IoError> writeFileAtomic(const std::string& path, const std::string& text) {
   return writeFileAtomic(path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));

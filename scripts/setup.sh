@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need (only those missing).
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build 64tass cc1541 qt6-base-dev libgtest-dev googletest xvfb xauth
-      acme cc65 dasm nlohmann-json3-dev)
+      acme cc65 dasm nlohmann-json3-dev
+      g++-mingw-w64-x86-64-posix wine64)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

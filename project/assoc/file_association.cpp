@@ -4,6 +4,8 @@
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
+
+#include "files/code_page.h"
 #endif
 
 namespace pw {
@@ -23,38 +25,21 @@ std::vector<RegistryDefaultValue> windowsAssociationKeys(const std::string& exec
 #ifdef _WIN32
 namespace {
 
-std::wstring widen(const std::string& utf8) {
-  if (utf8.empty()) return {};
-  const int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
-  std::wstring out(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
-  return out;
-}
-
-std::string systemErrorText(LONG code) {
-  char* buffer = nullptr;
-  const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                     FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, static_cast<DWORD>(code), 0, reinterpret_cast<LPSTR>(&buffer), 0, nullptr);
-  std::string text = n != 0 && buffer != nullptr ? std::string(buffer, n) : "error " + std::to_string(code);
-  if (buffer != nullptr) LocalFree(buffer);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text;
-}
-
+// The key names and values are the program's 8-bit text (the executable path
+// in the ANSI code page); the registry stores them as UTF-16.
 std::optional<AssociationError> writeDefaultValue(const RegistryDefaultValue& row) {
   HKEY key = nullptr;
-  LONG rc = RegCreateKeyExW(HKEY_CLASSES_ROOT, widen(row.key).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+  LONG rc = RegCreateKeyExW(HKEY_CLASSES_ROOT, widenCodePage(row.key).c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
                             nullptr);
   if (rc != ERROR_SUCCESS) {
-    return AssociationError{"Failed to set data for '" + row.key + "': " + systemErrorText(rc)};
+    return AssociationError{"Failed to set data for '" + row.key + "': " + systemErrorText(static_cast<unsigned long>(rc))};
   }
-  const std::wstring value = widen(row.value);
+  const std::wstring value = widenCodePage(row.value);
   rc = RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                       static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
   RegCloseKey(key);
   if (rc != ERROR_SUCCESS) {
-    return AssociationError{"Failed to set data for '" + row.key + "': " + systemErrorText(rc)};
+    return AssociationError{"Failed to set data for '" + row.key + "': " + systemErrorText(static_cast<unsigned long>(rc))};
   }
   return std::nullopt;
 }

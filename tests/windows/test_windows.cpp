@@ -1,0 +1,415 @@
+// The Windows build under wine, from outside: platterwright.exe gets the same
+// inputs as the Linux program, with Windows paths (drive letters, backslashes),
+// and must write the same bytes and end with the same exit status. Wine shows
+// the Linux file system as drive Z:, so /tmp/x/a.prg is Z:\tmp\x\a.prg there.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "project/assoc/file_association.h"
+#include "test_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using pw::test::TestFolder;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr auto kRunLimit = std::chrono::seconds(60);  // one program run; wine's start-up included
+
+struct ProgramRun {
+  int exitCode = -1;  // -1: killed at the time limit or not started
+  std::string out;
+  std::string err;
+};
+
+std::string slurp(const fs::path& p) {
+  const auto b = TestFolder::read(p.string());
+  return std::string(b.begin(), b.end());
+}
+
+// Runs argv[0] with the rest in `folder`, stdout and stderr captured; killed
+// when it runs past kRunLimit. `underWine` sets the private prefix up.
+ProgramRun runIn(const fs::path& folder, const std::vector<std::string>& argv, bool underWine) {
+  const fs::path outPath = folder / ".stdout";
+  const fs::path errPath = folder / ".stderr";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(120);
+    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int in = open("/dev/null", O_RDONLY);
+    if (out < 0 || err < 0 || in < 0) _exit(121);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    if (underWine) {
+      setenv("WINEPREFIX", PW_WINEPREFIX, 1);
+      setenv("WINESERVER", PW_WINESERVER, 1);
+      setenv("WINEDEBUG", "-all", 1);
+      setenv("WINEDLLOVERRIDES", "mscoree=;mshtml=", 1);
+      unsetenv("DISPLAY");
+      unsetenv("WAYLAND_DISPLAY");
+    }
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(122);
+  }
+  ProgramRun r;
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) {
+      r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      break;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  r.out = slurp(outPath);
+  r.err = slurp(errPath);
+  fs::remove(outPath);
+  fs::remove(errPath);
+  return r;
+}
+
+std::vector<std::string> with(std::string first, const std::vector<std::string>& rest) {
+  std::vector<std::string> v{std::move(first)};
+  v.insert(v.end(), rest.begin(), rest.end());
+  return v;
+}
+
+ProgramRun runWindows(const fs::path& folder, const std::vector<std::string>& args, const std::string& exe = PW_WINDOWS_EXE) {
+  return runIn(folder, with(PW_WINE, with(exe, args)), true);
+}
+ProgramRun runLinux(const fs::path& folder, const std::vector<std::string>& args) {
+  return runIn(folder, with(PW_APP_BINARY, args), false);
+}
+
+// The path wine's programs use for a Linux path: drive Z: and backslashes.
+std::string winePath(const fs::path& p) {
+  std::string s = fs::absolute(p).string();
+  std::replace(s.begin(), s.end(), '/', '\\');
+  return "Z:" + s;
+}
+
+// Each argument spelled "@name" becomes the path of `name` in the run's
+// folder: the Linux path for the Linux run, the Z: path for the Windows run.
+std::vector<std::string> linuxArgs(const std::vector<std::string>& args, const fs::path& folder) {
+  std::vector<std::string> out;
+  for (const auto& a : args) out.push_back(a.starts_with("@") ? (folder / a.substr(1)).string() : a);
+  return out;
+}
+std::vector<std::string> windowsArgs(const std::vector<std::string>& args, const fs::path& folder) {
+  std::vector<std::string> out;
+  for (const auto& a : args) out.push_back(a.starts_with("@") ? winePath(folder / a.substr(1)) : a);
+  return out;
+}
+
+// Two folders with the same program files: one for each program. The project
+// lists the files by full path, Linux paths in one, Z: paths in the other.
+struct TwinFolders {
+  TestFolder linux{"pw_win_l_"};
+  TestFolder windows{"pw_win_w_"};
+
+  explicit TwinFolders(const std::vector<std::pair<std::string, long long>>& programs, unsigned loadAddress = 0x0801) {
+    std::string linuxProject, windowsProject;
+    unsigned address = loadAddress;
+    for (const auto& [name, bytes] : programs) {
+      linux.program(name, bytes, address);
+      windows.program(name, bytes, address);
+      linuxProject += linux.path(name) + "\r\n";
+      windowsProject += winePath(windows.dir() / name) + "\r\n";
+      address += 0x1000;
+    }
+    linux.text("demo.C64LINK", linuxProject);
+    windows.text("demo.C64LINK", windowsProject);
+  }
+};
+
+// Every file the run left, name and bytes, in name order.
+std::vector<std::pair<std::string, Bytes>> contents(const fs::path& folder) {
+  std::vector<std::pair<std::string, Bytes>> files;
+  for (const auto& e : fs::recursive_directory_iterator(folder)) {
+    if (!e.is_regular_file()) continue;
+    files.emplace_back(fs::relative(e.path(), folder).string(), TestFolder::read(e.path().string()));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::vector<std::string> names(const std::vector<std::pair<std::string, Bytes>>& files) {
+  std::vector<std::string> n;
+  for (const auto& f : files) n.push_back(f.first);
+  return n;
+}
+
+const std::vector<std::pair<std::string, long long>> kDemo{
+    {"intro.prg", 2000}, {"part one.prg", 70000}, {"end.prg", 254}, {"music.prg", 9001}};
+
+// ---- Disk builds --------------------------------------------------------------
+
+struct BuildCase {
+  const char* what;
+  std::vector<std::string> args;  // "@name" is a path in the run's folder
+  int exitCode;
+};
+
+class WindowsBuild : public ::testing::TestWithParam<BuildCase> {};
+
+TEST_P(WindowsBuild, WritesTheSameFilesAsTheLinuxProgram) {
+  const BuildCase& c = GetParam();
+  TwinFolders twins(kDemo);
+  const ProgramRun l = runLinux(twins.linux.dir(), linuxArgs(c.args, twins.linux.dir()));
+  const ProgramRun w = runWindows(twins.windows.dir(), windowsArgs(c.args, twins.windows.dir()));
+  EXPECT_EQ(l.exitCode, c.exitCode) << l.err;
+  EXPECT_EQ(w.exitCode, c.exitCode) << w.err;
+  const auto lf = contents(twins.linux.dir());
+  const auto wf = contents(twins.windows.dir());
+  ASSERT_EQ(names(wf), names(lf));
+  EXPECT_GT(lf.size(), kDemo.size() + 1) << "the build wrote nothing";
+  for (std::size_t i = 0; i < lf.size(); ++i) {
+    if (lf[i].first == "demo.C64LINK") continue;  // the paths differ by design
+    EXPECT_TRUE(wf[i].second == lf[i].second) << lf[i].first << " differs";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, WindowsBuild,
+    ::testing::Values(
+        BuildCase{"v1_first", {"@demo.C64LINK", "-L1", "-FF", "-D64", "@disk.d64", "-INC", "@tracks.inc"}, 0},
+        BuildCase{"dirent_refuses_the_include_file", {"@demo.C64LINK", "-D64", "@disk.d64", "-INC", "@tracks.inc"}, 1},
+        BuildCase{"none_last_interleave",
+                  {"@demo.C64LINK", "-L0", "-LF", "-INTERLEAVE", "$0A", "-D64", "@disk", "-INC", "@tracks DATA"}, 0},
+        BuildCase{"v2_named", {"@demo.C64LINK", "-L2", "-DISKNAME", "WINE DISK", "-DISKID", "W8", "-D64", "@d.d64"}, 0},
+        BuildCase{"dirent", {"@demo.C64LINK", "-DIRENT", "-D64", "@entries.d64"}, 0},
+        BuildCase{"subcommand_build",
+                  {"build", "--project", "@demo.C64LINK", "--d64", "@sub.d64", "--inc", "@sub.inc", "--mode", "v1",
+                   "--start", "20/3", "--interleave", "7"},
+                  0}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// The same build with the output named in the ways a Windows makefile or
+// prompt names it; the image must land where the name says.
+struct PathCase {
+  const char* what;
+  std::string (*name)(const fs::path& folder);  // the -D64 value for a run in `folder`
+  const char* landsAt;                          // relative to the folder
+};
+
+class WindowsPaths : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(WindowsPaths, OutputLandsWhereTheNameSays) {
+  const PathCase& c = GetParam();
+  TwinFolders twins(kDemo);
+  fs::create_directories(twins.windows.dir() / "out" / "side a");
+  const ProgramRun l = runLinux(twins.linux.dir(), {twins.linux.path("demo.C64LINK"), "-D64", "reference.d64"});
+  ASSERT_EQ(l.exitCode, 0) << l.err;
+  const ProgramRun w = runWindows(twins.windows.dir(), {"demo.C64LINK", "-D64", c.name(twins.windows.dir())});
+  EXPECT_EQ(w.exitCode, 0) << w.err;
+  const fs::path landed = twins.windows.dir() / c.landsAt;
+  ASSERT_TRUE(fs::exists(landed)) << c.name(twins.windows.dir());
+  EXPECT_TRUE(TestFolder::read(landed.string()) == TestFolder::read(twins.linux.path("reference.d64")));
+  // Nothing else appeared: no file named with a backslash, no temporary file left.
+  std::vector<std::string> found;
+  for (const auto& e : fs::recursive_directory_iterator(twins.windows.dir()))
+    if (e.is_regular_file()) found.push_back(fs::relative(e.path(), twins.windows.dir()).string());
+  std::sort(found.begin(), found.end());
+  std::vector<std::string> expected{"demo.C64LINK", c.landsAt};
+  for (const auto& p : kDemo) expected.push_back(p.first);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(found, expected);
+}
+
+std::string driveLetterBackslashes(const fs::path& f) { return winePath(f / "out" / "side a" / "disk.d64"); }
+std::string driveLetterForwardSlashes(const fs::path& f) {
+  std::string s = driveLetterBackslashes(f);
+  std::replace(s.begin(), s.end(), '\\', '/');
+  return s;
+}
+std::string lowerCaseDriveMixedSlashes(const fs::path& f) {
+  std::string s = driveLetterBackslashes(f);
+  s[0] = 'z';
+  s[s.rfind('\\')] = '/';
+  return s;
+}
+std::string relativeBackslashes(const fs::path&) { return "out\\side a\\disk.d64"; }
+std::string dotRelative(const fs::path&) { return ".\\out\\..\\out\\side a\\disk"; }
+std::string rootOfCurrentDrive(const fs::path& f) { return driveLetterBackslashes(f).substr(2); }
+
+INSTANTIATE_TEST_SUITE_P(Names, WindowsPaths,
+                         ::testing::Values(PathCase{"drive_backslashes", driveLetterBackslashes, "out/side a/disk.d64"},
+                                           PathCase{"drive_slashes", driveLetterForwardSlashes, "out/side a/disk.d64"},
+                                           PathCase{"lower_drive_mixed", lowerCaseDriveMixedSlashes, "out/side a/disk.d64"},
+                                           PathCase{"relative", relativeBackslashes, "out/side a/disk.d64"},
+                                           PathCase{"dot_relative_no_extension", dotRelative, "out/side a/disk.D64"},
+                                           PathCase{"root_of_drive", rootOfCurrentDrive, "out/side a/disk.d64"}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST(WindowsFiles, ImageReplacesAnOlderOneAndAFailedBuildKeepsIt) {
+  TwinFolders twins(kDemo);
+  const fs::path target = twins.windows.dir() / "disk.d64";
+  twins.windows.text("disk.d64", "an older image");
+  const ProgramRun built = runWindows(twins.windows.dir(), {winePath(twins.windows.dir() / "demo.C64LINK"), "-D64",
+                                                      winePath(target)});
+  ASSERT_EQ(built.exitCode, 0) << built.err;
+  const ProgramRun reference = runLinux(twins.linux.dir(), {twins.linux.path("demo.C64LINK"), "-D64", "disk.d64"});
+  ASSERT_EQ(reference.exitCode, 0) << reference.err;
+  const Bytes image = TestFolder::read(target.string());
+  EXPECT_TRUE(image == TestFolder::read(twins.linux.path("disk.d64")));
+
+  // Too much for one disk: the build fails and the image from before stays.
+  twins.windows.program("huge.prg", 200000);
+  twins.windows.text("full.C64LINK",
+                     winePath(twins.windows.dir() / "huge.prg") + "\r\n" + winePath(twins.windows.dir() / "intro.prg") +
+                         "\r\n");
+  const ProgramRun full = runWindows(twins.windows.dir(), {"full.C64LINK", "-D64", winePath(target)});
+  EXPECT_EQ(full.exitCode, 1) << full.err;
+  EXPECT_FALSE(full.err.empty());
+  EXPECT_TRUE(TestFolder::read(target.string()) == image);
+  for (const auto& e : fs::directory_iterator(twins.windows.dir()))
+    EXPECT_FALSE(e.path().extension() == ".tmp") << e.path();
+}
+
+// ---- The two file utilities -----------------------------------------------------
+
+struct UtilityCase {
+  const char* what;
+  std::vector<std::string> args;  // "@name" is a path in the run's folder
+};
+
+class WindowsUtilities : public ::testing::TestWithParam<UtilityCase> {};
+
+TEST_P(WindowsUtilities, ChangeTheFilesAsTheLinuxProgramDoes) {
+  const UtilityCase& c = GetParam();
+  TwinFolders twins(kDemo, 0x2000);
+  const auto before = contents(twins.windows.dir());
+  const ProgramRun l = runLinux(twins.linux.dir(), linuxArgs(c.args, twins.linux.dir()));
+  const ProgramRun w = runWindows(twins.windows.dir(), windowsArgs(c.args, twins.windows.dir()));
+  ASSERT_EQ(l.exitCode, 0) << l.err;
+  EXPECT_EQ(w.exitCode, 0) << w.err;
+  const auto lf = contents(twins.linux.dir());
+  const auto wf = contents(twins.windows.dir());
+  EXPECT_NE(wf, before) << "nothing was changed";
+  ASSERT_EQ(names(wf), names(lf));
+  for (std::size_t i = 0; i < lf.size(); ++i) {
+    if (lf[i].first == "demo.C64LINK") continue;
+    EXPECT_TRUE(wf[i].second == lf[i].second) << lf[i].first << " differs";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Subcommands, WindowsUtilities,
+    ::testing::Values(UtilityCase{"split_both", {"split", "@part one.prg", "--at", "$1234", "--first", "@a.prg",
+                                                 "--second", "@b.prg"}},
+                      UtilityCase{"split_first_relative", {"split", "intro.prg", "--at", "100", "--first", "head.prg"}},
+                      UtilityCase{"load_address", {"load-address", "@music.prg", "$C000"}},
+                      UtilityCase{"load_address_relative", {"load-address", "end.prg", "4096"}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// ---- Exit statuses --------------------------------------------------------------
+
+struct StatusCase {
+  const char* what;
+  std::vector<std::string> args;  // "@name" is a path in the run's folder
+  int exitCode;                   // 0 done, 1 something asked for failed, 2 the line is wrong
+};
+
+class WindowsExitStatus : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(WindowsExitStatus, IsTheLinuxProgramsStatus) {
+  const StatusCase& c = GetParam();
+  TwinFolders twins(kDemo);
+  const ProgramRun l = runLinux(twins.linux.dir(), linuxArgs(c.args, twins.linux.dir()));
+  const ProgramRun w = runWindows(twins.windows.dir(), windowsArgs(c.args, twins.windows.dir()));
+  EXPECT_EQ(l.exitCode, c.exitCode) << l.err;
+  EXPECT_EQ(w.exitCode, c.exitCode) << w.err;
+  if (c.exitCode != 0) {
+    EXPECT_FALSE(w.err.empty()) << "a failure without a message";
+    EXPECT_EQ(names(contents(twins.windows.dir())), names(contents(twins.linux.dir())));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowsExitStatus,
+    ::testing::Values(
+        StatusCase{"built", {"@demo.C64LINK", "-D64", "@ok.d64"}, 0},
+        StatusCase{"project_missing", {"@nothing.C64LINK", "-D64", "@x.d64"}, 1},
+        StatusCase{"output_folder_missing", {"@demo.C64LINK", "-D64", "@no folder/x.d64"}, 1},
+        StatusCase{"output_below_a_file", {"@demo.C64LINK", "-D64", "@intro.prg/x.d64"}, 1},
+        StatusCase{"split_file_missing", {"split", "@gone.prg", "--at", "10", "--first", "@a.prg"}, 1},
+        StatusCase{"split_point_beyond_the_end", {"split", "@end.prg", "--at", "5000", "--first", "@a.prg"}, 1},
+        StatusCase{"load_address_file_missing", {"load-address", "@gone.prg", "$1000"}, 1},
+        StatusCase{"split_without_point", {"split", "@intro.prg", "--first", "@a.prg"}, 2},
+        StatusCase{"build_unknown_mode", {"build", "--project", "@demo.C64LINK", "--d64", "@x.d64", "--mode", "v9"}, 2},
+        StatusCase{"option_without_value", {"build", "--project"}, 2},
+        StatusCase{"build_unknown_option", {"build", "--project", "@demo.C64LINK", "--d64", "@x", "--colour", "red"},
+                   2}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// ---- File association -------------------------------------------------------------
+
+// The default value of a key under HKEY_CLASSES_ROOT as wine's reg.exe reads it
+// back; nullopt when the key or its value is not there.
+std::optional<std::string> registryDefault(const fs::path& folder, const std::string& key) {
+  const ProgramRun r = runIn(folder, {PW_WINE, "reg", "query", "HKEY_CLASSES_ROOT\\" + key, "/ve"}, true);
+  if (r.exitCode != 0) return std::nullopt;
+  const std::string type = "REG_SZ";
+  for (const auto& line : [&] {
+         std::vector<std::string> lines;
+         std::string cur;
+         for (char ch : r.out) {
+           if (ch == '\r' || ch == '\n') {
+             if (!cur.empty()) lines.push_back(cur);
+             cur.clear();
+           } else {
+             cur += ch;
+           }
+         }
+         if (!cur.empty()) lines.push_back(cur);
+         return lines;
+       }()) {
+    const auto at = line.find(type);
+    if (at == std::string::npos) continue;
+    std::size_t from = at + type.size();
+    while (from < line.size() && line[from] == ' ') ++from;
+    return line.substr(from);
+  }
+  return std::nullopt;
+}
+
+TEST(WindowsAssociation, WritesTheFiveKeysAndPointsThemAtTheProgramsNewPlace) {
+  TestFolder dir("pw_win_reg_");
+  // The prefix outlives a test run: start from a registry without the type,
+  // so that what is read back was written now.
+  for (const char* key : {"HKEY_CLASSES_ROOT\\.C64LINK", "HKEY_CLASSES_ROOT\\C64LINKfile"})
+    runIn(dir.dir(), {PW_WINE, "reg", "delete", key, "/f"}, true);
+  ASSERT_FALSE(registryDefault(dir.dir(), ".C64LINK").has_value());
+  for (const char* place : {"Z:\\Tools\\Platterwright\\platterwright.exe", "Z:\\Tools\\Platterwright\\platterwright.exe",
+                            "C:\\Program Files\\Platterwright 2\\platterwright-gui.exe"}) {
+    const ProgramRun r = runWindows(dir.dir(), {place}, PW_WINDOWS_REGISTER_EXE);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto rows = pw::windowsAssociationKeys(place);
+    ASSERT_EQ(rows.size(), 5u);
+    for (const auto& row : rows) EXPECT_EQ(registryDefault(dir.dir(), row.key), row.value) << row.key << " for " << place;
+  }
+}
+
+}  // namespace
