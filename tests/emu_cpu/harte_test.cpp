@@ -7,15 +7,16 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "emu/cpu/m6502.h"
-#include "json_reader.h"
 #include "test_bus.h"
 
 namespace {
 
 using pw::emu::M6502;
 using pw::test::BusCycle;
-using pw::test::JsonValue;
+using Json = nlohmann::json;
 using pw::test::RamBus;
 
 // The 151 documented opcodes, one test file each.
@@ -41,16 +42,20 @@ std::string hexName(uint8_t opcode) {
   return text;
 }
 
-int64_t field(const JsonValue& object, const char* name) {
-  const JsonValue* v = object.find(name);
-  return v ? v->number : -1;
+int64_t field(const Json& object, const char* name) {
+  const auto v = object.find(name);
+  return v != object.end() && v->is_number_integer() ? v->get<int64_t>() : -1;
 }
+
+// A [address, value] cell of a RAM list, or a cycle's [address, value, "read"/"write"].
+uint16_t addressOf(const Json& cell) { return static_cast<uint16_t>(cell.at(0).get<int64_t>()); }
+int64_t valueOf(const Json& cell) { return cell.at(1).get<int64_t>(); }
 
 struct CpuState {
   int64_t pc, s, a, x, y, p;
 };
 
-CpuState stateOf(const JsonValue& object) {
+CpuState stateOf(const Json& object) {
   return {field(object, "pc"), field(object, "s"), field(object, "a"),
           field(object, "x"),  field(object, "y"), field(object, "p")};
 }
@@ -63,16 +68,17 @@ std::string describe(const CpuState& st) {
 }
 
 // Runs one case; returns an empty string on success, else what differed.
-std::string runCase(const JsonValue& testCase, RamBus& bus) {
-  const JsonValue* initial = testCase.find("initial");
-  const JsonValue* final = testCase.find("final");
-  const JsonValue* cycles = testCase.find("cycles");
-  if (!initial || !final || !cycles) return "malformed case";
+std::string runCase(const Json& testCase, RamBus& bus) {
+  const auto initial = testCase.find("initial");
+  const auto final = testCase.find("final");
+  const auto cycles = testCase.find("cycles");
+  if (initial == testCase.end() || final == testCase.end() || cycles == testCase.end() || !cycles->is_array() ||
+      !initial->contains("ram") || !final->contains("ram"))
+    return "malformed case";
 
-  const JsonValue* initialRam = initial->find("ram");
-  const JsonValue* finalRam = final->find("ram");
-  for (const JsonValue& cell : initialRam->items)
-    bus.ram[static_cast<uint16_t>(cell.items[0].number)] = static_cast<uint8_t>(cell.items[1].number);
+  const Json& initialRam = initial->at("ram");
+  const Json& finalRam = final->at("ram");
+  for (const Json& cell : initialRam) bus.ram[addressOf(cell)] = static_cast<uint8_t>(valueOf(cell));
 
   const CpuState start = stateOf(*initial);
   M6502 cpu;
@@ -85,7 +91,7 @@ std::string runCase(const JsonValue& testCase, RamBus& bus) {
 
   bus.log.clear();
   bus.logging = true;
-  for (std::size_t i = 0; i < cycles->items.size(); ++i) cpu.tick(bus);
+  for (std::size_t i = 0; i < cycles->size(); ++i) cpu.tick(bus);
   bus.logging = false;
 
   std::ostringstream diff;
@@ -94,18 +100,17 @@ std::string runCase(const JsonValue& testCase, RamBus& bus) {
   if (want.pc != got.pc || want.s != got.s || want.a != got.a || want.x != got.x ||
       want.y != got.y || want.p != got.p)
     diff << "registers: want " << describe(want) << ", got " << describe(got) << "\n";
-  if (!cpu.atFetch()) diff << "instruction not finished after " << cycles->items.size() << " cycles\n";
+  if (!cpu.atFetch()) diff << "instruction not finished after " << cycles->size() << " cycles\n";
 
-  for (const JsonValue& cell : finalRam->items) {
-    const auto addr = static_cast<uint16_t>(cell.items[0].number);
-    if (bus.ram[addr] != cell.items[1].number)
-      diff << "ram[" << addr << "]: want " << cell.items[1].number << ", got " << int{bus.ram[addr]} << "\n";
+  for (const Json& cell : finalRam) {
+    const auto addr = addressOf(cell);
+    if (bus.ram[addr] != valueOf(cell))
+      diff << "ram[" << addr << "]: want " << valueOf(cell) << ", got " << int{bus.ram[addr]} << "\n";
   }
 
-  for (std::size_t i = 0; i < cycles->items.size(); ++i) {
-    const JsonValue& c = cycles->items[i];
-    const BusCycle want_cycle{static_cast<uint16_t>(c.items[0].number), static_cast<uint8_t>(c.items[1].number),
-                              c.items[2].text == "write"};
+  for (std::size_t i = 0; i < cycles->size(); ++i) {
+    const Json& c = cycles->at(i);
+    const BusCycle want_cycle{addressOf(c), static_cast<uint8_t>(valueOf(c)), c.at(2).get<std::string>() == "write"};
     if (i >= bus.log.size() || !(bus.log[i] == want_cycle)) {
       diff << "cycle " << i + 1 << ": want " << (want_cycle.write ? "write " : "read ") << want_cycle.addr
            << "=" << int{want_cycle.value};
@@ -117,7 +122,7 @@ std::string runCase(const JsonValue& testCase, RamBus& bus) {
   }
 
   // Leave the RAM clean for the next case.
-  for (const JsonValue& cell : initialRam->items) bus.ram[static_cast<uint16_t>(cell.items[0].number)] = 0;
+  for (const Json& cell : initialRam) bus.ram[addressOf(cell)] = 0;
   for (const BusCycle& c : bus.log) bus.ram[c.addr] = 0;
   return diff.str();
 }
@@ -128,22 +133,26 @@ TEST_P(M6502SingleStep, EveryCaseMatchesRegistersMemoryAndBusCycles) {
   const std::string path = std::string(PW_HARTE_DIR) + "/" + hexName(GetParam()) + ".json";
   const std::string text = pw::test::readTextFile(path);
   ASSERT_FALSE(text.empty()) << "cannot read " << path;
-  const pw::test::JsonResult parsed = pw::test::parseJson(text);
-  ASSERT_TRUE(parsed.value) << path << ": " << parsed.error;
-  const JsonValue& cases = *parsed.value;
-  ASSERT_GT(cases.items.size(), 0u);
+  // Parsed without exceptions: a damaged file is one failure naming it.
+  const Json cases = Json::parse(text, nullptr, false);
+  ASSERT_FALSE(cases.is_discarded()) << path << " is not valid JSON";
+  ASSERT_TRUE(cases.is_array()) << path;
+  ASSERT_GT(cases.size(), 0u);
 
   auto bus = std::make_unique<RamBus>();
   int failures = 0;
-  for (const JsonValue& testCase : cases.items) {
-    const std::string diff = runCase(testCase, *bus);
-    if (diff.empty()) continue;
-    if (++failures <= kMaxReportedCases) {
-      const JsonValue* name = testCase.find("name");
-      ADD_FAILURE() << "case \"" << (name ? name->text : "?") << "\":\n" << diff;
+  for (const Json& testCase : cases) {
+    std::string diff;
+    try {
+      diff = runCase(testCase, *bus);
+    } catch (const Json::exception& e) {  // a value of the wrong type
+      diff = std::string("malformed case: ") + e.what();
     }
+    if (diff.empty()) continue;
+    if (++failures <= kMaxReportedCases)
+      ADD_FAILURE() << "case \"" << testCase.value("name", std::string("?")) << "\":\n" << diff;
   }
-  EXPECT_EQ(failures, 0) << "of " << cases.items.size() << " cases";
+  EXPECT_EQ(failures, 0) << "of " << cases.size() << " cases";
 }
 
 INSTANTIATE_TEST_SUITE_P(Opcodes, M6502SingleStep, ::testing::ValuesIn(kDocumentedOpcodes),
