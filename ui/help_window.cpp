@@ -29,7 +29,7 @@ QString helpText() {
   return QString::fromLatin1(reinterpret_cast<const char*>(pw_help_text), static_cast<qsizetype>(pw_help_text_size));
 }
 
-HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent) {
+HelpWindow::HelpWindow(DialogPort& port, QWidget* parent) : QDialog(parent) {
   setObjectName("HelpWindow");
   setWindowTitle("HELP FOR PLATTERWRIGHT AND DETERMINISTIC LOADER");
   setFont(formFont());
@@ -52,6 +52,8 @@ HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent) {
   textView_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   textView_->setPlainText(helpText());
 
+  loaderPanel_ = new LoaderPanel(port, saveDialog_, this);
+
   statusBar_ = new QStatusBar(this);
   statusBar_->setObjectName("StatusBar1");
   statusBar_->setSizeGripEnabled(false);
@@ -62,6 +64,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QDialog(parent) {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   layout->addWidget(textView_, 1);
+  layout->addWidget(loaderPanel_);
   layout->addWidget(statusBar_);
 }
 

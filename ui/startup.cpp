@@ -19,7 +19,7 @@ std::unique_ptr<Windows> createWindows(DialogPort& port) {
   auto w = std::make_unique<Windows>();
   w->mainWindow = std::make_unique<MainWindow>(port);
   w->splitter = new SplitterWindow(port, w->mainWindow.get());
-  w->help = new HelpWindow(w->mainWindow.get());
+  w->help = new HelpWindow(port, w->mainWindow.get());
   w->commandLine = new CommandLineWindow(w->mainWindow.get());
   w->diskMap = new DiskMapWindow(w->mainWindow.get());
   w->mainWindow->attachWindows(w->splitter, w->help, w->commandLine, w->diskMap);

@@ -1,0 +1,164 @@
+// The help window's loader panel: track bars over the offered pages, the
+// length boxes, the export through the save dialogs and its cancel rules,
+// and the same bytes as the command line writes.
+#include <QCheckBox>
+#include <QProcess>
+#include <QSlider>
+
+#include "files/display_text.h"
+#include "loader/carried_builds.h"
+#include "loader/pages.h"
+#include "loader/relocate.h"
+#include "ui_fixture.h"
+
+using pwtest::UiTest;
+namespace fs = std::filesystem;
+
+namespace {
+
+const pw::LoaderPairs& carried() {
+  static const pw::LoaderPairs pairs = *pw::carriedLoaderPairs();
+  return pairs;
+}
+
+QString pageText(unsigned start) { return QString::fromStdString(pw::addressText(start)); }
+
+}  // namespace
+
+class LoaderPanelTest : public UiTest {
+ protected:
+  pw::ui::LoaderPanel& panel() { return *windows->help->loaderPanel(); }
+  const pw::ui::LoaderPanel::Controls& lc() { return panel().controls(); }
+};
+
+TEST_F(LoaderPanelTest, StartsAtTheFirstOfferedPagesWithTheLengthsAndTheBoxTicked) {
+  const std::size_t instSize = carried().installer.first.size();
+  const std::size_t ldrSize = carried().loader.first.size();
+  EXPECT_EQ(lc().installerStart->text(), "$0900");
+  EXPECT_EQ(lc().loaderStart->text(), "$0300");
+  EXPECT_TRUE(lc().installerStart->font().bold());
+  EXPECT_TRUE(lc().loaderStart->font().bold());
+  EXPECT_EQ(lc().installerLength->text(), QString::number(instSize - 2));
+  EXPECT_EQ(lc().loaderLength->text(), QString::number(ldrSize - 2));
+  EXPECT_TRUE(lc().twoMhz->isChecked());
+  EXPECT_EQ(lc().twoMhz->text(), "Use 2MHZ in 1570/71");
+  EXPECT_EQ(lc().exportButton->text(), "Save PRG file installer and loader");
+  EXPECT_EQ(lc().additionalButton->text(), "Additional loaders functions");
+  EXPECT_FALSE(lc().additionalButton->isEnabled());
+  EXPECT_EQ(lc().loaderPage->toolTip(), pw::ui::LoaderPanel::kBufferHint);
+  EXPECT_TRUE(lc().installerPages->isHidden());
+  EXPECT_TRUE(lc().loaderPages->isHidden());
+  EXPECT_EQ(panel().height(), pw::ui::LoaderPanel::kHeight);
+  EXPECT_EQ(windows->help->saveDialog().filterIndex, 1);
+}
+
+// Each bar spans its list, and each position shows its entry, across the gap between the two runs.
+TEST_F(LoaderPanelTest, TrackBarPositionsShowTheOfferedPagesOnBothSidesOfTheGap) {
+  struct Bar {
+    QSlider* bar;
+    QLabel* box;
+    QListWidget* list;
+    std::vector<unsigned> pages;
+  };
+  const std::vector<Bar> bars = {
+      {lc().installerPage, lc().installerStart, lc().installerPages,
+       pw::installerPages(carried().installer.first.size())},
+      {lc().loaderPage, lc().loaderStart, lc().loaderPages, pw::loaderPages(carried().loader.first.size())},
+  };
+  for (const Bar& b : bars) {
+    ASSERT_EQ(b.list->count(), static_cast<int>(b.pages.size()));
+    EXPECT_EQ(b.bar->minimum(), 0);
+    EXPECT_EQ(b.bar->maximum(), static_cast<int>(b.pages.size()) - 1);
+    std::size_t gap = 0;
+    while (gap + 1 < b.pages.size() && b.pages[gap + 1] == b.pages[gap] + 0x100) ++gap;
+    ASSERT_LT(gap + 1, b.pages.size()) << "two runs";
+    for (std::size_t position : {std::size_t{0}, gap, gap + 1, b.pages.size() - 1}) {
+      b.bar->setValue(static_cast<int>(position));
+      EXPECT_EQ(b.box->text(), pageText(b.pages[position])) << position;
+      EXPECT_EQ(b.list->item(static_cast<int>(position))->text(), pageText(b.pages[position]));
+    }
+  }
+  // The highest pages lie below the I/O area and the top of memory.
+  EXPECT_EQ(lc().installerStart->text().left(2), "$C");
+  EXPECT_EQ(lc().loaderStart->text().left(2), "$F");
+}
+
+TEST_F(LoaderPanelTest, ExportProposesBothNamesAndWritesTheRelocatedPrograms) {
+  lc().installerPage->setValue(lc().installerPages->count() - 1);
+  lc().loaderPage->setValue(lc().loaderPages->count() - 1);
+  const unsigned inst = lc().installerStart->text().mid(1).toUInt(nullptr, 16);
+  const unsigned ldr = lc().loaderStart->text().mid(1).toUInt(nullptr, 16);
+  port.saveAnswers = {path("a.prg"), path("b.prg")};
+  lc().exportButton->click();
+  ASSERT_EQ(port.saveRequests.size(), 2u);
+  EXPECT_EQ(port.saveRequests[0].fileName, QString::fromStdString(pw::proposedInstallerName(inst)));
+  EXPECT_EQ(port.saveRequests[1].fileName, QString::fromStdString(pw::proposedLoaderName(ldr)));
+  for (const auto& r : port.saveRequests) {
+    EXPECT_EQ(r.filterIndex, 2);
+    EXPECT_EQ(r.defaultSuffix, "prg");
+    EXPECT_TRUE(r.confirmOverwrite);
+    EXPECT_EQ(r.filter, "C64 assembler source files (*.ASM)|*.ASM|C64 execute PRG file (*.prg)|*.prg");
+  }
+  EXPECT_EQ(pwtest::readBytes(dir / "a.prg"), pw::relocateToPage(carried().installer, inst).image);
+  EXPECT_EQ(pwtest::readBytes(dir / "b.prg"), pw::relocateToPage(carried().loader, ldr).image);
+  // The dialog keeps what the export set; the positions stay.
+  EXPECT_EQ(windows->help->saveDialog().filterIndex, 2);
+  EXPECT_EQ(windows->help->saveDialog().defaultSuffix, "prg");
+  EXPECT_EQ(lc().installerStart->text(), pageText(inst));
+  EXPECT_TRUE(port.errors.empty() && port.messages.empty());
+}
+
+TEST_F(LoaderPanelTest, CancellingTheInstallerWritesNothingAndOffersNoLoader) {
+  port.saveAnswers = {};  // cancel
+  lc().exportButton->click();
+  EXPECT_EQ(port.saveRequests.size(), 1u);
+  EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_F(LoaderPanelTest, CancellingTheLoaderLeavesTheInstallerFile) {
+  port.saveAnswers = {path("inst0900.prg")};  // then cancel
+  lc().exportButton->click();
+  EXPECT_EQ(port.saveRequests.size(), 2u);
+  EXPECT_EQ(pwtest::readBytes(dir / "inst0900.prg"), carried().installer.first);
+  EXPECT_FALSE(fs::exists(dir / "ldr0300.prg"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(LoaderPanelTest, AnInstallerThatCannotBeWrittenEndsTheExportWithTheErrorText) {
+  fs::create_directory(dir / "taken");  // a folder where the file should go
+  port.saveAnswers = {path("taken"), path("ldr.prg")};
+  lc().exportButton->click();
+  EXPECT_EQ(port.saveRequests.size(), 1u);
+  ASSERT_EQ(port.errors.size(), 1u);
+  EXPECT_TRUE(port.errors[0].contains("taken")) << port.errors[0].toStdString();
+  EXPECT_FALSE(fs::exists(dir / "ldr.prg"));
+}
+
+TEST_F(LoaderPanelTest, TheWindowWritesTheSameBytesAsTheCommandLineForTheSamePages) {
+  const std::vector<std::pair<int, int>> positions = {{0, 0}, {5, 17}, {lc().installerPages->count() - 1, 0},
+                                                      {0, lc().loaderPages->count() - 1}};
+  for (const auto& [instPos, ldrPos] : positions) {
+    lc().installerPage->setValue(instPos);
+    lc().loaderPage->setValue(ldrPos);
+    const QString inst = lc().installerStart->text();
+    const QString ldr = lc().loaderStart->text();
+    const fs::path window = dir / ("window_" + std::to_string(instPos) + "_" + std::to_string(ldrPos));
+    const fs::path cli = dir / ("cli_" + std::to_string(instPos) + "_" + std::to_string(ldrPos));
+    fs::create_directories(window);
+    fs::create_directories(cli);
+    port.saveAnswers = {QString::fromStdString((window / "i.prg").string()),
+                        QString::fromStdString((window / "l.prg").string())};
+    lc().exportButton->click();
+    QProcess run;
+    run.start(QString(PW_APP_BINARY), QStringList{"export-loader", "--installer", inst, "--loader", ldr, "--output-dir",
+                              QString::fromStdString(cli.string())});
+    ASSERT_TRUE(run.waitForFinished(30000));
+    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    const std::string instName = "inst" + inst.mid(1).toStdString() + ".prg";
+    const std::string ldrName = "ldr" + ldr.mid(1).toStdString() + ".prg";
+    const auto cliInst = pwtest::readBytes(cli / instName);
+    ASSERT_FALSE(cliInst.empty()) << instName;
+    EXPECT_EQ(pwtest::readBytes(window / "i.prg"), cliInst) << inst.toStdString();
+    EXPECT_EQ(pwtest::readBytes(window / "l.prg"), pwtest::readBytes(cli / ldrName)) << ldr.toStdString();
+  }
+}

@@ -1,0 +1,191 @@
+#include "ui/loader_panel.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include "files/display_text.h"
+#include "files/file_io.h"
+#include "loader/carried_builds.h"
+#include "loader/pages.h"
+#include "ui/widgets.h"
+
+namespace pw::ui {
+
+namespace {
+
+constexpr int kColumnWidth = 455;
+constexpr int kRightColumn = 471;
+
+struct ProgramControls {
+  QLabel* start;
+  QLabel* length;
+  QSlider* bar;
+  QListWidget* list;
+};
+
+ProgramControls programControls(QWidget* parent, int x, const char* startCaption, const char* lengthCaption,
+                                const std::array<const char*, 6>& names) {
+  auto* startLabel = new ValueBox(startCaption, parent);
+  startLabel->setObjectName(names[0]);
+  startLabel->setGeometry(x, 8, 150, 19);
+  auto* start = new ValueBox("", parent);
+  start->setObjectName(names[1]);
+  QFont bold = start->font();
+  bold.setBold(true);
+  start->setFont(bold);
+  start->setGeometry(x + 154, 8, 70, 19);
+  auto* lengthLabel = new ValueBox(lengthCaption, parent);
+  lengthLabel->setObjectName(names[2]);
+  lengthLabel->setGeometry(x + 246, 8, 130, 19);
+  auto* length = new ValueBox("", parent);
+  length->setObjectName(names[3]);
+  length->setGeometry(x + 380, 8, 70, 19);
+  auto* bar = new QSlider(Qt::Horizontal, parent);
+  bar->setObjectName(names[4]);
+  bar->setGeometry(x, 32, kColumnWidth, 30);
+  bar->setTickPosition(QSlider::TicksBelow);
+  bar->setTickInterval(1);
+  bar->setSingleStep(1);
+  bar->setPageStep(1);
+  bar->setRange(0, 0);
+  auto* list = new QListWidget(parent);
+  list->setObjectName(names[5]);
+  list->hide();
+  return {start, length, bar, list};
+}
+
+// The value box text "$C000" read as the start address.
+std::optional<unsigned> startIn(const QLabel* box) {
+  const QString text = box->text();
+  if (!text.startsWith('$')) return std::nullopt;
+  bool ok = false;
+  const unsigned value = text.mid(1).toUInt(&ok, 16);
+  return ok ? std::optional<unsigned>(value) : std::nullopt;
+}
+
+}  // namespace
+
+LoaderPanel::LoaderPanel(DialogPort& port, HelpSaveDialog& saveDialog, QWidget* parent)
+    : QWidget(parent), port_(port), saveDialog_(saveDialog), pairs_(carriedLoaderPairs()) {
+  setObjectName("Panel3");
+  setFixedHeight(kHeight);
+
+  const ProgramControls inst = programControls(this, 8, "Installer start address", "Installer length",
+                                               {"StaticText1", "StaticText2", "StaticText3", "StaticText4",
+                                                "TrackBar1", "ListBox1"});
+  c_.installerStart = inst.start;
+  c_.installerLength = inst.length;
+  c_.installerPage = inst.bar;
+  c_.installerPages = inst.list;
+  const ProgramControls ldr = programControls(this, kRightColumn, "Loader start address", "Loader length",
+                                              {"StaticText5", "StaticText6", "StaticText7", "StaticText8",
+                                               "TrackBar2", "ListBox2"});
+  c_.loaderStart = ldr.start;
+  c_.loaderLength = ldr.length;
+  c_.loaderPage = ldr.bar;
+  c_.loaderPages = ldr.list;
+  c_.loaderPage->setToolTip(kBufferHint);
+  c_.loaderPage->setStatusTip(kBufferHint);
+  connect(c_.installerPage, &QSlider::valueChanged, this, [this](int) { onInstallerPageChanged(); });
+  connect(c_.loaderPage, &QSlider::valueChanged, this, [this](int) { onLoaderPageChanged(); });
+
+  c_.twoMhz = new QCheckBox("Use 2MHZ in 1570/71", this);
+  c_.twoMhz->setObjectName("CheckBox2");
+  c_.twoMhz->setChecked(true);
+  c_.twoMhz->setGeometry(8, 74, 220, 20);
+
+  c_.exportButton = new FlatButton("Save PRG file installer and loader", this);
+  c_.exportButton->setObjectName("SpeedButton1");
+  c_.exportButton->setGeometry(8, 104, 260, 41);
+  connect(c_.exportButton, &QPushButton::clicked, this, &LoaderPanel::onExport);
+
+  // It opens the window of additional loader routines; until that window is
+  // part of the program the button is there and disabled.
+  c_.additionalButton = new FlatButton("Additional loaders functions", this);
+  c_.additionalButton->setObjectName("SpeedButton2");
+  c_.additionalButton->setGeometry(kRightColumn, 104, 260, 41);
+  c_.additionalButton->setEnabled(false);
+
+  reloadInstaller();
+  reloadLoader();
+}
+
+void LoaderPanel::reload(const BuildPair* pair, QLabel* length, QListWidget* list, QSlider* bar,
+                         std::vector<unsigned> (*pages)(std::size_t)) {
+  // S counts the two load-address bytes; the box shows the code alone.
+  const std::size_t size = pair != nullptr ? pair->first.size() : 0;
+  length->setText(QString::number(size >= 2 ? size - 2 : 0));
+  list->clear();
+  if (pair != nullptr)
+    for (unsigned start : pages(size)) list->addItem(fromCore(addressText(start)));
+  const QSignalBlocker block(bar);  // the change handler runs once, below
+  bar->setRange(0, std::max(0, list->count() - 1));
+  if (bar->value() > bar->maximum()) bar->setValue(bar->maximum());
+}
+
+void LoaderPanel::reloadInstaller() {
+  pairs_ = carriedLoaderPairs();
+  reload(pairs_ ? &pairs_->installer : nullptr, c_.installerLength, c_.installerPages, c_.installerPage,
+         &installerPages);
+  onInstallerPageChanged();
+}
+
+void LoaderPanel::reloadLoader() {
+  pairs_ = carriedLoaderPairs();
+  reload(pairs_ ? &pairs_->loader : nullptr, c_.loaderLength, c_.loaderPages, c_.loaderPage, &loaderPages);
+  onLoaderPageChanged();
+}
+
+void LoaderPanel::onInstallerPageChanged() {
+  const QListWidgetItem* item = c_.installerPages->item(c_.installerPage->value());
+  c_.installerStart->setText(item != nullptr ? item->text() : QString());
+}
+
+void LoaderPanel::onLoaderPageChanged() {
+  const QListWidgetItem* item = c_.loaderPages->item(c_.loaderPage->value());
+  c_.loaderStart->setText(item != nullptr ? item->text() : QString());
+}
+
+bool LoaderPanel::saveImage(const QString& proposedName, const std::vector<std::uint8_t>& image) {
+  FileDialogRequest request;
+  request.filter = saveDialog_.filter;
+  request.filterIndex = saveDialog_.filterIndex;
+  request.defaultSuffix = saveDialog_.defaultSuffix;
+  request.fileName = proposedName;
+  request.confirmOverwrite = true;
+  const QString chosen = port_.saveFile(window(), request);
+  if (chosen.isEmpty()) return false;  // cancelled: nothing written, nothing more offered
+  if (auto error = writeFileAtomic(toCore(chosen), image)) {
+    port_.error(window(), fromCore(error->text));
+    return false;
+  }
+  return true;
+}
+
+void LoaderPanel::onExport() {
+  // Every export starts from the builds as carried; the positions stay.
+  reloadInstaller();
+  reloadLoader();
+  saveDialog_.defaultSuffix = "prg";
+  saveDialog_.filterIndex = 2;
+
+  const auto installerStart = startIn(c_.installerStart);
+  const auto loaderStart = startIn(c_.loaderStart);
+  if (!pairs_ || !installerStart || !loaderStart) {
+    port_.message(window(), "This program carries no loader builds: the installation is incomplete.");
+    return;
+  }
+  const LoaderExport ready = prepareLoaderExport(*pairs_, {*installerStart, *loaderStart, c_.twoMhz->isChecked()});
+  if (ready.status != LoaderExport::Status::Ready) {
+    port_.message(window(), fromCore(ready.message));
+    return;
+  }
+  if (!saveImage(fromCore(ready.installerName), ready.installer)) return;
+  saveImage(fromCore(ready.loaderName), ready.loader);  // the loader is never patched for the 2 MHz option
+}
+
+}  // namespace pw::ui

@@ -1,0 +1,73 @@
+#pragma once
+// The loader panel at the bottom of the help window: the start pages of the
+// installer and the resident loader chosen on two track bars over the pages
+// offered, their lengths, the 2 MHz option for 1570/1571 drives, and the
+// export of both programs as program files through two save dialogs.
+#include <QWidget>
+#include <optional>
+
+#include "loader/export.h"
+#include "ui/dialog_port.h"
+
+class QCheckBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QSlider;
+
+namespace pw::ui {
+
+// The help window's one save dialog: the source saves and the export share
+// its filter, filter index and default extension, which stay as the last use left them.
+struct HelpSaveDialog {
+  QString filter = "C64 assembler source files (*.ASM)|*.ASM|C64 execute PRG file (*.prg)|*.prg";
+  int filterIndex = 1;
+  QString defaultSuffix = "*.ASM";
+};
+
+class LoaderPanel : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kHeight = 180;
+  static constexpr const char* kBufferHint =
+      "Remember this loader use one 256 bbytes block data before self  for buffer";
+
+  LoaderPanel(DialogPort& port, HelpSaveDialog& saveDialog, QWidget* parent);
+
+  // Reload a pair from the carried builds: length box, page list, track bar range, value box.
+  void reloadInstaller();
+  void reloadLoader();
+  // The value boxes follow their track bars.
+  void onInstallerPageChanged();
+  void onLoaderPageChanged();
+  // "Save PRG file installer and loader": the installer's dialog, then the loader's.
+  void onExport();
+
+  struct Controls {
+    QLabel* installerStart = nullptr;   // StaticText2, bold
+    QLabel* installerLength = nullptr;  // StaticText4
+    QSlider* installerPage = nullptr;   // TrackBar1
+    QListWidget* installerPages = nullptr;  // ListBox1, hidden
+    QLabel* loaderStart = nullptr;      // StaticText6, bold
+    QLabel* loaderLength = nullptr;     // StaticText8
+    QSlider* loaderPage = nullptr;      // TrackBar2
+    QListWidget* loaderPages = nullptr;  // ListBox2, hidden
+    QCheckBox* twoMhz = nullptr;        // CheckBox2
+    QPushButton* exportButton = nullptr;       // SpeedButton1
+    QPushButton* additionalButton = nullptr;   // SpeedButton2, disabled until its window exists
+  };
+  [[nodiscard]] const Controls& controls() const { return c_; }
+
+ private:
+  void reload(const BuildPair* pair, QLabel* length, QListWidget* list, QSlider* bar,
+              std::vector<unsigned> (*pages)(std::size_t));
+  bool saveImage(const QString& proposedName, const std::vector<std::uint8_t>& image);
+
+  DialogPort& port_;
+  HelpSaveDialog& saveDialog_;
+  std::optional<LoaderPairs> pairs_;
+  Controls c_;
+};
+
+}  // namespace pw::ui
