@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "app/subcommands.h"
+#include "app/subcommand.h"
 #include "loader/carried_builds.h"
 #include "loader/export.h"
 
@@ -82,10 +82,7 @@ int runExportLoader(const std::vector<std::string>& args, MessagePort& messages)
     std::printf("Usage:\n%s", kExportLoaderUsage);
     return kExitSuccess;
   }
-  if (!line.error.empty()) {
-    messages.show(line.error + "\n\nUsage:\n" + kExportLoaderUsage);
-    return kExitUsage;
-  }
+  if (!line.error.empty()) return usageError(messages, line.error, "export-loader");
   const auto pairs = carriedLoaderPairs();
   if (!pairs) {
     messages.show("This program carries no loader builds: the installation is incomplete.");
@@ -103,6 +100,12 @@ int runExportLoader(const std::vector<std::string>& args, MessagePort& messages)
     return kExitFailure;
   }
   return kExitSuccess;
+}
+
+const SubcommandEntry& exportLoaderSubcommand() {
+  static const SubcommandEntry entry{"export-loader", "writes the loader's installer and loader at chosen pages",
+                                     kExportLoaderUsage, runExportLoader};
+  return entry;
 }
 
 }  // namespace pw::app

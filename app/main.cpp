@@ -1,36 +1,29 @@
-// platterwright: the command-line program. It reads the option line of the
-// batch run; when the line names an output (-D64 or -INC) it builds the disk
-// headless and ends, with its messages on stderr and a non-zero exit status
-// when anything it was asked to write was not written. Otherwise the window is
-// wanted: the program hands the same arguments to platterwright-gui beside it.
-// A first argument naming a subcommand ("build", "split", "load-address",
-// "facts", "help") selects the command line with long options instead.
+// platterwright: the command-line program. Its first argument may be one of
+// its own words (--version, --help, -h, help) or a subcommand (app/subcommand_list.h);
+// otherwise the line is the classic option line of the batch run. When that
+// names an output (-D64 or -INC) the disk is built headless, with messages on
+// stderr and a non-zero exit status when anything asked for was not written.
+// Otherwise the window is wanted: the same arguments go to platterwright-gui
+// beside this program, once a display is known to be there.
 // This program never loads the window toolkit, so it runs on build machines
 // without a display.
-#include <cstdio>
 #include <string>
 #include <vector>
 
-#include "app/export_loader_subcommand.h"
+#include "app/dispatch.h"
+#include "app/display_check.h"
 #include "app/sibling_program.h"
-#include "app/subcommands.h"
 #include "files/message_port.h"
 #include "files/stream_messages.h"
 #include "project/batch.h"
 #include "project/legacy_command_line.h"
-#include "project/subcommand_line.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
   pw::StderrMessages messages;
 
-  if (!args.empty() && args.front() == "export-loader")
-    return pw::app::runExportLoader(std::vector<std::string>(args.begin() + 1, args.end()), messages);
-
-  // "build", "split", ... as the first argument: the subcommand line.
-  if (pw::subcommandOf(args) != pw::Subcommand::None)
-    return pw::app::runSubcommand(pw::parseSubcommandLine(args), messages);
+  if (const auto status = pw::app::dispatchSubcommandLine(args, messages)) return *status;
 
   // Parse once quietly: when the window takes over it reads the line itself and
   // shows these messages in its own boxes.
@@ -43,10 +36,18 @@ int main(int argc, char** argv) {
     return result.succeeded ? pw::app::kExitSuccess : pw::app::kExitFailure;
   }
 
+  if (const pw::app::DisplayCheck display = pw::app::checkDisplay(); !display.available) {
+    for (const auto& m : parseMessages.messages) messages.show(m);
+    messages.show("No window can be opened here (" + display.why +
+                  "). To build a disk without the window, name an output: -D64 NAME and/or -INC NAME, "
+                  "or use the build subcommand. See: platterwright help");
+    return pw::app::kExitUsage;
+  }
+
   const pw::app::SiblingRun gui = pw::app::runSiblingProgram(pw::app::kWindowProgramName, argc, argv);
   if (gui.started) return gui.exitCode;
   for (const auto& m : parseMessages.messages) messages.show(m);
   messages.show("The window is not available in this build (" + gui.detail +
                 "). Name an output with -D64 or -INC to build a disk from the command line.");
-  return 0;
+  return pw::app::kExitSuccess;
 }

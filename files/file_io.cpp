@@ -8,14 +8,13 @@
 #include <system_error>
 
 #include "files/io_errors.h"
+#include "files/output_files.h"
 
 #if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <ctime>
 #endif
 
 namespace pw {
@@ -29,9 +28,7 @@ namespace fs = std::filesystem;
 fs::path nativePath(const std::string& path) { return fs::path(path); }
 
 namespace {
-using io_errors::cannotCreate;
 using io_errors::readError;
-using io_errors::writeError;
 IoError cannotOpen(const std::string& path, int error) { return io_errors::cannotOpen(path, std::strerror(error)); }
 
 // The size of the regular file (or link to one) at path; nullopt for anything else.
@@ -80,33 +77,6 @@ bool readUpTo(int fd, std::size_t want, std::vector<std::uint8_t>& out) {
   out.resize(got);
   return ok;
 }
-
-bool writeAll(int fd, std::span<const std::uint8_t> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// A name beside the target that no other writer uses: the process, a counter
-// and the clock tell writers apart, and the exclusive creation settles the rest.
-std::string tempNameFor(const std::string& path, unsigned attempt) {
-  static std::atomic<unsigned> counter{0};
-  static const auto pid = static_cast<unsigned>(::getpid());
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  const unsigned mix = (static_cast<unsigned>(now.tv_nsec) ^ (static_cast<unsigned>(now.tv_sec) << 20)) +
-                       (counter++ + attempt) * 0x9E3779B9u;
-  char suffix[32];
-  std::snprintf(suffix, sizeof suffix, ".%x.%08x.tmp", pid, mix);
-  return path + suffix;
-}
-
-constexpr unsigned kTempNameAttempts = 100;
 
 }  // namespace
 
@@ -160,26 +130,8 @@ HeadOrWholeRead readHeadOrWhole(const std::string& path, long long wholeLimit, s
 }
 
 std::optional<IoError> writeFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes) {
-  std::string temp;
-  int created = -1;
-  for (unsigned attempt = 0; attempt < kTempNameAttempts && created < 0; ++attempt) {
-    temp = tempNameFor(path, attempt);
-    created = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (created < 0 && errno != EEXIST) return cannotCreate(path, std::strerror(errno));
-  }
-  if (created < 0) return cannotCreate(path, std::strerror(EEXIST));
-  Descriptor out(created);
-  const bool written = writeAll(out.get(), bytes);
-  if (!out.close() || !written) {
-    ::unlink(temp.c_str());
-    return writeError(path);
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int renameError = errno;
-    ::unlink(temp.c_str());
-    return cannotCreate(path, std::system_category().message(renameError));
-  }
-  return std::nullopt;
+  const OutputFile output{path, bytes};
+  return writeOutputsTogether(std::span<const OutputFile>(&output, 1)).error;
 }
 
 #endif  // the Windows side is in file_io_windows.cpp

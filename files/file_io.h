@@ -47,6 +47,7 @@ struct HeadOrWholeRead {
 [[nodiscard]] HeadOrWholeRead readHeadOrWhole(const std::string& path, long long wholeLimit, std::size_t headBytes);
 
 // Returns an error when the file could not be written; the target is then unchanged.
+// One output of files/output_files.h: complete and flushed before it replaces the target.
 [[nodiscard]] std::optional<IoError> writeFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes);
 [[nodiscard]] std::optional<IoError> writeFileAtomic(const std::string& path, const std::string& text);
 

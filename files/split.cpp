@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "files/output_files.h"
+
 namespace pw {
 
 std::string fileTooBigMessage(long long size) {
@@ -97,17 +99,15 @@ SplitSave saveSplitFiles(const std::string& sourcePath, long long point, const s
     save.error = std::move(prepared.error);
     return save;
   }
-  if (auto err = writeFileAtomic(firstPath, prepared.parts.first)) {
-    save.error = std::move(err);
-    return save;
-  }
-  save.firstWritten = true;
-  if (!secondPath) return save;
-  if (auto err = writeFileAtomic(*secondPath, prepared.parts.second)) {
-    save.error = std::move(err);
-    return save;
-  }
-  save.secondWritten = true;
+  // Both parts replace their targets only when both are complete, so a failed
+  // second part never leaves a new first part beside an old second one.
+  std::vector<OutputFile> outputs{{firstPath, prepared.parts.first}};
+  if (secondPath) outputs.push_back({*secondPath, prepared.parts.second});
+  const OutputsWritten written = writeOutputsTogether(outputs);
+  save.firstWritten = !written.replaced.empty();
+  save.secondWritten = written.replaced.size() > 1;
+  if (written.mismatched()) save.error = IoError{mismatchMessage(written)};
+  else if (written.error) save.error = written.error;
   return save;
 }
 

@@ -64,8 +64,9 @@ struct PreparedSplit {
 [[nodiscard]] PreparedSplit prepareSplit(const std::string& sourcePath, long long point, MessagePort& messages);
 
 // Both steps in one for callers that know both names: nullopt second name writes
-// only the first part. Returns the first I/O failure; nothing is written when the
-// source is refused or unreadable.
+// only the first part. Both parts replace their targets together (files/output_files.h).
+// Returns the first I/O failure; nothing is written when the source is refused
+// or unreadable, or when a part cannot be written.
 struct SplitSave {
   PreparedSplit::Status status = PreparedSplit::Status::Ready;
   bool firstWritten = false;

@@ -1,16 +1,27 @@
 #include "project/batch.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <span>
 
 #include "disk/builder.h"
 #include "files/display_text.h"
 #include "files/file_io.h"
+#include "files/output_files.h"
 #include "project/project_file.h"
 
 namespace pw {
 
 std::string withExtension(const std::string& name, const std::string& extension) {
   return upperCaseAscii(extensionOf(name)) == upperCaseAscii(extension) ? name : name + extension;
+}
+
+std::optional<std::string> unusableListedFile(const std::string& path) {
+  if (fileExists(path)) return std::nullopt;
+  std::error_code ec;
+  if (!path.empty() && std::filesystem::is_directory(nativePath(path), ec))
+    return "the listed file " + path + " is a folder.";
+  return "the listed file " + (path.empty() ? std::string("(an empty line)") : path) + " does not exist.";
 }
 
 namespace {
@@ -36,14 +47,19 @@ void fail(BatchResult& result, MessagePort& messages, const std::string& text) {
   messages.show(text);
 }
 
-bool writeOutput(BatchResult& result, MessagePort& messages, const std::string& name,
-                 const std::optional<IoError>& error) {
-  if (error) {
-    fail(result, messages, error->text);
-    return false;
+// The loader's FileRecord and 18/2 hold a file's block count in one byte; a
+// longer file loads only its first (count mod 256) blocks.
+void warnAboutLongFiles(const FileList& list, const BuildOutcome& outcome, MessagePort& messages) {
+  std::vector<long long> blocks(list.paths.size(), 0);
+  for (const int owner : outcome.blockOwner) {
+    if (owner >= 0 && static_cast<std::size_t>(owner) < blocks.size()) ++blocks[static_cast<std::size_t>(owner)];
   }
-  result.written.push_back(name);
-  return true;
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    if (blocks[i] <= kMaxLoaderBlocks) continue;
+    messages.show("Warning: " + list.paths[i] + " takes " + std::to_string(blocks[i]) +
+                  " blocks, more than the loader's one-byte block count holds (255): track 18 sector 2 "
+                  "and the include file give it as " + std::to_string(blocks[i] % 256) + ".");
+  }
 }
 
 }  // namespace
@@ -65,25 +81,38 @@ BatchResult silentCreate(const FileList& list, const DiskSettings& settings, con
   result.succeeded = true;
 
   const bool directoryEntries = settings.dirLoaderMode == DirLoaderMode::DirEntries;
-  // A directory-entries disk has no loader tables, so there is nothing to include. The disk is
-  // still written, but the run reports that an output it was asked for is missing, so a
-  // makefile that expects the include file stops here rather than later.
-  const bool includeRefused = !includeName.empty() && directoryEntries;
+  if (!directoryEntries) warnAboutLongFiles(list, outcome, messages);
+
+  // Both outputs are written complete beside their targets before either
+  // replaces its target: a demo never assembles an include file that belongs
+  // to another disk than the one beside it.
+  std::string includeFile;
+  std::vector<OutputFile> outputs;
   if (!includeName.empty() && !directoryEntries) {
     result.includeName = withExtension(includeName, kIncludeExtension);
     const std::string text =
         syntax == IncludeSyntax::Tass64 ? outcome.includeText : includeText(outcome.includeFiles, syntax);
-    if (!writeOutput(result, messages, result.includeName,
-                     writeFileAtomic(result.includeName, includeFileText(text))))
-      return result;
+    includeFile = includeFileText(text);
+    outputs.push_back({result.includeName, std::span<const std::uint8_t>(
+                                               reinterpret_cast<const std::uint8_t*>(includeFile.data()),
+                                               includeFile.size())});
   }
   if (!d64Name.empty()) {
     result.d64Name = withExtension(d64Name, kImageExtension);
-    if (!writeOutput(result, messages, result.d64Name, writeFileAtomic(result.d64Name, outcome.image)))
-      return result;
+    outputs.push_back({result.d64Name, outcome.image});
   }
-  if (includeRefused)
-    fail(result, messages, "No include file is written for a disk with directory entries (-DIRENT): " + includeName);
+  const OutputsWritten written = writeOutputsTogether(outputs);
+  result.written = written.replaced;
+  if (written.error) {
+    fail(result, messages, written.mismatched() ? mismatchMessage(written) : written.error->text);
+    return result;
+  }
+  // A directory-entries disk has no loader tables, so there is nothing to
+  // include. Makefiles pass the same options in every mode, so this is a
+  // notice, not a failure.
+  if (!includeName.empty() && directoryEntries)
+    messages.show("Notice: no include file is written for a disk with directory entries (-DIRENT); " + includeName +
+                  " was not written.");
   return result;
 }
 
@@ -92,7 +121,7 @@ ProjectLoad loadFromParams(const LegacyCommandLine& line, MessagePort& messages)
   return loadProject(line.projectPath, line.silent, messages);
 }
 
-BatchResult runBatch(const LegacyCommandLine& line, MessagePort& messages) {
+BatchResult runBatch(const LegacyCommandLine& line, MessagePort& messages, const BatchOptions& options) {
   BatchResult result;
   result.settings = line.settings;
   if (line.runsBatch() && !line.missingProjects.empty()) {
@@ -106,6 +135,15 @@ BatchResult runBatch(const LegacyCommandLine& line, MessagePort& messages) {
     return result;
   }
   FileList list = std::move(load.list);
+  if (options.stopAtUnusableFiles && line.runsBatch()) {
+    for (const auto& path : list.paths) {
+      if (const auto problem = unusableListedFile(path)) {
+        fail(result, messages, "Nothing written: " + *problem);
+        result.list = std::move(list);
+        return result;
+      }
+    }
+  }
   if (!line.runsBatch()) {
     result.list = std::move(list);
     result.succeeded = true;

@@ -22,6 +22,19 @@ inline constexpr const char* kImageExtension = ".D64";
 // differs ("TRACKS DATA" -> "TRACKS DATA.INC", "x.txt" -> "x.txt.INC", "a.inc" stays).
 [[nodiscard]] std::string withExtension(const std::string& name, const std::string& extension);
 
+// The loader's block count is one byte: a longer file gets a warning.
+inline constexpr long long kMaxLoaderBlocks = 255;
+
+struct BatchOptions {
+  // The build subcommand: a listed file that is missing or a folder stops the
+  // run before anything is written (the classic line skips it).
+  bool stopAtUnusableFiles = false;
+};
+
+// Why a listed file cannot go onto the disk ("the listed file x.prg does not
+// exist."), nullopt when it is a regular file.
+[[nodiscard]] std::optional<std::string> unusableListedFile(const std::string& path);
+
 struct BatchResult {
   bool succeeded = false;                 // every output asked for was written
   std::vector<std::string> written;       // adjusted names of the files written, in order
@@ -33,7 +46,8 @@ struct BatchResult {
 };
 
 // SILENTCREATE for a loaded list. The include text is not written in DirEntries
-// mode; no image without a D64 name. A full disk, a full directory, a file that
+// mode (a notice says so); no image without a D64 name. Both outputs are written
+// to temporary files first and replace their targets only when both are complete. A full disk, a full directory, a file that
 // cannot be read and an output that cannot be written fail the run; nothing is
 // written when the build itself fails. Notices of a completed build (more than
 // 50 files) are sent to the port and do not fail it.
@@ -49,6 +63,7 @@ struct BatchResult {
 // The whole start-up of a command line that names an output: LOADFROMPARAMS for
 // the project path, then SILENTCREATE. A ".C64LINK" argument that names no file,
 // or a project that cannot be read, fails the run before anything is written.
-[[nodiscard]] BatchResult runBatch(const LegacyCommandLine& line, MessagePort& messages);
+[[nodiscard]] BatchResult runBatch(const LegacyCommandLine& line, MessagePort& messages,
+                                   const BatchOptions& options = BatchOptions{});
 
 }  // namespace pw

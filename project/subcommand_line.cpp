@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "disk/disk_image.h"
 #include "files/display_text.h"
 
 namespace pw {
@@ -89,6 +90,11 @@ void setStart(SubcommandLine& line, const std::string& start) {
     line.error = "Unknown --start " + start + ": use first, last or TRACK/SECTOR (track 1-35, sector 0-21).";
     return;
   }
+  if (!isValidSector(static_cast<int>(*track), static_cast<int>(*sector))) {
+    line.error = "The --start sector " + start + " does not exist: track " + std::to_string(*track) +
+                 " has sectors 0 to " + std::to_string(sectorsPerTrack(static_cast<int>(*track)) - 1) + ".";
+    return;
+  }
   s.startLinkMode = StartLinkMode::OtherTrackSector;
   s.track = static_cast<int>(*track);
   s.sector = static_cast<int>(*sector);
@@ -104,6 +110,11 @@ void parseBuild(const std::vector<std::string>& args, SubcommandLine& line) {
     const std::string option = a.current();
     if (option == "--silent") {
       line.build.silent = true;
+      a.skip();
+      continue;
+    }
+    if (option == "--allow-missing") {
+      line.allowMissing = true;
       a.skip();
       continue;
     }
@@ -223,25 +234,14 @@ SubcommandLine parseSubcommandLine(const std::vector<std::string>& args, const D
   return line;
 }
 
-std::string subcommandUsage() {
-  return "Usage:\n"
-         "  platterwright build [--d64 NAME] [--inc NAME] [--project FILE.C64LINK]\n"
-         "                      [--mode dirent|none|v1|v2] [--start first|last|TRACK/SECTOR]\n"
-         "                      [--interleave 0-21] [--name DISKNAME] [--id DISKID] [--silent]\n"
-         "                      [--inc-syntax 64tass|acme|ca65|dasm|kickass]\n"
-         "      Builds the disk and writes the image (--d64), the include file (--inc, not\n"
-         "      in dirent mode) or both; at least one of the two names is needed. \".D64\" and\n"
-         "      \".INC\" are appended to names without them. --inc-syntax writes the include\n"
-         "      file for that assembler (default 64tass).\n"
-         "  platterwright split FILE --at P --first PART1 [--second PART2]\n"
-         "      Cuts a program file after its first P bytes (3 to size - 1).\n"
-         "  platterwright load-address FILE ADDRESS\n"
-         "      Rewrites the file's two load-address bytes (e.g. $C000).\n"
-         "  platterwright facts FILE...\n"
-         "      Prints size, blocks, load and end address of program files.\n"
-         "  platterwright [PROJECT.C64LINK] [-D64 NAME] [-INC NAME] [-L0|-L1|-L2|-DIRENT] [-FF|-LF]\n"
+std::string classicLineUsage() {
+  return "  platterwright [PROJECT.C64LINK] [-D64 NAME] [-INC NAME] [-L0|-L1|-L2|-DIRENT] [-FF|-LF]\n"
          "                [-INTERLEAVE N] [-DISKNAME NAME] [-DISKID ID] [-SILENT]\n"
          "      The classic option line; without -D64 and -INC it opens the window.\n";
+}
+
+std::string subcommandUsage() {
+  return std::string("Usage:\n") + kBuildUsage + kSplitUsage + kLoadAddressUsage + kFactsUsage + classicLineUsage();
 }
 
 }  // namespace pw

@@ -7,6 +7,7 @@
 //   platterwright build --project demo.c64link --d64 demo --inc tracks
 //                       [--mode dirent|none|v1|v2] [--start first|last|T/S]
 //                       [--interleave N] [--name NAME] [--id ID] [--silent]
+//                       [--allow-missing]
 //   platterwright split FILE --at P --first PART1 [--second PART2]
 //   platterwright load-address FILE ADDRESS
 //   platterwright facts FILE...
@@ -29,6 +30,7 @@ struct SubcommandLine {
   std::string error;  // a usage problem; nothing is run when set
 
   LegacyCommandLine build;  // build: settings, silent, project path and output names
+  bool allowMissing = false;  // build: listed files that cannot be read are skipped as on the classic line
 
   std::string file;                // split, load-address: the program file
   long long splitPoint = 0;        // split: --at
@@ -44,6 +46,31 @@ struct SubcommandLine {
 [[nodiscard]] SubcommandLine parseSubcommandLine(const std::vector<std::string>& args,
                                                  const DiskSettings& initial = DiskSettings{});
 
+// Usage of each subcommand, as `platterwright NAME --help` prints it.
+inline constexpr const char* kBuildUsage =
+    "  platterwright build [--d64 NAME] [--inc NAME] [--project FILE.C64LINK]\n"
+    "                      [--mode dirent|none|v1|v2] [--start first|last|TRACK/SECTOR]\n"
+    "                      [--interleave 0-21] [--name DISKNAME] [--id DISKID] [--silent]\n"
+    "                      [--inc-syntax 64tass|acme|ca65|dasm|kickass] [--allow-missing]\n"
+    "      Builds the disk and writes the image (--d64), the include file (--inc, not\n"
+    "      in dirent mode) or both; at least one of the two names is needed. \".D64\" and\n"
+    "      \".INC\" are appended to names without them. --inc-syntax writes the include\n"
+    "      file for that assembler (default 64tass). A listed file that is missing,\n"
+    "      unreadable or a folder stops the build; --allow-missing skips it instead,\n"
+    "      as the classic option line does.\n";
+inline constexpr const char* kSplitUsage =
+    "  platterwright split FILE --at P --first PART1 [--second PART2]\n"
+    "      Cuts a program file after its first P bytes (3 to size - 1).\n";
+inline constexpr const char* kLoadAddressUsage =
+    "  platterwright load-address FILE ADDRESS\n"
+    "      Rewrites the file's two load-address bytes (e.g. $C000).\n";
+inline constexpr const char* kFactsUsage =
+    "  platterwright facts FILE...\n"
+    "      Prints size, blocks, load and end address of program files.\n";
+
+// The classic option line's usage, the last part of the overview.
+[[nodiscard]] std::string classicLineUsage();
+// The usage of every subcommand above and of the classic line.
 [[nodiscard]] std::string subcommandUsage();
 
 }  // namespace pw

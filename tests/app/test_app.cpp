@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,8 +29,21 @@ std::string slurp(const std::string& p) {
   return std::string(b.begin(), b.end());
 }
 
+// Environment changes for one run: a name with a value sets it, one without unsets it.
+struct EnvChange {
+  std::string name;
+  std::optional<std::string> value;
+};
+
+// What the runs see of a display: none, unless a test says otherwise.
+const std::vector<EnvChange> kNoDisplay = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt},
+                                           {"QT_QPA_PLATFORM", std::nullopt}};
+// A window platform that needs no display, as the tests of the window use.
+const std::vector<EnvChange> kOffscreenDisplay = {{"QT_QPA_PLATFORM", "offscreen"}};
+
 // Runs `binary` with `args` in `folder`; stderr is captured.
-ProgramRun runIn(const fs::path& folder, const std::vector<std::string>& args, const std::string& binary = PW_APP_BINARY) {
+ProgramRun runIn(const fs::path& folder, const std::vector<std::string>& args, const std::string& binary = PW_APP_BINARY,
+                 const std::vector<EnvChange>& env = kNoDisplay) {
   const std::string errPath = (folder / ".stderr").string();
   const pid_t pid = fork();
   if (pid == 0) {
@@ -37,6 +51,10 @@ ProgramRun runIn(const fs::path& folder, const std::vector<std::string>& args, c
     const int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) _exit(121);
     dup2(fd, 2);
+    for (const auto& change : env) {
+      if (change.value) setenv(change.name.c_str(), change.value->c_str(), 1);
+      else unsetenv(change.name.c_str());
+    }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(binary.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -150,8 +168,8 @@ TEST(App, DirectoryEntriesWithIncludeNameWritesTheDiskButNoIncludeFileAndSaysSo)
   dir.program("intro.prg", 600);
   dir.text("p.c64link", dir.path("intro.prg") + "\r\n");
   const ProgramRun r = runIn(dir.dir(), {"p.c64link", "-DIRENT", "-INC", "tracks", "-D64", "disk"});
-  EXPECT_NE(r.exitCode, 0) << "an include file was asked for and not written";
-  EXPECT_NE(r.err.find("No include file is written"), std::string::npos) << r.err;
+  EXPECT_EQ(r.exitCode, 0) << "the mode writes no include file by design: " << r.err;
+  EXPECT_NE(r.err.find("no include file is written"), std::string::npos) << r.err;
   EXPECT_EQ(filesIn(dir.dir()), withInputs({"disk.D64", "intro.prg", "p.c64link"}));
 }
 
@@ -259,7 +277,7 @@ TEST(AppSubcommands, BuildWithMissingProjectFailsAndUsageErrorsExitTwo) {
   EXPECT_FALSE(fs::exists(dir.path("out.D64")));
   r = runIn(dir.dir(), {"build", "--mode", "fast", "--d64", "out"});
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_NE(r.err.find("Usage:"), std::string::npos);
+  EXPECT_NE(r.err.find("platterwright help build"), std::string::npos) << r.err;
   EXPECT_EQ(runIn(dir.dir(), {"help"}).exitCode, 0);
 }
 
@@ -297,10 +315,122 @@ std::string copyOfProgram(const TestFolder& dir) {
   return copy;
 }
 
+// Runs with stdout captured too, for the lines that print usage or a version.
+struct FullRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+};
+
+FullRun runCapturingOut(const fs::path& folder, const std::vector<std::string>& args,
+                        const std::string& binary = PW_APP_BINARY, const std::vector<EnvChange>& env = kNoDisplay) {
+  const std::string outPath = (folder / ".stdout").string();
+  const int saved = dup(1);
+  const int fd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(fd, 1);
+  close(fd);
+  const ProgramRun r = runIn(folder, args, binary, env);
+  fflush(stdout);
+  dup2(saved, 1);
+  close(saved);
+  FullRun full{r.exitCode, slurp(outPath), r.err};
+  fs::remove(outPath);
+  return full;
+}
+
+std::size_t lineCount(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST(AppCommandLine, OwnOptionsPrintAndExitZeroWithoutAWindow) {
+  TestFolder dir;
+  struct Case {
+    std::vector<std::string> args;
+    std::string printed;  // a piece of what stdout must hold
+  };
+  const std::vector<Case> cases = {
+      {{"--version"}, "platterwright "},
+      {{"--help"}, "platterwright build"},
+      {{"-h"}, "platterwright split"},
+      {{"help"}, "platterwright load-address"},
+      {{"help", "facts"}, "platterwright facts FILE"},
+      {{"build", "--help"}, "--allow-missing"},
+      {{"build", "--d64", "x", "-h"}, "platterwright build"},
+      {{"split", "--help"}, "platterwright split FILE"},
+      {{"load-address", "--help"}, "platterwright load-address FILE ADDRESS"},
+      {{"facts", "--help"}, "platterwright facts FILE"},
+  };
+  for (const auto& c : cases) {
+    const FullRun r = runCapturingOut(dir.dir(), c.args);
+    EXPECT_EQ(r.exitCode, 0) << c.args.front() << ": " << r.err;
+    EXPECT_NE(r.out.find(c.printed), std::string::npos) << c.args.front() << ": " << r.out;
+    EXPECT_TRUE(r.err.empty()) << c.args.front() << ": " << r.err;
+  }
+  EXPECT_EQ(filesIn(dir.dir()), std::vector<std::string>{});  // --help ran nothing
+}
+
+TEST(AppCommandLine, UsageErrorsAreOneLineNamingTheHelpAndExitTwo) {
+  TestFolder dir;
+  dir.program("a.prg", 100);
+  const std::vector<std::vector<std::string>> cases = {
+      {"build"},
+      {"build", "--d64"},
+      {"build", "--d64", "x", "--colour", "red"},
+      {"build", "--d64", "x", "--start", "25/18"},  // track 25 has sectors 0-17
+      {"build", "--d64", "x", "--interleave", "22"},
+      {"split", "a.prg", "--first", "b.prg"},
+      {"split", "a.prg", "--at", "many", "--first", "b.prg"},
+      {"load-address", "a.prg"},
+      {"load-address", "a.prg", "$10000"},
+      {"load-address", "a.prg", "-1"},
+      {"facts"},
+      {"help", "nosuch"},
+      {"help", "build", "split"},
+  };
+  for (const auto& args : cases) {
+    const FullRun r = runCapturingOut(dir.dir(), args);
+    const std::string what = args.front() + (args.size() > 1 ? " " + args[1] : "");
+    EXPECT_EQ(r.exitCode, 2) << what << ": " << r.err;
+    EXPECT_EQ(lineCount(r.err), 1u) << what << ": " << r.err;
+    EXPECT_NE(r.err.find("platterwright help"), std::string::npos) << what << ": " << r.err;
+    EXPECT_TRUE(r.out.empty()) << what;
+  }
+  EXPECT_EQ(filesIn(dir.dir()), std::vector<std::string>{"a.prg"});
+}
+
+TEST(AppCommandLine, WithoutADisplayALineWithoutOutputSaysSoInsteadOfStartingTheWindow) {
+  TestFolder dir;
+  const std::string program = copyOfProgram(dir);
+  // A window program that would leave a trace if it were started.
+  const std::string gui = dir.text("platterwright-gui", "#!/bin/sh\ntouch started\nexit 0\n");
+  fs::permissions(gui, fs::perms::owner_all);
+  const std::vector<std::vector<EnvChange>> displays = {
+      kNoDisplay,
+      {{"DISPLAY", ":473"}, {"WAYLAND_DISPLAY", std::nullopt}, {"QT_QPA_PLATFORM", std::nullopt}},
+      {{"DISPLAY", "nonsense"}, {"WAYLAND_DISPLAY", std::nullopt}, {"QT_QPA_PLATFORM", std::nullopt}},
+      {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", "wayland-473"}, {"XDG_RUNTIME_DIR", dir.dir().string()},
+       {"QT_QPA_PLATFORM", std::nullopt}},
+      {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt}, {"QT_QPA_PLATFORM", "xcb"}},
+  };
+  for (std::size_t i = 0; i < displays.size(); ++i) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{}, {"-L1", "-SILENT"}, {"-D64"}}) {
+      const ProgramRun r = runIn(dir.dir(), args, program, displays[i]);
+      EXPECT_EQ(r.exitCode, 2) << i << ": " << r.err;
+      EXPECT_NE(r.err.find("No window can be opened"), std::string::npos) << i << ": " << r.err;
+      EXPECT_NE(r.err.find("-D64 NAME"), std::string::npos) << i << ": " << r.err;
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir.path("started")));
+  // With a platform that needs no display the window program is started.
+  EXPECT_EQ(runIn(dir.dir(), {}, program, kOffscreenDisplay).exitCode, 0);
+  EXPECT_TRUE(fs::exists(dir.path("started")));
+}
+
+
 TEST(App, WithoutOutputAndWithoutWindowProgramItSaysSoAndExitsZero) {
   TestFolder dir;
   const std::string program = copyOfProgram(dir);
-  const ProgramRun r = runIn(dir.dir(), {"-L1"}, program);
+  const ProgramRun r = runIn(dir.dir(), {"-L1"}, program, kOffscreenDisplay);
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_NE(r.err.find("window is not available"), std::string::npos) << r.err;
 }
@@ -310,7 +440,7 @@ TEST(App, WithoutOutputTheWindowProgramGetsTheSameArguments) {
   const std::string program = copyOfProgram(dir);
   const std::string gui = dir.text("platterwright-gui", "#!/bin/sh\nfor a in \"$@\"; do printf '%s|' \"$a\"; done > args.txt\nexit 7\n");
   fs::permissions(gui, fs::perms::owner_all);
-  const ProgramRun r = runIn(dir.dir(), {"my project.C64LINK", "-L2", "-D64"}, program);
+  const ProgramRun r = runIn(dir.dir(), {"my project.C64LINK", "-L2", "-D64"}, program, kOffscreenDisplay);
   EXPECT_EQ(r.exitCode, 7);
   EXPECT_EQ(slurp(dir.path("args.txt")), "my project.C64LINK|-L2|-D64|");
   EXPECT_TRUE(r.err.empty()) << r.err;  // the window shows the messages itself

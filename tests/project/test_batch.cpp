@@ -75,7 +75,9 @@ TEST(BatchBuild, DirectoryEntriesModeWritesNoIncludeFile) {
   DiskSettings s;  // DirEntries
   RecordingMessages messages;
   BatchResult r = silentCreate(list, s, dir.path("disk"), dir.path("tracks"), messages);
-  EXPECT_FALSE(r.succeeded) << "an include file was asked for and is not written";
+  EXPECT_TRUE(r.succeeded) << "the mode writes no include file by design";
+  ASSERT_EQ(messages.messages.size(), 1u);
+  EXPECT_NE(messages.messages[0].find("no include file is written"), std::string::npos) << messages.messages[0];
   EXPECT_TRUE(exists(dir.path("disk.D64")));
   EXPECT_FALSE(exists(dir.path("tracks.INC")));
   EXPECT_FALSE(exists(dir.path("tracks")));

@@ -1,0 +1,47 @@
+// `platterwright facts`: size, blocks, load and end address of program files, one line each on stdout.
+#include <cstdio>
+
+#include "app/subcommand.h"
+#include "files/display_text.h"
+#include "files/file_list_ops.h"
+#include "project/subcommand_line.h"
+
+namespace pw::app {
+
+namespace {
+
+constexpr long long kLastC64Address = 0xFFFF;
+
+int runFacts(const std::vector<std::string>& args, MessagePort& messages) {
+  std::vector<std::string> words{"facts"};
+  words.insert(words.end(), args.begin(), args.end());
+  const SubcommandLine line = parseSubcommandLine(words);
+  if (!line.error.empty()) return usageError(messages, line.error, "facts");
+  int status = kExitSuccess;
+  for (const auto& path : line.files) {
+    const FactsResult r = readFacts(path);
+    if (!r.facts) {
+      messages.show(r.error ? r.error->text : missingFileMessage(path));
+      status = kExitFailure;
+      continue;
+    }
+    const FactsTexts t = factsTexts(*r.facts);
+    std::printf("%s: %s bytes, %s blocks, load %s, end %s, last block bytes %d\n", path.c_str(), t.bytes.c_str(),
+                t.blocks.c_str(), t.loadAddress.c_str(), t.endAddress.c_str(), r.facts->lastBlockBytes);
+    if (r.facts->endAddress > kLastC64Address + 1) {
+      // The end address is the one just after the last byte, so $10000 still fits.
+      messages.show("Warning: " + path + " ends at " + t.endAddress +
+                    ", past $FFFF: its last bytes lie beyond the C64's memory.");
+    }
+  }
+  return status;
+}
+
+}  // namespace
+
+const SubcommandEntry& factsSubcommand() {
+  static const SubcommandEntry entry{"facts", "prints the facts of program files", kFactsUsage, runFacts};
+  return entry;
+}
+
+}  // namespace pw::app

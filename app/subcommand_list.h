@@ -1,0 +1,10 @@
+// The subcommands of the command-line program, one line each, in the order the
+// overview of `platterwright help` lists them. PW_SUBCOMMAND(id) names the
+// function `const SubcommandEntry& idSubcommand()` that the subcommand's own
+// source file under app/ defines (add that file to app/CMakeLists.txt too).
+// No include guard: app/dispatch.cpp includes this list with its own PW_SUBCOMMAND.
+PW_SUBCOMMAND(build)
+PW_SUBCOMMAND(split)
+PW_SUBCOMMAND(loadAddress)
+PW_SUBCOMMAND(facts)
+PW_SUBCOMMAND(exportLoader)
