@@ -67,9 +67,9 @@ TEST_P(IntegrationCommandLinePaste, BuildsTheWindowsDiskInBashAndInMake) {
   const BuildOutcome window = buildDisk(load.list, composed.settings);
   ASSERT_EQ(window.status, BuildOutcome::Status::Built);
 
-  // A disk with directory entries has no include file: the run says so and
-  // fails, after writing the image.
-  const int status = GetParam().settings.dirLoaderMode == DirLoaderMode::DirEntries ? 1 : 0;
+  // A disk with directory entries has no include file: the run writes the
+  // image, says so in a notice and succeeds, so the same line serves every mode.
+  const int status = 0;
   const std::string path = "PATH=" + shellQuoted(binFolder()) + ":\"$PATH\"";
   const RunResult bash = runIn(dir.path(""), "/bin/bash", {"-c", path + " && " + composed.text});
   EXPECT_EQ(bash.exitCode, status) << composed.text << "\n" << bash.output;
