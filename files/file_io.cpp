@@ -26,6 +26,7 @@ namespace fs = std::filesystem;
 // makefile's run of the program short.
 
 fs::path nativePath(const std::string& path) { return fs::path(path); }
+std::string pathText(const fs::path& path) { return path.string(); }
 
 namespace {
 using io_errors::readError;

@@ -19,6 +19,8 @@ struct IoError {
 // line, the file dialogs and the project files hand them over (on Windows the
 // ANSI code page, elsewhere the bytes as they are).
 [[nodiscard]] std::filesystem::path nativePath(const std::string& path);
+// The way back: a path of the system as the program's 8-bit text.
+[[nodiscard]] std::string pathText(const std::filesystem::path& path);
 
 [[nodiscard]] bool fileExists(const std::string& path);  // a regular file (or link to one) at path
 

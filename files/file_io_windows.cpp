@@ -18,7 +18,9 @@
 namespace pw {
 namespace fs = std::filesystem;
 
+// std::filesystem's own narrow conversion would read the text as UTF-8.
 fs::path nativePath(const std::string& path) { return fs::path(widenCodePage(path)); }
+std::string pathText(const fs::path& path) { return narrowCodePage(path.wstring()); }
 
 namespace {
 

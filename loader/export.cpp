@@ -24,7 +24,7 @@ bool offered(const std::vector<unsigned>& pages, unsigned start) {
 
 std::string joinPath(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
-  return (nativePath(folder) / nativePath(name)).string();
+  return pathText(nativePath(folder) / nativePath(name));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "files/file_io.h"
+
 namespace pw {
 
 bool isFullPath(const std::string& path) {
@@ -14,14 +16,14 @@ bool isFullPath(const std::string& path) {
 
 std::string projectFolder(const std::string& projectPath) {
   std::error_code ec;
-  std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(projectPath), ec);
-  if (ec) full = std::filesystem::path(projectPath);
-  return full.parent_path().string();
+  std::filesystem::path full = std::filesystem::absolute(nativePath(projectPath), ec);
+  if (ec) full = nativePath(projectPath);
+  return pathText(full.parent_path());
 }
 
 std::string resolvedProjectPath(const std::string& folder, const std::string& line) {
   if (line.empty() || isFullPath(line) || folder.empty()) return line;
-  return (std::filesystem::path(folder) / std::filesystem::path(line)).string();
+  return pathText(nativePath(folder) / nativePath(line));
 }
 
 std::string projectText(const FileList& list) { return joinLinesCrLf(list.paths); }

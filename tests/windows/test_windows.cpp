@@ -58,6 +58,9 @@ ProgramRun runIn(const fs::path& folder, const std::vector<std::string>& argv, b
       setenv("WINESERVER", PW_WINESERVER, 1);
       setenv("WINEDEBUG", "-all", 1);
       setenv("WINEDLLOVERRIDES", "mscoree=;mshtml=", 1);
+      // Wine reads the arguments and file names as UTF-8 and hands the
+      // program its ANSI code page (1252 for this locale).
+      setenv("LC_ALL", "C.UTF-8", 1);
       unsetenv("DISPLAY");
       unsetenv("WAYLAND_DISPLAY");
     }
@@ -286,6 +289,38 @@ TEST(WindowsFiles, ImageReplacesAnOlderOneAndAFailedBuildKeepsIt) {
   EXPECT_TRUE(TestFolder::read(target.string()) == image);
   for (const auto& e : fs::directory_iterator(twins.windows.dir()))
     EXPECT_FALSE(e.path().extension() == ".tmp") << e.path();
+}
+
+// A folder name outside ASCII: the program gets it in the ANSI code page (as
+// the C runtime hands over the command line), reads the project's relative
+// lines from that folder and writes beside them.
+TEST(WindowsFiles, ProjectInAFolderNamedOutsideAscii) {
+  TwinFolders twins(kDemo);
+  const std::string folderName = "\xC3\x9C" "bung \xC3\xA9t\xC3\xA9";  // "Übung été" in UTF-8, as Linux names it
+  std::string relativeProject;
+  for (const auto& p : kDemo) relativeProject += p.first + "\r\n";
+  for (TestFolder* f : {&twins.linux, &twins.windows}) {
+    fs::create_directories(f->dir() / folderName);
+    for (const auto& p : kDemo) fs::copy_file(f->dir() / p.first, f->dir() / folderName / p.first);
+    f->text(folderName + "/side.C64LINK", relativeProject);
+  }
+  const ProgramRun l = runLinux(twins.linux.dir(), {(twins.linux.dir() / folderName / "side.C64LINK").string(), "-L0",
+                                                    "-D64", (twins.linux.dir() / folderName / "side").string()});
+  ASSERT_EQ(l.exitCode, 0) << l.err;
+  const std::string windowsFolder = winePath(twins.windows.dir() / folderName);
+  const ProgramRun w = runWindows(twins.windows.dir(),
+                                  {windowsFolder + "\\side.C64LINK", "-L0", "-D64", windowsFolder + "\\side"});
+  EXPECT_EQ(w.exitCode, 0) << w.err;
+  const fs::path image = twins.windows.dir() / folderName / "side.D64";
+  ASSERT_TRUE(fs::exists(image)) << w.err;
+  EXPECT_TRUE(TestFolder::read(image.string()) == TestFolder::read((twins.linux.dir() / folderName / "side.D64").string()))
+      << w.err;
+
+  // The utilities with such names, in and out.
+  const ProgramRun split = runWindows(twins.windows.dir(), {"split", windowsFolder + "\\intro.prg", "--at", "300",
+                                                            "--first", windowsFolder + "\\t\xC3\xAAte.prg"});
+  EXPECT_EQ(split.exitCode, 0) << split.err;
+  EXPECT_EQ(fs::file_size(twins.windows.dir() / folderName / "t\xC3\xAAte.prg"), 300u);
 }
 
 // ---- The two file utilities -----------------------------------------------------
