@@ -22,30 +22,24 @@
 #include <string_view>
 #include <vector>
 
+#include "disk/d64_geometry.h"
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
 //------------------------------------------------------------------ geometry
-constexpr int kTracks = 35;
-constexpr int kSectorBytes = 256;
+constexpr int kTracks = pw::kTrackCount;
+constexpr int kSectorBytes = pw::kSectorSize;
 constexpr int kChainDataBytes = 254;  // a chained sector: 2 link bytes + data
-constexpr std::size_t kImageBytes = 174848;
-constexpr int kDirTrack = 18;
-constexpr int kBamSector = 0;
-constexpr int kDirSector = 1;
-
-constexpr int sectorsPerTrack(int track) {
-  if (track <= 17) return 21;
-  if (track <= 24) return 19;
-  if (track <= 30) return 18;
-  return 17;
-}
+constexpr std::size_t kImageBytes = pw::kDiskImageSize;
+constexpr int kDirTrack = pw::kDirectoryTrack;
+constexpr int kBamSector = pw::kBamSector;
+constexpr int kDirSector = pw::kFirstDirectorySector;
+using pw::sectorsPerTrack;
 
 constexpr std::size_t sectorOffset(int track, int sector) {
-  int before = 0;
-  for (int t = 1; t < track; ++t) before += sectorsPerTrack(t);
-  return static_cast<std::size_t>(before + sector) * kSectorBytes;
+  return static_cast<std::size_t>(pw::sectorOffset(track, sector));
 }
 
 //------------------------------------------------------- BAM and disk header

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <random>
 
+#include "disk/d64_geometry.h"
+
 namespace pw::it {
 
 std::string shellQuoted(const std::string& arg) {
@@ -90,10 +92,7 @@ Bytes readBytes(const std::string& path) {
 }
 
 int sectorsOnTrack(int track) {
-  if (track <= 17) return 21;
-  if (track <= 24) return 19;
-  if (track <= 30) return 18;
-  return 17;
+  return pw::sectorsPerTrack(track);
 }
 
 std::span<const std::uint8_t> sectorOf(const Bytes& image, int track, int sector) {

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "disk/d64_geometry.h"
 #include "resources/templates.h"
 
 namespace pw {
@@ -23,10 +24,7 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr int kDirTrack = 18;
 
 int sectorsOf(int track) {
-  if (track <= 17) return 21;
-  if (track <= 24) return 19;
-  if (track <= 30) return 18;
-  return 17;
+  return pw::sectorsPerTrack(track);
 }
 
 std::span<const std::uint8_t> sectorOf(std::span<const std::uint8_t> image, int track, int sector) {
