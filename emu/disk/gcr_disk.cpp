@@ -9,7 +9,6 @@ namespace pw::emu {
 namespace {
 constexpr std::array<int, 4> kBytesPerZone = {6250, 6666, 7142, 7692};
 constexpr std::array<int, 4> kGapPerZone = {9, 12, 17, 8};
-constexpr std::array<int, 4> kSectorsPerZone = {17, 18, 19, 21};
 constexpr uint8_t kSyncByte = 0xFF;
 constexpr std::size_t kHeaderPlainBytes = 8;
 constexpr std::size_t kDataPlainBytes = 260;
@@ -19,20 +18,13 @@ constexpr uint8_t kHeaderPad = 0x0F;
 constexpr uint8_t kLostMarker = 0x48;
 }  // namespace
 
-int GcrDisk::zoneOf(int track) {
-  if (track <= 17) return 3;
-  if (track <= 24) return 2;
-  if (track <= 30) return 1;
-  return 0;
-}
-int GcrDisk::sectorsOn(int track) { return kSectorsPerZone[static_cast<std::size_t>(zoneOf(track))]; }
+int GcrDisk::zoneOf(int track) { return pw::speedZone(track); }
+int GcrDisk::sectorsOn(int track) { return pw::sectorsPerTrack(track); }
 int GcrDisk::bytesPerTrack(int zone) { return kBytesPerZone[static_cast<std::size_t>(zone & 3)]; }
 int GcrDisk::gapAfterSector(int zone) { return kGapPerZone[static_cast<std::size_t>(zone & 3)]; }
 
 std::size_t GcrDisk::sectorIndex(int track, int sector) const {
-  std::size_t index = 0;
-  for (int t = 1; t < track; ++t) index += static_cast<std::size_t>(sectorsOn(t));
-  return index + static_cast<std::size_t>(sector);
+  return static_cast<std::size_t>(pw::sectorIndex(track, sector));
 }
 
 std::span<const uint8_t> GcrDisk::sector(int track, int sector) const {

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "disk/d64_geometry.h"
+
 namespace pw::emu {
 
 struct GcrTrack {
@@ -34,12 +36,12 @@ struct GcrTrack {
 
 class GcrDisk {
  public:
-  static constexpr int kTracks = 35;
-  static constexpr std::size_t kSectorBytes = 256;
-  static constexpr std::size_t kSectorsTotal = 683;
-  static constexpr std::size_t kD64Size = kSectorsTotal * kSectorBytes;  // 174848
-  static constexpr std::size_t kD64WithErrorsSize = kD64Size + kSectorsTotal;  // 175531
-  static constexpr int kBamTrack = 18;
+  static constexpr int kTracks = pw::kTrackCount;
+  static constexpr std::size_t kSectorBytes = pw::kSectorSize;
+  static constexpr std::size_t kSectorsTotal = pw::kSectorCount;
+  static constexpr std::size_t kD64Size = pw::kDiskImageSize;                       // 174848
+  static constexpr std::size_t kD64WithErrorsSize = pw::kDiskImageWithErrorsSize;  // 175531
+  static constexpr int kBamTrack = pw::kDirectoryTrack;
   static constexpr std::size_t kBamIdOffset = 0xA2;  // ID1 at $A2, ID2 at $A3
   static constexpr std::size_t kSyncBytes = 5;
   static constexpr std::size_t kHeaderGcrBytes = 10;

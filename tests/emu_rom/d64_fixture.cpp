@@ -3,6 +3,8 @@
 #include <random>
 #include <stdexcept>
 
+#include "disk/d64_geometry.h"
+
 namespace pw::emu::testing {
 namespace {
 constexpr int kDirTrack = 18;
@@ -14,10 +16,7 @@ constexpr std::size_t kEntryType = 2, kEntryTrack = 3, kEntrySector = 4, kEntryN
 }  // namespace
 
 int sectorsOnTrack(int track) {
-  if (track <= 17) return 21;
-  if (track <= 24) return 19;
-  if (track <= 30) return 18;
-  return 17;
+  return pw::sectorsPerTrack(track);
 }
 
 std::size_t sectorOffset(int track, int sector) {
