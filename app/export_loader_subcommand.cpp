@@ -95,8 +95,7 @@ int runExportLoader(const std::vector<std::string>& args, MessagePort& messages)
   }
   const LoaderExportWrite written = writeLoaderExport(ready, line.outputDir);
   if (written.error) {
-    messages.show(written.error->text +
-                  (written.installerWritten ? " " + written.installerPath + " was written." : std::string()));
+    messages.show(written.error->text);
     return kExitFailure;
   }
   return kExitSuccess;

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "files/display_text.h"
+#include "files/output_files.h"
 #include "loader/pages.h"
 #include "loader/relocate.h"
 
@@ -92,11 +93,15 @@ LoaderExportWrite writeLoaderExport(const LoaderExport& ready, const std::string
   w.installerPath = joinPath(folder, ready.installerName + ".prg");
   w.loaderPath = joinPath(folder, ready.loaderName + ".prg");
   if (ready.status != LoaderExport::Status::Ready) return w;
-  w.error = writeFileAtomic(w.installerPath, ready.installer);
-  if (w.error) return w;
-  w.installerWritten = true;
-  w.error = writeFileAtomic(w.loaderPath, ready.loader);
-  w.loaderWritten = !w.error;
+  // Both files are made complete beside their targets before either replaces
+  // one, so a failed export leaves the folder's earlier pair as it was.
+  const OutputFile outputs[] = {{w.installerPath, ready.installer}, {w.loaderPath, ready.loader}};
+  const OutputsWritten written = writeOutputsTogether(outputs);
+  for (const auto& p : written.replaced) {
+    if (p == w.installerPath) w.installerWritten = true;
+    if (p == w.loaderPath) w.loaderWritten = true;
+  }
+  if (written.error) w.error = IoError{written.mismatched() ? mismatchMessage(written) : written.error->text};
   return w;
 }
 

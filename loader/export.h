@@ -52,10 +52,12 @@ struct LoaderExportWrite {
   std::string loaderPath;
   bool installerWritten = false;
   bool loaderWritten = false;
-  std::optional<IoError> error;  // the write that failed; the loader is not written after a failed installer
+  std::optional<IoError> error;  // the write that failed
 };
 
-// Writes FOLDER/instXXXX.prg and FOLDER/ldrXXXX.prg, each atomically. Only for a Ready export.
+// Writes FOLDER/instXXXX.prg and FOLDER/ldrXXXX.prg together: both complete
+// before either replaces its target, so a failure leaves both targets as they
+// were (short of a failed rename between the two). Only for a Ready export.
 [[nodiscard]] LoaderExportWrite writeLoaderExport(const LoaderExport& ready, const std::string& folder);
 
 }  // namespace pw

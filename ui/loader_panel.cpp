@@ -1,5 +1,6 @@
 #include "ui/loader_panel.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
@@ -109,6 +110,15 @@ LoaderPanel::LoaderPanel(DialogPort& port, HelpSaveDialog& saveDialog, QWidget* 
   c_.additionalButton->setObjectName("SpeedButton2");
   c_.additionalButton->setGeometry(kRightColumn, 104, 260, 41);
   c_.additionalButton->setEnabled(false);
+
+  // The two reloads are actions of the window too, as its action list names them.
+  for (const auto& [name, reload] : {std::pair{"make4inst", &LoaderPanel::reloadInstaller},
+                                     std::pair{"make4loads", &LoaderPanel::reloadLoader}}) {
+    auto* action = new QAction(name, this);
+    action->setObjectName(name);
+    connect(action, &QAction::triggered, this, reload);
+    addAction(action);
+  }
 
   reloadInstaller();
   reloadLoader();

@@ -116,21 +116,30 @@ TEST(LoaderExport, WritesBothProgramFilesIntoTheFolder) {
   EXPECT_EQ(test::TestFolder::read(w.loaderPath), e.loader);
 }
 
-TEST(LoaderExport, AFailedInstallerWriteWritesNoLoaderAndARefusedExportNothing) {
-  test::TestFolder folder;
+// A folder of the file's name stands in the way of one of the two files; the
+// other one's earlier version must survive, so the pair on disk still matches.
+TEST(LoaderExport, AFailedWriteOfEitherFileLeavesBothEarlierFilesAsTheyWere) {
   const LoaderExport e = prepareLoaderExport(fixturePairs(), {});
-  // A folder of the installer's file name stands in the way.
-  std::filesystem::create_directory(folder.path("inst0900.prg"));
-  const LoaderExportWrite w = writeLoaderExport(e, folder.dir().string());
-  EXPECT_TRUE(w.error.has_value());
-  EXPECT_FALSE(w.installerWritten);
-  EXPECT_FALSE(w.loaderWritten);
-  EXPECT_FALSE(std::filesystem::exists(folder.path("ldr0300.prg")));
-
+  ASSERT_EQ(e.status, LoaderExport::Status::Ready);
+  const Bytes earlier(40, 0xEE);
+  for (const char* blocked : {"inst0900.prg", "ldr0300.prg"}) {
+    test::TestFolder folder;
+    std::filesystem::create_directory(folder.path(blocked));
+    const std::string other = std::string(blocked) == "inst0900.prg" ? "ldr0300.prg" : "inst0900.prg";
+    folder.raw(other, earlier);
+    const LoaderExportWrite w = writeLoaderExport(e, folder.dir().string());
+    ASSERT_TRUE(w.error.has_value()) << blocked;
+    EXPECT_NE(w.error->text.find(blocked), std::string::npos) << w.error->text;
+    EXPECT_FALSE(w.installerWritten || w.loaderWritten) << blocked;
+    EXPECT_EQ(test::TestFolder::read(folder.path(other)), earlier) << blocked;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.dir()), std::filesystem::directory_iterator()), 2)
+        << "no temporary file left behind";
+  }
+  test::TestFolder folder;
   const LoaderExport refused = prepareLoaderExport(fixturePairs(), {0x0900, 0x0200, true});
   const LoaderExportWrite none = writeLoaderExport(refused, folder.dir().string());
   EXPECT_FALSE(none.installerWritten || none.loaderWritten);
-  EXPECT_FALSE(std::filesystem::exists(folder.path("ldr0200.prg")));
+  EXPECT_TRUE(std::filesystem::is_empty(folder.dir()));
 }
 
 }  // namespace
