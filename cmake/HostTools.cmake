@@ -17,3 +17,25 @@ if(CMAKE_CROSSCOMPILING)
     set_target_properties(${tool} PROPERTIES IMPORTED_LOCATION ${PW_HOST_TOOLS_DIR}/${tool})
   endforeach()
 endif()
+
+# Header-only libraries from Debian serve the cross build too. Their folder
+# /usr/include must not reach the cross compiler (the C library's headers
+# there would shadow mingw-w64's), so only the library's own headers are
+# copied into the build folder, and a package file of ours names them.
+if(CMAKE_CROSSCOMPILING)
+  find_path(PW_HOST_NLOHMANN_JSON_INCLUDE nlohmann/json.hpp PATHS /usr/include /usr/local/include NO_CMAKE_FIND_ROOT_PATH)
+  find_file(PW_HOST_NLOHMANN_JSON_VERSION nlohmann_jsonConfigVersion.cmake
+            PATHS /usr/share/cmake/nlohmann_json /usr/lib/cmake/nlohmann_json NO_CMAKE_FIND_ROOT_PATH)
+  if(PW_HOST_NLOHMANN_JSON_INCLUDE AND PW_HOST_NLOHMANN_JSON_VERSION)
+    set(staged ${CMAKE_BINARY_DIR}/host_packages)
+    file(COPY ${PW_HOST_NLOHMANN_JSON_INCLUDE}/nlohmann DESTINATION ${staged}/include)
+    file(WRITE ${staged}/nlohmann_json/nlohmann_jsonConfigVersion.cmake
+         "include(\"${PW_HOST_NLOHMANN_JSON_VERSION}\")\n")
+    file(WRITE ${staged}/nlohmann_json/nlohmann_jsonConfig.cmake
+         "if(NOT TARGET nlohmann_json::nlohmann_json)\n"
+         "  add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)\n"
+         "  set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES \"${staged}/include\")\n"
+         "endif()\n")
+    set(nlohmann_json_DIR ${staged}/nlohmann_json CACHE PATH "" FORCE)
+  endif()
+endif()

@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, WindowsBuild,
     ::testing::Values(
         BuildCase{"v1_first", {"@demo.C64LINK", "-L1", "-FF", "-D64", "@disk.d64", "-INC", "@tracks.inc"}, 0},
-        BuildCase{"dirent_refuses_the_include_file", {"@demo.C64LINK", "-D64", "@disk.d64", "-INC", "@tracks.inc"}, 1},
+        BuildCase{"dirent_with_an_include_name", {"@demo.C64LINK", "-D64", "@disk.d64", "-INC", "@tracks.inc"}, 0},
         BuildCase{"none_last_interleave",
                   {"@demo.C64LINK", "-L0", "-LF", "-INTERLEAVE", "$0A", "-D64", "@disk", "-INC", "@tracks DATA"}, 0},
         BuildCase{"v2_named", {"@demo.C64LINK", "-L2", "-DISKNAME", "WINE DISK", "-DISKID", "W8", "-D64", "@d.d64"}, 0},
