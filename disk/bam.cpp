@@ -8,10 +8,14 @@ void allocateBam(DiskImage& image, int track, int sector) {
   if (!isValidSector(track, sector)) return;
   auto bam = image.sector(kDirectoryTrack, kBamSector);
   const int entry = bamEntryOffset(track);
+  auto& bits = bam[static_cast<std::size_t>(entry + kBamBitmapByte + sector / 8)];
+  // A sector already taken (its bit clear) stays counted once: the free count
+  // must keep matching the bitmap, or the drive's BLOCKS FREE and its own
+  // allocation disagree with what the disk holds.
+  if ((bits & sectorBitMask(sector)) == 0) return;
+  bits = static_cast<std::uint8_t>(bits & ~sectorBitMask(sector));
   auto& count = bam[static_cast<std::size_t>(entry + kBamFreeCountByte)];
   count = static_cast<std::uint8_t>(count - 1);
-  auto& bits = bam[static_cast<std::size_t>(entry + kBamBitmapByte + sector / 8)];
-  bits = static_cast<std::uint8_t>(bits & ~sectorBitMask(sector));
 }
 
 void writeDiskHeader(DiskImage& image, std::string_view name, std::string_view id) {

@@ -26,9 +26,9 @@ inline constexpr std::uint8_t kShiftedSpace = 0xA0;
 // Offset of track t's BAM entry within sector 18/0.
 [[nodiscard]] constexpr int bamEntryOffset(int track) { return kBamEntriesOffset + kBamEntrySize * (track - 1); }
 
-// Marks track/sector used: lowers the track's free count and clears the
-// sector's bit. Tracks outside 1..35 and sectors beyond the track are ignored.
-// The count goes down on every call; the builders mark each sector once.
+// Marks track/sector used: clears the sector's bit and lowers the track's free
+// count, only if the bit was set (a sector already used is left as it is).
+// Tracks outside 1..35 and sectors beyond the track are ignored.
 void allocateBam(DiskImage& image, int track, int sector);
 
 // Writes name and ID into the header: $90-$A6 filled with $A0, then the first

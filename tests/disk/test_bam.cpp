@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <ostream>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "disk/bam.h"
 #include "disk/template_copy.h"
@@ -52,11 +57,66 @@ TEST(DiskBam, LastSectorOfTrack35ClearsBitZeroOfTheThirdBitmapByte) {
   EXPECT_EQ(bamEntry(image, 35), (Entry{0x10, 0xFF, 0xFF, 0x00}));
 }
 
-TEST(DiskBam, EveryCallLowersTheCount) {
+// A sector that is already used keeps the entry as it is: the free count is
+// lowered only together with the sector's bit, so count and bitmap agree.
+struct TakenCase {
+  const char* what;
+  DirLoaderMode templateMode;
+  std::vector<std::pair<int, int>> marks;  // marked in this order
+  int track;
+  Entry expected;
+};
+
+void PrintTo(const TakenCase& c, std::ostream* os) { *os << c.what; }
+
+class DiskBamTaken : public ::testing::TestWithParam<TakenCase> {};
+
+TEST_P(DiskBamTaken, ASectorMarkedUsedAgainChangesNothing) {
+  const TakenCase& c = GetParam();
+  DiskImage image = freshTemplate(c.templateMode);
+  for (auto [t, s] : c.marks) allocateBam(image, t, s);
+  EXPECT_EQ(bamEntry(image, c.track), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DiskBamTaken,
+    ::testing::Values(
+        // 25/9 twice: one bit, one count ($12 free of 18 before).
+        TakenCase{"twice", DirLoaderMode::WithoutDirLoader, {{25, 9}, {25, 9}}, 25, Entry{0x11, 0xFF, 0xFD, 0x03}},
+        TakenCase{"thrice_between_others",
+                  DirLoaderMode::WithoutDirLoader,
+                  {{1, 3}, {1, 20}, {1, 3}, {1, 20}, {1, 3}},
+                  1,
+                  Entry{0x13, 0xF7, 0xFF, 0x0F}},
+        // 18/0 and 18/1 are the template's own (count $11 of 19 on the plain template).
+        TakenCase{"template_bam_and_directory",
+                  DirLoaderMode::WithoutDirLoader,
+                  {{18, 0}, {18, 1}},
+                  18,
+                  Entry{0x11, 0xFC, 0xFF, 0x07}},
+        // The V1 loader's own sectors on track 18 are taken; only 18/2 is new.
+        TakenCase{"v1_template_loader_sectors",
+                  DirLoaderMode::DirLoaderV1,
+                  {{18, 0}, {18, 1}, {18, 2}, {18, 2}, {18, 8}},
+                  18,
+                  Entry{0x05, 0xF8, 0x00, 0x00}}),
+    [](const ::testing::TestParamInfo<TakenCase>& info) { return std::string(info.param.what); });
+
+// After any sequence of marks, every track's free count is the number of set
+// bits of its sectors.
+TEST(DiskBam, FreeCountAlwaysMatchesTheBitmap) {
   DiskImage image = freshTemplate(DirLoaderMode::WithoutDirLoader);
-  allocateBam(image, 25, 9);
-  allocateBam(image, 25, 9);
-  EXPECT_EQ(bamEntry(image, 25), (Entry{0x10, 0xFF, 0xFD, 0x03}));
+  std::mt19937 rng(1541);
+  for (int i = 0; i < 2000; ++i) {
+    const int t = 1 + static_cast<int>(rng() % kTrackCount);
+    allocateBam(image, t, static_cast<int>(rng() % static_cast<unsigned>(sectorsPerTrack(t))));
+  }
+  for (int t = 1; t <= kTrackCount; ++t) {
+    const Entry e = bamEntry(image, t);
+    int setBits = 0;
+    for (int s = 0; s < sectorsPerTrack(t); ++s) setBits += (e[1 + s / 8] & sectorBitMask(s)) != 0 ? 1 : 0;
+    EXPECT_EQ(e[0], setBits) << "track " << t;
+  }
 }
 
 // The header bytes $90-$A6 of 18/0 as text, $A0 shown as '_'.
