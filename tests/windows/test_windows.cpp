@@ -399,6 +399,30 @@ INSTANTIATE_TEST_SUITE_P(
                    2}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// ---- Printed text ------------------------------------------------------------------
+
+// What a subcommand prints on stdout is the Linux text with the console's
+// Windows line ends (the C runtime's text mode turns LF into CR LF).
+class WindowsPrintedText : public ::testing::TestWithParam<UtilityCase> {};
+
+TEST_P(WindowsPrintedText, IsTheLinuxTextWithCrLf) {
+  const UtilityCase& c = GetParam();
+  TwinFolders twins(kDemo, 0x3000);
+  const ProgramRun l = runLinux(twins.linux.dir(), linuxArgs(c.args, twins.linux.dir()));
+  const ProgramRun w = runWindows(twins.windows.dir(), windowsArgs(c.args, twins.windows.dir()));
+  ASSERT_EQ(l.exitCode, 0) << l.err;
+  EXPECT_EQ(w.exitCode, 0) << w.err;
+  ASSERT_FALSE(l.out.empty());
+  std::string expected;
+  for (char ch : l.out) expected += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+  EXPECT_EQ(w.out, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Subcommands, WindowsPrintedText,
+                         ::testing::Values(UtilityCase{"facts_relative", {"facts", "intro.prg", "part one.prg"}},
+                                           UtilityCase{"version", {"--version"}}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
 // ---- File association -------------------------------------------------------------
 
 // The default value of a key under HKEY_CLASSES_ROOT as wine's reg.exe reads it
