@@ -17,7 +17,11 @@ struct PageRun {
 };
 
 inline constexpr PageRun kInstallerRuns[2] = {{0x0900, 0xA000}, {0xC000, 0xD000}};
-inline constexpr PageRun kLoaderRuns[2] = {{0x0300, 0xD000}, {0xE100, 0x10000}};
+// Under the KERNAL the loader must stop short of $FFFA: a demo that banks the
+// ROM out keeps its NMI, reset and IRQ vectors there. With A + S < $FFFD the
+// last byte of code, at A + S - 3, lies below $FFFA.
+inline constexpr unsigned kHardwareVectors = 0xFFFA;
+inline constexpr PageRun kLoaderRuns[2] = {{0x0300, 0xD000}, {0xE100, kHardwareVectors + 3}};
 
 // The start addresses in order, for a program of `size` bytes.
 [[nodiscard]] std::vector<unsigned> offeredPages(std::size_t size, const PageRun (&runs)[2]);

@@ -82,6 +82,39 @@ TEST(CarriedLoaderBuilds, NoMovedByteWrapsOrBecomesZeroAtAnyOfferedPage) {
   }
 }
 
+// A demo that runs the loader under the KERNAL keeps its hardware vectors at
+// $FFFA-$FFFF in RAM; the installer stays below the BASIC ROM and the I/O area.
+TEST(CarriedLoaderBuilds, TheHighestPagesEndBelowTheRomsTheIoAreaAndTheVectors) {
+  const auto pairs = carriedLoaderPairs();
+  ASSERT_TRUE(pairs.has_value());
+  const std::size_t instCode = pairs->installer.first.size() - 2;
+  const std::size_t ldrCode = pairs->loader.first.size() - 2;
+  struct Run {
+    const char* what;
+    unsigned lastStart;
+    std::size_t code;
+    unsigned end;  // first address the program must not reach
+  };
+  const auto inst = installerPages(pairs->installer.first.size());
+  const auto ldr = loaderPages(pairs->loader.first.size());
+  auto lastBelow = [](const std::vector<unsigned>& pages, unsigned limit) {
+    unsigned last = 0;
+    for (unsigned p : pages)
+      if (p < limit) last = p;
+    return last;
+  };
+  const std::vector<Run> runs = {
+      {"installer under BASIC", lastBelow(inst, 0xA000), instCode, 0xA000},
+      {"installer at $C000", inst.back(), instCode, 0xD000},
+      {"loader below I/O", lastBelow(ldr, 0xD000), ldrCode, 0xD000},
+      {"loader under the KERNAL", ldr.back(), ldrCode, 0xFFFA},
+  };
+  for (const Run& r : runs) {
+    EXPECT_LE(r.lastStart + r.code, r.end) << r.what << " at " << addressText(r.lastStart);
+    EXPECT_GE(r.lastStart + 0x100 + r.code, r.end - 2) << r.what << ": the next page would fit too";
+  }
+}
+
 unsigned operandAt(const Bytes& image, std::size_t offset) { return image[offset] | (image[offset + 1] << 8); }
 
 // Where a JMP of the first bytes points, as an offset into the program's code.

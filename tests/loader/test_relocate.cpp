@@ -137,7 +137,10 @@ TEST(OfferedPages, RunsEndWhereTheProgramWouldReachTheLimit) {
       {850, 0x9C00, 0xC000, 0xCC00, 0xCC00, 0xE100, 0xFC00},
       // S = 256: $9F00 + 256 = $A000 is not below the limit
       {256, 0x9E00, 0xC000, 0xCE00, 0xCE00, 0xE100, 0xFE00},
-      {255, 0x9F00, 0xC000, 0xCF00, 0xCF00, 0xE100, 0xFF00},
+      // The last loader page keeps $FFFA-$FFFF free: $FE00 + 255 - 3 = $FEFC, $FF00 + 255 - 3 = $FFFC.
+      {255, 0x9F00, 0xC000, 0xCF00, 0xCF00, 0xE100, 0xFE00},
+      {252, 0x9F00, 0xC000, 0xCF00, 0xCF00, 0xE100, 0xFF00},  // last byte at $FFF9
+      {253, 0x9F00, 0xC000, 0xCF00, 0xCF00, 0xE100, 0xFE00},  // would reach $FFFA
   };
   for (const PagesCase& c : cases) {
     for (int program = 0; program < 2; ++program) {

@@ -1,6 +1,7 @@
 // The help window's loader panel: track bars over the offered pages, the
 // length boxes, the export through the save dialogs and its cancel rules,
 // and the same bytes as the command line writes.
+#include <QAction>
 #include <QCheckBox>
 #include <QProcess>
 #include <QSlider>
@@ -161,4 +162,24 @@ TEST_F(LoaderPanelTest, TheWindowWritesTheSameBytesAsTheCommandLineForTheSamePag
     EXPECT_EQ(pwtest::readBytes(window / "i.prg"), cliInst) << inst.toStdString();
     EXPECT_EQ(pwtest::readBytes(window / "l.prg"), pwtest::readBytes(cli / ldrName)) << ldr.toStdString();
   }
+}
+
+TEST_F(LoaderPanelTest, EachExportStartsFromTheCarriedBuildsSoTwoExportsAreIdentical) {
+  lc().installerPage->setValue(40);
+  lc().loaderPage->setValue(7);
+  const QString inst = lc().installerStart->text();
+  port.saveAnswers = {path("i1.prg"), path("l1.prg"), path("i2.prg"), path("l2.prg")};
+  lc().exportButton->click();
+  // The reload actions run again in between: the positions stay, the lists are refilled.
+  panel().findChild<QAction*>("make4inst")->trigger();
+  panel().findChild<QAction*>("make4loads")->trigger();
+  lc().exportButton->click();
+  EXPECT_EQ(lc().installerPage->value(), 40);
+  EXPECT_EQ(lc().loaderPage->value(), 7);
+  EXPECT_EQ(lc().installerStart->text(), inst);
+  EXPECT_EQ(lc().installerPages->count(),
+            static_cast<int>(pw::installerPages(carried().installer.first.size()).size()));
+  EXPECT_EQ(pwtest::readBytes(dir / "i1.prg"), pwtest::readBytes(dir / "i2.prg"));
+  EXPECT_EQ(pwtest::readBytes(dir / "l1.prg"), pwtest::readBytes(dir / "l2.prg"));
+  EXPECT_FALSE(pwtest::readBytes(dir / "l1.prg").empty());
 }
