@@ -22,6 +22,7 @@ set(PW_WINDOWS_BUILD_JOBS 4 CACHE STRING "Parallel jobs of the Windows cross bui
 set(PW_WINDOWS_BINARY_DIR ${CMAKE_BINARY_DIR}/windows)
 set(PW_WINDOWS_EXE ${PW_WINDOWS_BINARY_DIR}/bin/platterwright.exe)
 set(PW_WINDOWS_REGISTER_EXE ${PW_WINDOWS_BINARY_DIR}/bin/pw_register_file_type.exe)
+set(PW_WINDOWS_ECHO_EXE ${PW_WINDOWS_BINARY_DIR}/bin/pw_echo_arguments.exe)
 
 include(ExternalProject)
 ExternalProject_Add(pw_windows
@@ -35,4 +36,4 @@ ExternalProject_Add(pw_windows
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
   DEPENDS ${PW_HOST_TOOL_NAMES}
-  BUILD_BYPRODUCTS ${PW_WINDOWS_EXE} ${PW_WINDOWS_REGISTER_EXE})
+  BUILD_BYPRODUCTS ${PW_WINDOWS_EXE} ${PW_WINDOWS_REGISTER_EXE} ${PW_WINDOWS_ECHO_EXE})

@@ -423,6 +423,36 @@ INSTANTIATE_TEST_SUITE_P(Subcommands, WindowsPrintedText,
                                            UtilityCase{"version", {"--version"}}),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// ---- The window program beside it ----------------------------------------------------
+
+// Without an output name the line is the window's: platterwright.exe starts
+// platterwright-gui.exe from its own folder with its own arguments, as the
+// system handed them over, and ends with the window program's exit status.
+// A stand-in window program writes down what it got.
+class WindowsHandOver : public ::testing::TestWithParam<UtilityCase> {};
+
+TEST_P(WindowsHandOver, PassesTheArgumentsAndTheExitStatus) {
+  const UtilityCase& c = GetParam();
+  TestFolder dir("pw_win_gui_");
+  const fs::path bin = dir.dir() / "program folder";
+  fs::create_directories(bin);
+  fs::copy_file(PW_WINDOWS_EXE, bin / "platterwright.exe");
+  fs::copy_file(PW_WINDOWS_ECHO_EXE, bin / "platterwright-gui.exe");
+  const ProgramRun r = runWindows(dir.dir(), c.args, (bin / "platterwright.exe").string());
+  EXPECT_EQ(r.exitCode, 3) << r.err;
+  std::string expected;
+  for (const auto& a : c.args) expected += a + "\n";
+  EXPECT_EQ(slurp(dir.dir() / "arguments.txt"), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, WindowsHandOver,
+    ::testing::Values(UtilityCase{"nothing", {}}, UtilityCase{"project", {"demo.C64LINK"}},
+                      UtilityCase{"options_and_blanks",
+                                  {"Z:\\demo dir\\side a.C64LINK", "-L1", "-INTERLEAVE", "$0A", "-DISKNAME", "MY DEMO"}},
+                      UtilityCase{"quotes_and_backslashes", {"say \"hi\"", "end\\", "tab\there", "\\\\server\\x"}}),
+    [](const auto& info) { return std::string(info.param.what); });
+
 // ---- File association -------------------------------------------------------------
 
 // The default value of a key under HKEY_CLASSES_ROOT as wine's reg.exe reads it
