@@ -1,5 +1,6 @@
 // `platterwright facts`: size, blocks, load and end address of program files, one line each on stdout.
 #include <cstdio>
+#include <nlohmann/json.hpp>
 
 #include "app/subcommand.h"
 #include "files/display_text.h"
@@ -18,22 +19,38 @@ int runFacts(const std::vector<std::string>& args, MessagePort& messages) {
   const SubcommandLine line = parseSubcommandLine(words);
   if (!line.error.empty()) return usageError(messages, line.error, "facts");
   int status = kExitSuccess;
+  // --json: one array in the order of the files; a file that cannot be read
+  // keeps its place with its error text.
+  nlohmann::ordered_json json = nlohmann::ordered_json::array();
   for (const auto& path : line.files) {
     const FactsResult r = readFacts(path);
     if (!r.facts) {
-      messages.show(r.error ? r.error->text : missingFileMessage(path));
+      const std::string error = r.error ? r.error->text : missingFileMessage(path);
+      messages.show(error);
+      if (line.json) json.push_back({{"file", path}, {"error", error}});
       status = kExitFailure;
       continue;
     }
     const FactsTexts t = factsTexts(*r.facts);
-    std::printf("%s: %s bytes, %s blocks, load %s, end %s, last block bytes %d\n", path.c_str(), t.bytes.c_str(),
-                t.blocks.c_str(), t.loadAddress.c_str(), t.endAddress.c_str(), r.facts->lastBlockBytes);
+    if (line.json) {
+      json.push_back({{"file", path},
+                      {"bytes", r.facts->bytes},
+                      {"blocks", r.facts->blocks},
+                      {"loadAddress", r.facts->loadAddress},
+                      {"endAddress", r.facts->endAddress},
+                      {"lastBlockBytes", r.facts->lastBlockBytes}});
+    } else {
+      std::printf("%s: %s bytes, %s blocks, load %s, end %s, last block bytes %d\n", path.c_str(), t.bytes.c_str(),
+                  t.blocks.c_str(), t.loadAddress.c_str(), t.endAddress.c_str(), r.facts->lastBlockBytes);
+    }
     if (r.facts->endAddress > kLastC64Address + 1) {
       // The end address is the one just after the last byte, so $10000 still fits.
       messages.show("Warning: " + path + " ends at " + t.endAddress +
                     ", past $FFFF: its last bytes lie beyond the C64's memory.");
     }
   }
+  if (line.json)
+    std::printf("%s\n", json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace).c_str());
   return status;
 }
 

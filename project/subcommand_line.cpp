@@ -225,7 +225,12 @@ SubcommandLine parseSubcommandLine(const std::vector<std::string>& args, const D
     case Subcommand::Split: parseSplit(args, line); break;
     case Subcommand::LoadAddress: parseLoadAddress(args, line); break;
     case Subcommand::Facts:
-      line.files.assign(args.begin() + 1, args.end());
+      for (auto a = args.begin() + 1; a != args.end(); ++a) {
+        if (*a == "--json")
+          line.json = true;
+        else
+          line.files.push_back(*a);
+      }
       if (line.files.empty()) line.error = "facts needs at least one FILE.";
       break;
     case Subcommand::Help:

@@ -10,7 +10,7 @@
 //                       [--allow-missing]
 //   platterwright split FILE --at P --first PART1 [--second PART2]
 //   platterwright load-address FILE ADDRESS
-//   platterwright facts FILE...
+//   platterwright facts [--json] FILE...
 //   platterwright help
 #include <optional>
 #include <string>
@@ -39,6 +39,7 @@ struct SubcommandLine {
   unsigned loadAddress = 0;        // load-address: the new address
 
   std::vector<std::string> files;  // facts
+  bool json = false;               // facts --json: one JSON array on stdout
 };
 
 // `args` are the arguments behind the program's name, the subcommand first.
@@ -65,8 +66,9 @@ inline constexpr const char* kLoadAddressUsage =
     "  platterwright load-address FILE ADDRESS\n"
     "      Rewrites the file's two load-address bytes (e.g. $C000).\n";
 inline constexpr const char* kFactsUsage =
-    "  platterwright facts FILE...\n"
-    "      Prints size, blocks, load and end address of program files.\n";
+    "  platterwright facts [--json] FILE...\n"
+    "      Prints size, blocks, load and end address of program files (--json: as a\n"
+    "      JSON array, numbers as numbers, a file that cannot be read with its error).\n";
 
 // The classic option line's usage, the last part of the overview.
 [[nodiscard]] std::string classicLineUsage();
