@@ -20,9 +20,6 @@
 
 namespace pw {
 
-// A 35-track image with one error byte per sector behind the 683 sectors.
-inline constexpr std::size_t kDiskImageWithErrorsSize = kDiskImageSize + kSectorCount;
-
 struct ImageBytes {
   std::optional<DiskImage> image;          // nullopt: not a 35-track D64
   std::vector<std::uint8_t> errorBytes;    // 683 bytes, or empty when the image has none

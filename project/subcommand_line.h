@@ -10,7 +10,7 @@
 //                       [--allow-missing]
 //   platterwright split FILE --at P --first PART1 [--second PART2]
 //   platterwright load-address FILE ADDRESS
-//   platterwright facts [--json] FILE...
+//   platterwright facts FILE... [--json]
 //   platterwright help
 #include <optional>
 #include <string>
@@ -66,7 +66,7 @@ inline constexpr const char* kLoadAddressUsage =
     "  platterwright load-address FILE ADDRESS\n"
     "      Rewrites the file's two load-address bytes (e.g. $C000).\n";
 inline constexpr const char* kFactsUsage =
-    "  platterwright facts [--json] FILE...\n"
+    "  platterwright facts FILE... [--json]\n"
     "      Prints size, blocks, load and end address of program files (--json: as a\n"
     "      JSON array, numbers as numbers, a file that cannot be read with its error).\n";
 
