@@ -566,10 +566,10 @@ _none   lda #$7F
         lda SHFLAG
         and #1
         beq +
-        lda KEYSHIFT,x
-        .byte $2C
+        lda KEYSHIFT,x          ; (an absolute LDA: three bytes, so a jump
+        jmp ++                  ; over the other, not a BIT opcode)
 +       lda KEYNORM,x
-        cmp #$FF
++       cmp #$FF
         beq _held
         ldx NDX
         cpx XMAX
