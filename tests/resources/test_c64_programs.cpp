@@ -1,5 +1,5 @@
-// The C64 programs of c64/ that run on their own from BASIC: the directory
-// loader stand-ins and the example's boot part. Each is run on the 6502
+// The C64 programs of c64/ that run on their own from BASIC: the start of
+// the directory loaders and the example's boot part. Each is run on the 6502
 // core from the address of its SYS line, with a bus of plain RAM in which
 // the KERNAL's CHROUT is caught, until it returns to its caller (BASIC).
 #include <gtest/gtest.h>
@@ -81,19 +81,31 @@ ProgramRun runFromBasic(const Bytes& prg, std::uint64_t maxCycles = 200000) {
   return run;
 }
 
-TEST(ResourceC64Programs, DirectoryLoaderStandInsPrintTheirLineAndReturnToBasic) {
+// The first instruction of each directory loader's code, reached from the
+// address its SYS line calls. V1 is called at $0801 itself: the BASIC line's
+// link and number bytes $0B $08 $90 $06 run as ANC #$08 (carry cleared) and
+// BCC, which lands on $080B behind the line.
+TEST(ResourceC64Programs, DirectoryLoadersReachTheirCodeFromTheSysAddress) {
   struct Case {
     const char* path;
-    const char* line;
+    std::uint16_t code;
   };
-  for (const Case& c : {Case{PW_DIRLOADER_V1_PRG, "\rPLATTERWRIGHT: DIRECTORY LOADER V1 NOT BUILT IN YET\r"},
-                        Case{PW_DIRLOADER_V2_PRG, "\rPLATTERWRIGHT: DIRECTORY LOADER V2 NOT BUILT IN YET\r"}}) {
+  for (const Case& c : {Case{PW_DIRLOADER_V1_PRG, 0x080B}, Case{PW_DIRLOADER_V2_PRG, 0x080D}}) {
     SCOPED_TRACE(c.path);
     const Bytes prg = readFile(c.path);
-    ASSERT_GT(sysAddress(prg), 0x0801);
-    const ProgramRun run = runFromBasic(prg);
-    EXPECT_TRUE(run.returned);
-    EXPECT_EQ(run.printed, c.line);
+    ASSERT_GE(sysAddress(prg), 0x0801);
+    Ram ram;
+    for (std::size_t i = 2; i < prg.size(); ++i) ram.bytes[static_cast<std::uint16_t>(0x0801 + i - 2)] = prg[i];
+    emu::M6502 cpu;
+    cpu.p |= emu::M6502::C;  // whatever the carry was at the SYS
+    cpu.a = 0xFF;
+    cpu.jumpTo(static_cast<std::uint16_t>(sysAddress(prg)));
+    bool reached = false;
+    for (int cycle = 0; cycle < 20 && !reached; ++cycle) {
+      if (cpu.atFetch() && cpu.pc == c.code) reached = true;
+      cpu.tick(ram);
+    }
+    EXPECT_TRUE(reached) << "code at $" << std::hex << c.code << " not reached";
   }
 }
 

@@ -221,11 +221,13 @@ struct LoaderCase {
   const char* drivePath;
   std::vector<int> chain;         // sectors of the program file, in order
   std::vector<int> driveSectors;  // drive part, one 256-byte page each, in page order
+  unsigned basicLine;             // the number of its one BASIC line
+  unsigned sys;                   // the address that line's SYS calls
 };
 
 const std::array<LoaderCase, 2> kLoaders{{
-    {"diskd64", PW_DIRLOADER_V1_PRG, PW_DIRLOADER_V1_DRIVE, {8, 9, 10, 11, 12, 13, 14}, {17, 16, 15, 18}},
-    {"diskd264", PW_DIRLOADER_V2_PRG, PW_DIRLOADER_V2_DRIVE, {11, 12, 13, 14, 15}, {16, 17, 18}},
+    {"diskd64", PW_DIRLOADER_V1_PRG, PW_DIRLOADER_V1_DRIVE, {8, 9, 10, 11, 12, 13, 14}, {17, 16, 15, 18}, 1680, 2049},
+    {"diskd264", PW_DIRLOADER_V2_PRG, PW_DIRLOADER_V2_DRIVE, {11, 12, 13, 14, 15}, {16, 17, 18}, 1996, 2061},
 }};
 
 void PrintTo(const LoaderCase& loader, std::ostream* os) { *os << loader.name; }
@@ -257,26 +259,22 @@ TEST_P(ResourceDirectoryLoader, ChainCarriesTheAssembledProgramFile) {
       std::all_of(last.begin() + static_cast<std::ptrdiff_t>(inLast + 2), last.end(), [](auto b) { return b == 0; }));
 }
 
-TEST_P(ResourceDirectoryLoader, ProgramStartsFromBasicAndNamesTheMissingLoader) {
+TEST_P(ResourceDirectoryLoader, ProgramIsOneBasicLineWithItsSys) {
   const Bytes prg = readFile(GetParam().prgPath);
   ASSERT_GT(prg.size(), 20u);
   EXPECT_EQ(prg[0], 0x01);
   EXPECT_EQ(prg[1], 0x08);  // loads to $0801
-  // One BASIC line "SYS <address>", then the end-of-program link.
+  // One BASIC line "<number> SYS <address>", then the end-of-program link.
   const unsigned next = prg[2] | (prg[3] << 8);
+  EXPECT_EQ(prg[4] | (prg[5] << 8), GetParam().basicLine);
   ASSERT_EQ(prg[6], 0x9E) << "SYS token";
   std::string digits;
   std::size_t i = 7;
   while (i < prg.size() && prg[i] != 0) digits += static_cast<char>(prg[i++]);
   ASSERT_FALSE(digits.empty());
   EXPECT_EQ(next, 0x0801 + i + 1 - 2) << "line link points behind the line";
-  EXPECT_EQ(prg[next - 0x0801 + 2], 0);
-  EXPECT_EQ(prg[next - 0x0801 + 3], 0);
-  const unsigned sys = static_cast<unsigned>(std::stoul(digits));
-  EXPECT_EQ(sys, next + 2) << "code follows the BASIC program";
-  const std::string text(prg.begin(), prg.end());
-  const std::string version = GetParam().chain.size() == 7 ? "V1" : "V2";
-  EXPECT_NE(text.find("PLATTERWRIGHT: DIRECTORY LOADER " + version + " NOT BUILT IN YET"), std::string::npos);
+  EXPECT_EQ(prg[next - 0x0801 + 3], 0) << "the next link's high byte ends the program";
+  EXPECT_EQ(static_cast<unsigned>(std::stoul(digits)), GetParam().sys);
 }
 
 TEST_P(ResourceDirectoryLoader, DrivePartFillsTheUnlinkedSectors) {
