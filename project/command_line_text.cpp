@@ -2,6 +2,7 @@
 
 #include "files/display_text.h"
 #include "project/legacy_command_line.h"
+#include "project/project_file.h"
 
 namespace pw {
 
@@ -36,6 +37,10 @@ CommandLineShell hostCommandLineShell() {
 #else
   return CommandLineShell::Posix;
 #endif
+}
+
+CommandLineShell commandLineShellFor(const std::string& programName) {
+  return upperCaseAscii(extensionOf(programName)) == ".EXE" ? CommandLineShell::Windows : CommandLineShell::Posix;
 }
 
 std::string posixCommandLineValue(const std::string& value) {

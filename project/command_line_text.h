@@ -31,6 +31,11 @@ enum class CommandLineShell { Windows, Posix };
 // The shell of the system the program runs on.
 [[nodiscard]] CommandLineShell hostCommandLineShell();
 
+// The shell a line naming `programName` is meant for: a Windows program
+// ("platterwright.exe", in any letter case) runs from cmd.exe and batch files,
+// any other from a POSIX shell or make.
+[[nodiscard]] CommandLineShell commandLineShellFor(const std::string& programName);
+
 // `executableName` is the program's file name without folder (e.g. "platterwright.exe").
 [[nodiscard]] CommandLineText composeCommandLineText(const DiskSettings& settings, const std::string& executableName,
                                                      CommandLineShell shell = CommandLineShell::Windows);

@@ -61,6 +61,8 @@ QStringList QtDialogPort::openFiles(QWidget* parent, const FileDialogRequest& re
 QString QtDialogPort::saveFile(QWidget* parent, const FileDialogRequest& request) {
   std::unique_ptr<QFileDialog> d(makeDialog(parent, request, QFileDialog::AcceptSave));
   if (d->exec() != QDialog::Accepted) return {};
+  const int chosen = static_cast<int>(qtFilters(request.filter).indexOf(d->selectedNameFilter()));
+  chosenSaveFilter_ = chosen >= 0 ? chosen + 1 : request.filterIndex;
   const QStringList files = d->selectedFiles();
   return files.isEmpty() ? QString() : files.first();
 }
@@ -75,6 +77,11 @@ QStringList ScriptedDialogPort::openFiles(QWidget*, const FileDialogRequest& req
 
 QString ScriptedDialogPort::saveFile(QWidget*, const FileDialogRequest& request) {
   saveRequests.push_back(request);
+  chosenSaveFilter_ = request.filterIndex;
+  if (!saveFilterAnswers.empty()) {
+    chosenSaveFilter_ = saveFilterAnswers.front();
+    saveFilterAnswers.pop_front();
+  }
   if (saveAnswers.empty()) return {};
   QString a = saveAnswers.front();
   saveAnswers.pop_front();

@@ -34,6 +34,11 @@ class DialogPort {
   [[nodiscard]] virtual QStringList openFiles(QWidget* parent, const FileDialogRequest& request) = 0;
   // The chosen name, empty when cancelled. Overwriting has been confirmed when asked for.
   [[nodiscard]] virtual QString saveFile(QWidget* parent, const FileDialogRequest& request) = 0;
+  // The filter (1-based, as declared) under which the last saveFile chose its name.
+  [[nodiscard]] int chosenSaveFilter() const { return chosenSaveFilter_; }
+
+ protected:
+  int chosenSaveFilter_ = 1;
 };
 
 // The real thing: QMessageBox and QFileDialog, shown modally.
@@ -55,6 +60,7 @@ class ScriptedDialogPort final : public DialogPort {
 
   std::deque<QStringList> openAnswers;
   std::deque<QString> saveAnswers;
+  std::deque<int> saveFilterAnswers;  // the filter each save answer is chosen under; empty: the proposed one
   std::vector<QString> messages;
   std::vector<QString> errors;
   std::vector<FileDialogRequest> openRequests;

@@ -180,6 +180,7 @@ class MainWindow : public QWidget {
   QString projectSaveName_;  // last name the project was saved under
   QString d64Name_;          // last image name
   QString incName_;          // last include file name
+  int incFilter_ = 1;        // the include save's last filter: the assembler the text was saved for
   std::optional<LastBuild> lastBuild_;
   bool ending_ = false;
   QString executablePath_;

@@ -11,7 +11,9 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <functional>
+#include <iterator>
 
+#include "disk/include_text.h"
 #include "files/display_text.h"
 #include "files/file_list_ops.h"
 #include "project/assoc/file_association.h"
@@ -33,7 +35,19 @@ constexpr const char* kAddFileFilter =
     "C64 FILES (*.PRG;*.EXO*;*.BIN;*.BMPC64;*.DAT)|*.PRG;*.EXO*;*.BIN;*.BMPC64;*.DAT|ALL FILES (*.*)|*.*";
 constexpr const char* kD64Filter = "DISK C64 FILES (*.D64)|*.d64";
 constexpr const char* kD64DefaultExtension = "*.D64";
-constexpr const char* kIncludeFilter = "Include assembler files (*.INC)|*.INC";
+// The first filter saves the text area as it stands (the classic text for
+// TASM and 64tass, with the user's edits); the others write the same table,
+// from the last build, in the syntax of another assembler, in this order.
+constexpr const char* kIncludeFilter =
+    "Include assembler files (*.INC)|*.INC|"
+    "Include for ACME (*.INC)|*.INC|"
+    "Include for ca65 (*.INC)|*.INC|"
+    "Include for DASM (*.INC)|*.INC|"
+    "Include for KickAssembler (*.INC)|*.INC";
+constexpr IncludeSyntax kIncludeFilterSyntax[] = {IncludeSyntax::Tass64, IncludeSyntax::Acme, IncludeSyntax::Ca65,
+                                                  IncludeSyntax::Dasm, IncludeSyntax::KickAss};
+constexpr const char* kIncludeNeedsBuildText =
+    "The include text for another assembler is written from the last build: build the disk first.";
 constexpr const char* kIncludeDefaultExtension = "*.INC";
 
 // The core reports while it changes the list; the window shows those messages
@@ -374,16 +388,30 @@ void MainWindow::onSaveIncludeText() {
   if (text.isEmpty()) return;
   FileDialogRequest r;
   r.filter = kIncludeFilter;
+  r.filterIndex = incFilter_;
   r.defaultSuffix = kIncludeDefaultExtension;
   r.fileName = incName_;
   const QString name = port_.saveFile(this, r);
   if (name.isEmpty()) return;
   incName_ = name;
-  // One line per line of the text area, each ended by CR LF.
-  QStringList lines = text.split('\n');
-  if (lines.size() > 1 && lines.back().isEmpty()) lines.removeLast();
-  if (auto error = writeFileAtomic(toCore(name), joinLinesCrLf(toCoreList(lines))))
-    port_.error(this, fromCore(error->text));
+  const int filter = port_.chosenSaveFilter();
+  const IncludeSyntax syntax = filter >= 1 && filter <= static_cast<int>(std::size(kIncludeFilterSyntax))
+                                   ? kIncludeFilterSyntax[filter - 1]
+                                   : IncludeSyntax::Tass64;
+  incFilter_ = filter;
+  std::vector<std::string> lines;
+  if (syntax == IncludeSyntax::Tass64) {
+    // One line per line of the text area, each ended by CR LF.
+    QStringList areaLines = text.split('\n');
+    if (areaLines.size() > 1 && areaLines.back().isEmpty()) areaLines.removeLast();
+    lines = toCoreList(areaLines);
+  } else if (lastBuild_ && lastBuild_->outcome.settings.dirLoaderMode != DirLoaderMode::DirEntries) {
+    lines = includeTextLines(lastBuild_->outcome.includeFiles, syntax);
+  } else {
+    port_.message(this, kIncludeNeedsBuildText);
+    return;
+  }
+  if (auto error = writeFileAtomic(toCore(name), joinLinesCrLf(lines))) port_.error(this, fromCore(error->text));
 }
 
 // ---- Other windows and the program ----
@@ -422,7 +450,10 @@ QString headlessProgramName(const QString& fileName) {
 
 void MainWindow::onComposeCommandLine() {
   const QString exeName = headlessProgramName(QFileInfo(executablePath()).fileName());
-  const CommandLineText composed = composeCommandLineText(settings(), toCore(exeName));
+  // A Windows program's line is written for cmd.exe as always; any other for a
+  // POSIX shell or make, which would change "$0A" and quotes.
+  const std::string program = toCore(exeName);
+  const CommandLineText composed = composeCommandLineText(settings(), program, commandLineShellFor(program));
   c_.diskName->setText(fromCore(composed.settings.diskName));
   c_.diskId->setText(fromCore(composed.settings.diskId));
   c_.interleave->setText(fromCore(composed.settings.interleave));

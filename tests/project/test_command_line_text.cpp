@@ -81,3 +81,17 @@ TEST(CommandLineText, PosixLineKeepsPlainValuesAndLeavesNoDollarSign) {
 
 }  // namespace
 }  // namespace pw
+
+namespace pw {
+namespace {
+
+TEST(CommandLineText, ShellFollowsTheProgramName) {
+  const std::vector<std::pair<std::string, CommandLineShell>> cases{
+      {"platterwright.exe", CommandLineShell::Windows}, {"PLATTERWRIGHT.EXE", CommandLineShell::Windows},
+      {"platterwright", CommandLineShell::Posix},       {"test_ui", CommandLineShell::Posix},
+      {"platterwright.exe.sh", CommandLineShell::Posix}};
+  for (const auto& [name, shell] : cases) EXPECT_EQ(commandLineShellFor(name), shell) << name;
+}
+
+}  // namespace
+}  // namespace pw

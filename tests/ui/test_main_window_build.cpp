@@ -4,8 +4,15 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 
+#include "disk/include_text.h"
+#include "files/file_io.h"
+#include "ui/dialog_port.h"
 #include "ui_fixture.h"
 
+using pw::IncludeSyntax;
+using pw::includeTextLines;
+using pw::joinLinesCrLf;
+using pw::ui::qtFilters;
 using pwtest::readBytes;
 using pwtest::UiTest;
 
@@ -47,13 +54,60 @@ TEST_F(UiTest, ACancelledSaveWritesNothingButKeepsTheIncludeText) {
   // The text can still be saved, each line ended by CR LF.
   port.saveAnswers.push_back(path("tracks.inc"));
   mainWindow().onSaveIncludeText();
-  ASSERT_EQ(port.saveRequests.back().filter, "Include assembler files (*.INC)|*.INC");
+  ASSERT_TRUE(port.saveRequests.back().filter.startsWith("Include assembler files (*.INC)|*.INC|"));
+  EXPECT_EQ(port.saveRequests.back().filterIndex, 1);
   EXPECT_EQ(port.saveRequests.back().defaultSuffix, "*.INC");
   const auto bytes = readBytes(dir / "tracks.inc");
   const std::string text(bytes.begin(), bytes.end());
   EXPECT_EQ(text.rfind("\r\n"), text.size() - 2);
   EXPECT_EQ(text.find(";SOME INFO FOR LOADER...  THIS DATA ADDED ALSO\r\n"), 0u);
   EXPECT_EQ(text.find("\n\n"), std::string::npos);  // no bare LF
+}
+
+// The save dialog's file types choose the assembler: the first saves the text
+// area as edited, the others write the last build's table in their syntax.
+TEST_F(UiTest, TheIncludeSaveWritesTheChosenAssemblersSyntax) {
+  add({program("a.prg", 0x0801, 500), program("b.prg", 0xC000, 2000)});
+  c().dirLoaderV1->setChecked(true);
+  mainWindow().onBuildDisk();  // the scripted dialog cancels the image
+  ASSERT_TRUE(mainWindow().lastBuild());
+  c().includeArea->appendPlainText("; my own line");
+  const struct {
+    int filter;
+    IncludeSyntax syntax;
+  } choices[] = {{2, IncludeSyntax::Acme}, {3, IncludeSyntax::Ca65}, {4, IncludeSyntax::Dasm},
+                 {5, IncludeSyntax::KickAss}, {1, IncludeSyntax::Tass64}};
+  int proposed = 1;
+  for (const auto& choice : choices) {
+    std::string file = std::to_string(choice.filter);
+    file.insert(0, 1, 't');
+    file += ".inc";
+    port.saveAnswers.push_back(path(file));
+    port.saveFilterAnswers.push_back(choice.filter);
+    mainWindow().onSaveIncludeText();
+    const auto bytes = readBytes(dir / file);
+    const std::string text(bytes.begin(), bytes.end());
+    if (choice.syntax == IncludeSyntax::Tass64) {
+      EXPECT_NE(text.find("; my own line\r\n"), std::string::npos);  // the area as edited
+    } else {
+      EXPECT_EQ(text, joinLinesCrLf(includeTextLines(mainWindow().lastBuild()->outcome.includeFiles, choice.syntax)))
+          << choice.filter;
+    }
+    // Each save proposes the type chosen last.
+    EXPECT_EQ(port.saveRequests.back().filterIndex, proposed);
+    EXPECT_EQ(qtFilters(port.saveRequests.back().filter).size(), 5);
+    proposed = choice.filter;
+  }
+}
+
+TEST_F(UiTest, AnotherAssemblersIncludeNeedsABuild) {
+  c().includeArea->setPlainText("typed by hand");
+  port.saveAnswers.push_back(path("hand.inc"));
+  port.saveFilterAnswers.push_back(2);
+  mainWindow().onSaveIncludeText();
+  EXPECT_FALSE(std::filesystem::exists(dir / "hand.inc"));
+  ASSERT_EQ(port.messages.size(), 1u);
+  EXPECT_TRUE(port.messages[0].contains("build the disk first"));
 }
 
 TEST_F(UiTest, SavingAnEmptyIncludeTextOrProjectOpensNoDialog) {
@@ -184,6 +238,20 @@ TEST_F(UiTest, BuildCmdFromTheWindowProgramNamesTheHeadlessProgramBesideIt) {
   }
 }
 
+// The window program on Linux or macOS composes a line that bash and make
+// leave as it is: no "$" in it, quotes in the name kept.
+TEST_F(UiTest, BuildCmdOfAProgramWithoutExeIsWrittenForAPosixShell) {
+  mainWindow().setExecutablePath("/usr/local/bin/platterwright-gui");
+  c().diskName->setText("it's $0 \"ours\"");
+  mainWindow().onComposeCommandLine();
+  const std::string text = windows->commandLine->commandLineEdit()->text().toStdString();
+  EXPECT_TRUE(text.starts_with("platterwright -INC ")) << text;
+  EXPECT_EQ(text.find('$'), std::string::npos) << text;
+  EXPECT_TRUE(text.ends_with("-INTERLEAVE 0x0A")) << text;
+  EXPECT_EQ(c().interleave->text(), "$0A");  // the field keeps its normal form
+  EXPECT_EQ(c().diskName->text(), "IT'S $0 \"OURS\"");
+}
+
 TEST_F(UiTest, BuildCmdNormalisesTheFieldsOfTheMainWindow) {
   mainWindow().setExecutablePath(QString());  // the running program
   c().diskName->setText("demo one");
@@ -196,8 +264,12 @@ TEST_F(UiTest, BuildCmdNormalisesTheFieldsOfTheMainWindow) {
   EXPECT_EQ(c().diskId->text(), "AB");
   EXPECT_EQ(c().interleave->text(), "$15");
   const QString text = windows->commandLine->commandLineEdit()->text();
-  EXPECT_TRUE(text.startsWith(QFileInfo(QCoreApplication::applicationFilePath()).fileName() + " -INC "));
-  EXPECT_TRUE(text.endsWith("-diskname \"DEMO ONE\" -diskID \"AB\" -L2 -INTERLEAVE $15"));
+  const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+  EXPECT_TRUE(text.startsWith(program + " -INC "));
+  // A program without ".exe" runs from a POSIX shell or make, where "$15" would be expanded.
+  const QString interleave = program.endsWith(".exe", Qt::CaseInsensitive) ? "$15" : "0x15";
+  EXPECT_TRUE(text.endsWith("-diskname \"DEMO ONE\" -diskID \"AB\" -L2 -INTERLEAVE " + interleave))
+      << text.toStdString();
   const struct {
     const char* typed;
     const char* shown;
