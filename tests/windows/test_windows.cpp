@@ -206,6 +206,12 @@ INSTANTIATE_TEST_SUITE_P(
         BuildCase{"subcommand_build",
                   {"build", "--project", "@demo.C64LINK", "--d64", "@sub.d64", "--inc", "@sub.inc", "--mode", "v1",
                    "--start", "20/3", "--interleave", "7"},
+                  0},
+        BuildCase{"include_for_acme", {"build", "--project", "@demo.C64LINK", "--d64", "@a.d64", "--inc", "@a.inc",
+                                       "--mode", "none", "--inc-syntax", "acme"}, 0},
+        BuildCase{"include_for_kickass", {"build", "--project", "@demo.C64LINK", "--inc", "@k", "--mode", "v2",
+                                          "--inc-syntax", "kickass"}, 0},
+        BuildCase{"loader_export", {"export-loader", "--installer", "$C000", "--loader", "0xE100", "--output-dir", "@."},
                   0}),
     [](const auto& info) { return std::string(info.param.what); });
 
@@ -420,8 +426,38 @@ TEST_P(WindowsPrintedText, IsTheLinuxTextWithCrLf) {
 
 INSTANTIATE_TEST_SUITE_P(Subcommands, WindowsPrintedText,
                          ::testing::Values(UtilityCase{"facts_relative", {"facts", "intro.prg", "part one.prg"}},
+                                           UtilityCase{"facts_json", {"facts", "end.prg", "music.prg", "--json"}},
                                            UtilityCase{"version", {"--version"}}),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// `info` on a disk each program built itself: the same report, the same status.
+TEST(WindowsPrintedText, InfoReportsTheDiskAsOnLinux) {
+  TwinFolders twins(kDemo);
+  const std::vector<std::string> build{"@demo.C64LINK", "-L1", "-INTERLEAVE", "5", "-D64", "@disk.d64"};
+  ASSERT_EQ(runLinux(twins.linux.dir(), linuxArgs(build, twins.linux.dir())).exitCode, 0);
+  ASSERT_EQ(runWindows(twins.windows.dir(), windowsArgs(build, twins.windows.dir())).exitCode, 0);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"info", "disk.d64"},
+                                               std::vector<std::string>{"info", "disk.d64", "--json"}}) {
+    const ProgramRun l = runLinux(twins.linux.dir(), args);
+    const ProgramRun w = runWindows(twins.windows.dir(), args);
+    ASSERT_EQ(l.exitCode, 0) << l.err;
+    EXPECT_EQ(w.exitCode, l.exitCode) << w.err;
+    ASSERT_FALSE(l.out.empty());
+    std::string expected;
+    for (char ch : l.out) expected += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    EXPECT_EQ(w.out, expected) << args.back();
+  }
+  // A damaged image: both find the same faults.
+  for (TestFolder* f : {&twins.linux, &twins.windows}) {
+    auto image = TestFolder::read(f->path("disk.d64"));
+    image.resize(100000);
+    f->raw("short.d64", image);
+  }
+  const ProgramRun l = runLinux(twins.linux.dir(), {"info", "short.d64"});
+  const ProgramRun w = runWindows(twins.windows.dir(), {"info", "short.d64"});
+  EXPECT_EQ(l.exitCode, 2);
+  EXPECT_EQ(w.exitCode, l.exitCode) << w.err;
+}
 
 // ---- The window program beside it ----------------------------------------------------
 
