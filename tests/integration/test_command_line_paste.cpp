@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,8 @@ const std::vector<PasteCase> kCases{
     {"BackquotesAndClampedInterleave", with("`id` $(ls)", "v`2", "30", DirLoaderMode::DirLoaderV2,
                                             StartLinkMode::FirstFile)},
 };
+
+void PrintTo(const PasteCase& c, std::ostream* os) { *os << c.label; }
 
 class IntegrationCommandLinePaste : public ::testing::TestWithParam<PasteCase> {};
 
