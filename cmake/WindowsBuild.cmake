@@ -25,14 +25,18 @@ set(PW_WINDOWS_REGISTER_EXE ${PW_WINDOWS_BINARY_DIR}/bin/pw_register_file_type.e
 set(PW_WINDOWS_ECHO_EXE ${PW_WINDOWS_BINARY_DIR}/bin/pw_echo_arguments.exe)
 
 include(ExternalProject)
+# The cross build is configured on every build (a fraction of a second), so
+# it mends itself when its folder was removed and follows edited CMake files.
+set(cross_args
+  -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64.cmake
+  -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+  -DPW_HOST_TOOLS_DIR=${CMAKE_BINARY_DIR}/tools)
 ExternalProject_Add(pw_windows
   SOURCE_DIR ${PROJECT_SOURCE_DIR}
   BINARY_DIR ${PW_WINDOWS_BINARY_DIR}
-  CMAKE_ARGS
-    -DCMAKE_TOOLCHAIN_FILE=${PROJECT_SOURCE_DIR}/cmake/mingw-w64.cmake
-    -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
-    -DPW_HOST_TOOLS_DIR=${CMAKE_BINARY_DIR}/tools
-  BUILD_COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --parallel ${PW_WINDOWS_BUILD_JOBS}
+  CONFIGURE_COMMAND ""
+  BUILD_COMMAND ${CMAKE_COMMAND} -S <SOURCE_DIR> -B <BINARY_DIR> -G ${CMAKE_GENERATOR} ${cross_args}
+        COMMAND ${CMAKE_COMMAND} --build <BINARY_DIR> --parallel ${PW_WINDOWS_BUILD_JOBS}
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
   DEPENDS ${PW_HOST_TOOL_NAMES}
