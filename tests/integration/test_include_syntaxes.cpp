@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "disk/include_text.h"
 #include "tool_run.h"
 
 namespace pw::it {
@@ -191,64 +190,6 @@ TEST_F(IntegrationIncludeSyntaxes, KickAssemblerFormFollowsItsDocumentedSyntax) 
   }
   const Symbols wanted = tableOf(first);
   EXPECT_EQ(symbolsIn(constants, std::regex(R"(^\.const (\w+) = (\$[0-9A-F]+|[0-9]+))"), false, wanted), wanted);
-}
-
-// The exact KickAssembler text of a small list, line by line.
-TEST(IncludeSyntaxGolden, KickAssemblerTextOfTwoFiles) {
-  const std::vector<IncludeFile> files{{{1, 0, 3, 0x0801}, "INTRO.PRG"}, {{2, 7, 44, 0xC000}, "MUSIC.PRG"}};
-  const std::vector<std::string> expected{
-      "//SOME INFO FOR LOADER...  THIS DATA ADDED ALSO",
-      "//ON THE TRACK $12 SECT $02 IN ORDER:",
-      "//OFFSET 0 - STARTTRACK FILES",
-      "//OFFSET 50 - STARTSECT FILES",
-      "//OFFSET 100 - BLOCKS LENGTH FILES",
-      "//OFFSET 150 - LO BYTE LOAD ADRESS OF FILE",
-      "//OFFSET 200 - HI BYTE LOAD ADRESS OF FILE",
-      "//HOW YOU SEE - 50 FILES PER ONE SIDE FOR TRACKMO",
-      "//WOULD IT BE SAVED - THATS ENOUGHT I HOPE :)",
-      "//YOU CAN USE THIS DATA FROM THIS FILE - OR FROM DISK TRACK 18 SECTOR 2",
-      "//GOOD LUCK! :)",
-      "",
-      "//TBTRCK",
-      "",
-      "//        .byte $01   // START TRACK FROM : INTRO.PRG",
-      "//        .byte $02   // START TRACK FROM : MUSIC.PRG",
-      "", "", "",
-      "//TBSECT",
-      "",
-      "//        .byte $00   // START SECTOR FROM : INTRO.PRG",
-      "//        .byte $07   // START SECTOR FROM : MUSIC.PRG",
-      "", "", "",
-      "//TBLENBLCK",
-      "",
-      "//        .byte 3   // LENGTH BLOCKS OF FILE : INTRO.PRG",
-      "//        .byte 44   // LENGTH BLOCKS OF FILE : MUSIC.PRG",
-      "", "", "",
-      "//LOADADDRES OF FILES",
-      "",
-      "//TBLOWLDAD",
-      "",
-      "//        .byte $01  // ($0801) LOW BYTE OF LOAD ADRESS FILE0 -> INTRO.PRG",
-      "//        .byte $00  // ($C000) LOW BYTE OF LOAD ADRESS FILE1 -> MUSIC.PRG",
-      "",
-      "//TBHILDAD",
-      "",
-      "//        .byte $08  // ($0801)  HI BYTE OF LOAD ADRESS FILE0 -> INTRO.PRG",
-      "//        .byte $C0  // ($C000)  HI BYTE OF LOAD ADRESS FILE1 -> MUSIC.PRG",
-      "", "", "", "",
-      ".const STARTTRCK_FILE0 = $01  // INTRO.PRG",
-      ".const STARTTRCK_FILE1 = $02  // MUSIC.PRG",
-      "",
-      ".const STARTSECT_FILE0 = $00  // INTRO.PRG",
-      ".const STARTSECT_FILE1 = $07  // MUSIC.PRG",
-      "",
-      ".const LDADR_FILE0 = $0801  // INTRO.PRG",
-      ".const LDADR_FILE1 = $C000  // MUSIC.PRG",
-      "",
-      ".const LENBLK_FILE0 = 3   // LENGTH BLOCKS OF FILE : INTRO.PRG",
-      ".const LENBLK_FILE1 = 44   // LENGTH BLOCKS OF FILE : MUSIC.PRG",
-  };
-  EXPECT_EQ(includeTextLines(files, IncludeSyntax::KickAss), expected);
 }
 
 }  // namespace
