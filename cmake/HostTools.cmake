@@ -8,8 +8,9 @@ set(PW_HOST_TOOL_NAMES pw_bin2cpp pw_make_templates pw_check_build_pair)
 if(CMAKE_CROSSCOMPILING)
   set(PW_HOST_TOOLS_DIR "" CACHE PATH "Folder of the build machine's own build-time tools (a native build's tools/)")
   if(NOT PW_HOST_TOOLS_DIR)
+    string(JOIN " " tool_list ${PW_HOST_TOOL_NAMES})
     message(FATAL_ERROR "A cross build runs tools of ours during the build: configure a native build first "
-                        "(cmake -S . -B build && cmake --build build --target ${PW_HOST_TOOL_NAMES}) "
+                        "(cmake -S . -B build && cmake --build build --target ${tool_list}) "
                         "and pass -DPW_HOST_TOOLS_DIR=<that build>/tools.")
   endif()
   foreach(tool ${PW_HOST_TOOL_NAMES})
