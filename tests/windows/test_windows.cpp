@@ -297,6 +297,20 @@ TEST(WindowsFiles, ImageReplacesAnOlderOneAndAFailedBuildKeepsIt) {
     EXPECT_FALSE(e.path().extension() == ".tmp") << e.path();
 }
 
+// A folder where the image should go: the replace step is refused, the run
+// fails with the system's reason, and the temporary file is gone again.
+TEST(WindowsFiles, AFolderInTheImagesPlaceFailsTheBuildAndLeavesNoTemporaryFile) {
+  TwinFolders twins(kDemo);
+  for (TestFolder* f : {&twins.linux, &twins.windows}) fs::create_directories(f->dir() / "busy.d64");
+  const ProgramRun l = runLinux(twins.linux.dir(), {"demo.C64LINK", "-L0", "-D64", "busy.d64"});
+  const ProgramRun w = runWindows(twins.windows.dir(), {"demo.C64LINK", "-L0", "-D64", "busy.d64"});
+  EXPECT_EQ(l.exitCode, 1) << l.err;
+  EXPECT_EQ(w.exitCode, 1) << w.err;
+  EXPECT_NE(w.err.find("busy.d64"), std::string::npos) << w.err;
+  EXPECT_TRUE(fs::is_directory(twins.windows.dir() / "busy.d64"));
+  EXPECT_EQ(names(contents(twins.windows.dir())), names(contents(twins.linux.dir())));
+}
+
 // A folder name outside ASCII: the program gets it in the ANSI code page (as
 // the C runtime hands over the command line), reads the project's relative
 // lines from that folder and writes beside them.
