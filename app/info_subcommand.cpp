@@ -128,7 +128,8 @@ void printText(const std::string& path, std::size_t size, const DiskInfo& info) 
   std::printf("%s: %zu bytes%s\n", path.c_str(), size, info.errorBytes ? " (with error bytes)" : "");
   std::printf("Header: \"%s\" ID \"%s\", DOS version %s\n", info.name.c_str(), info.id.c_str(),
               hex(info.dosVersion, 2).c_str());
-  std::printf("\nDirectory (%zu sectors):\n", info.directorySectors.size());
+  std::printf("\nDirectory (%zu sector%s):\n", info.directorySectors.size(),
+              info.directorySectors.size() == 1 ? "" : "s");
   for (const DirectoryEntryInfo& e : info.directory)
     std::printf("  %-5d \"%s\"%*s %s%s%s  %d/%d\n", e.blocks, e.name.c_str(),
                 static_cast<int>(e.name.size() < 16 ? 16 - e.name.size() : 0), "", e.closed ? "" : "*",
@@ -159,7 +160,7 @@ void printText(const std::string& path, std::size_t size, const DiskInfo& info) 
     std::printf("\nConsistent: the chains and the BAM agree.\n");
     return;
   }
-  std::printf("\n%zu findings:\n", info.findings.size());
+  std::printf("\n%zu finding%s:\n", info.findings.size(), info.findings.size() == 1 ? "" : "s");
   for (const InfoFinding& f : info.findings)
     std::printf("  %s, sector %d/%d: %s\n", f.file.c_str(), f.at.track, f.at.sector, f.text.c_str());
 }
