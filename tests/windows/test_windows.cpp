@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -534,6 +535,9 @@ std::optional<std::string> registryDefault(const fs::path& folder, const std::st
   return std::nullopt;
 }
 
+void expectAProgramPathOutsideAsciiKept(const TestFolder& dir);
+
+// One test for every registry check: they share the keys of the prefix.
 TEST(WindowsAssociation, WritesTheFiveKeysAndPointsThemAtTheProgramsNewPlace) {
   TestFolder dir("pw_win_reg_");
   // The prefix outlives a test run: start from a registry without the type,
@@ -549,6 +553,63 @@ TEST(WindowsAssociation, WritesTheFiveKeysAndPointsThemAtTheProgramsNewPlace) {
     ASSERT_EQ(rows.size(), 5u);
     for (const auto& row : rows) EXPECT_EQ(registryDefault(dir.dir(), row.key), row.value) << row.key << " for " << place;
   }
+  expectAProgramPathOutsideAsciiKept(dir);
+}
+
+// The default values under a key and its subkeys, as wine's `reg export`
+// writes them: a UTF-16 file, so names outside ASCII come back exactly.
+// Keyed by the path below HKEY_CLASSES_ROOT, the values as UTF-8.
+std::map<std::string, std::string> exportedDefaults(const fs::path& folder, const std::string& key) {
+  const fs::path file = folder / "export.reg";
+  const ProgramRun r = runIn(folder, {PW_WINE, "reg", "export", "HKEY_CLASSES_ROOT\\" + key, file.string(), "/y"}, true);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  const Bytes raw = TestFolder::read(file.string());
+  std::string text;  // UTF-16LE (BMP only) to UTF-8
+  for (std::size_t i = 2; i + 1 < raw.size(); i += 2) {
+    const unsigned c = raw[i] | (raw[i + 1] << 8);
+    if (c < 0x80) {
+      text += static_cast<char>(c);
+    } else if (c < 0x800) {
+      text += static_cast<char>(0xC0 | (c >> 6));
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      text += static_cast<char>(0xE0 | (c >> 12));
+      text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  std::map<std::string, std::string> values;
+  std::string section;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find("\r\n", at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    at = end + 2;
+    const std::string root = "[HKEY_CLASSES_ROOT\\";
+    if (line.starts_with(root) && line.ends_with("]")) {
+      section = line.substr(root.size(), line.size() - root.size() - 1);
+    } else if (line.starts_with("@=\"") && line.ends_with("\"")) {
+      std::string value;  // .reg escapes: \\ and \"
+      for (std::size_t i = 3; i + 1 < line.size(); ++i) {
+        if (line[i] == '\\' && i + 2 < line.size()) ++i;
+        value += line[i];
+      }
+      values[section] = value;
+    }
+  }
+  return values;
+}
+
+// A program folder named outside ASCII: the path reaches the program in the
+// ANSI code page and must stand in the registry as the same characters.
+void expectAProgramPathOutsideAsciiKept(const TestFolder& dir) {
+  const std::string place = "Z:\\D\xC3\xA9mos \xC3\xA0 l'\xC3\xA9cole\\platterwright.exe";  // UTF-8 here
+  const ProgramRun r = runWindows(dir.dir(), {place}, PW_WINDOWS_REGISTER_EXE);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  auto values = exportedDefaults(dir.dir(), "C64LINKfile");
+  for (const std::string& ext : {std::string(".C64LINK")}) values.merge(exportedDefaults(dir.dir(), ext));
+  for (const auto& row : pw::windowsAssociationKeys(place)) EXPECT_EQ(values[row.key], row.value) << row.key;
 }
 
 }  // namespace
