@@ -35,7 +35,8 @@ constexpr std::uint64_t kListingCycles = 40'000'000;
 // and sends them over two lines; far below this. A load that hangs stops here.
 constexpr std::uint64_t kLoadCycles = 150'000'000;
 
-constexpr std::uint16_t kMarker = 0xC000;  // the loaded programs report here
+constexpr std::uint16_t kMarker = 0xC000;
+constexpr std::uint16_t kAboveDirLoader = 0x1000;  // above both programs at $0801  // the loaded programs report here
 constexpr std::uint8_t kRanMark = 0xA5;
 constexpr std::uint8_t kStartDirType = 0xC2;  // the templates' locked PRG entries
 
@@ -84,6 +85,13 @@ Bytes markingProgram(std::uint16_t load, std::uint16_t codeAt, std::uint8_t mark
     b.push_back(static_cast<std::uint8_t>(x >> 16));
   }
   return b;
+}
+
+// The value the program's code stores at kMarker + 2 (its LDA #mark operand).
+std::uint8_t markOf(const Bytes& prg) {
+  const std::uint16_t load = static_cast<std::uint16_t>(prg[0] | (prg[1] << 8));
+  const std::uint16_t codeAt = load == 0x0801 ? 0x080D : load;
+  return prg[2 + static_cast<std::size_t>(codeAt - load) + 11];
 }
 
 std::uint16_t waitLoopOf(const Bytes& prg) {
@@ -189,9 +197,13 @@ class Machine {
     return h_.screenText().find(text) != std::string::npos;
   }
   // LOAD"*",8 and RUN, up to the prompt under the listing.
-  bool startDirectoryLoader() {
+  // LOAD"*",8 typed, until BASIC says READY after its LOADING.
+  bool loadFirstEntry() {
     type("LOAD\"*\",8\n");
-    if (!runUntilScreen("READY.", kListingCycles)) return false;
+    return runUntilScreen("LOADING\nREADY.", kListingCycles);
+  }
+  bool startDirectoryLoader() {
+    if (!loadFirstEntry()) return false;
     type("RUN\n");
     return runUntilScreen(kPrompt, kListingCycles);
   }
@@ -228,13 +240,19 @@ class Machine {
   std::string error_;
 };
 
-void expectLoaded(Machine& m, const Bytes& prg, const std::string& what) {
+// The file's bytes in RAM at its load address; `skipFrom`..`skipTo` (C64
+// addresses) are left out of the comparison.
+void expectLoaded(Machine& m, const Bytes& prg, const std::string& what, std::uint16_t skipFrom = 0,
+                  std::uint16_t skipTo = 0) {
   const auto at = static_cast<std::uint16_t>(prg[0] | (prg[1] << 8));
   const Bytes want(prg.begin() + 2, prg.end());
   const Bytes got = m.h().c64Ram(at, want.size());
   std::size_t firstDiff = 0;
-  while (firstDiff < want.size() && got[firstDiff] == want[firstDiff]) ++firstDiff;
-  EXPECT_EQ(firstDiff, want.size()) << what << ": first difference at $" << std::hex << at + firstDiff;
+  const auto skipped = [&](std::size_t i) { return at + i >= skipFrom && at + i < skipTo; };
+  while (firstDiff < want.size() && (got[firstDiff] == want[firstDiff] || skipped(firstDiff))) ++firstDiff;
+  EXPECT_EQ(firstDiff, want.size()) << what << ": first difference at $" << std::hex << at + firstDiff << " got "
+                                    << (firstDiff < want.size() ? int{got[firstDiff]} : -1) << " want "
+                                    << (firstDiff < want.size() ? int{want[firstDiff]} : -1);
 }
 
 // ---------------------------------------------------------------- tests
@@ -316,6 +334,273 @@ TEST_P(DirLoaderEmu, TheDemoEntryRunsABasicStartFile) {
   const Bytes pointers = m.h().c64Ram(0x2B, 4);
   EXPECT_EQ(pointers[0] | (pointers[1] << 8), 0x0801);
   EXPECT_EQ(pointers[2] | (pointers[3] << 8), 0x0801 + disk.files[0].size() - 2) << "the end address";
+}
+
+
+// ---------------------------------------------------------------- choices
+
+enum class Outcome {
+  RunsBasic,   // the file is loaded and started by RUN
+  JumpedTo,    // the file is loaded and entered at its load address
+  Relisted,    // the directory loader runs again (it was loaded anew)
+  StartsOver,  // the listing starts over without a load
+  Error,       // BASIC reports `error` and is back in direct mode
+};
+
+struct ChoiceCase {
+  const char* name;
+  const Version* only;  // nullptr: both versions
+  std::vector<Bytes> files;
+  std::vector<std::string> options;
+  // Entries added to 18/1 after the build (slot 3 on): name, type, the file
+  // they lead to (index into files), or an explicit track when >= 0.
+  struct Entry {
+    std::string name;
+    std::uint8_t type;
+    std::size_t file;
+    int track = -1;
+  };
+  std::vector<Entry> entries;
+  std::string choose = {};     // the listed name to put the cursor on; "" = the demo entry
+  std::string overtype = {};   // typed over the name's first characters before RETURN
+  Outcome outcome;
+  std::size_t file = 0;        // the file that loads (RunsBasic, JumpedTo)
+  std::string error = {};      // the BASIC error text (Error)
+  std::uint16_t skipFrom = 0;  // screen bytes the loader's messages print over
+  std::uint16_t skipTo = 0;
+};
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr std::uint8_t kPrg = 0x82, kDel = 0x80;
+
+std::vector<ChoiceCase> choiceCases() {
+  const Bytes basic = markingProgram(0x0801, 0x080D, kRanMark, 30 * 254 - 10, 1);
+  const Bytes part = markingProgram(0x2000, 0x2000, 0x5A, 5 * 254, 2);
+  const Bytes at1000 = markingProgram(0x1000, 0x1000, 0x3C, 25 * 254 + 7, 3);
+  // A file that ends exactly at a block's end: its last link byte is 255.
+  const Bytes whole = markingProgram(0x3000, 0x3000, 0x77, 3 * 254, 4);
+  const Bytes at0400 = markingProgram(0x0400, 0x0400, 0x41, 2 * 254 + 30, 5);
+  const Bytes at0300 = markingProgram(0x0300, 0x0300, 0x42, 2 * 254 + 30, 6);
+  const Bytes at0800 = markingProgram(0x0800, 0x0800, 0x43, 4 * 254 + 30, 7);
+  const Bytes at07ff = markingProgram(0x07FF, 0x07FF, 0x44, 4 * 254 + 30, 8);
+  using E = ChoiceCase::Entry;
+  return {
+      {"DemoEntryJumpsToAStartFileAt1000", nullptr, {at1000, part}, {"-FF"}, {}, "", "", Outcome::JumpedTo, 0},
+      {"LastFileAsStartFile", nullptr, {part, at1000}, {"-LF"}, {}, "", "", Outcome::JumpedTo, 1},
+      {"AnotherProgramFileOfTheDisk", nullptr, {basic, part}, {"-FF"}, {E{"PART TWO", kPrg, 1}}, "PART TWO", "",
+       Outcome::JumpedTo, 1},
+      {"AnotherBasicFileRuns", nullptr, {at1000, basic}, {"-FF"}, {E{"BASIC PART", kPrg, 1}}, "BASIC PART", "",
+       Outcome::RunsBasic, 1},
+      {"APatternOnTheScreenLineMatches", nullptr, {basic, part}, {"-FF"}, {E{"PART TWO", kPrg, 1}}, "PART TWO",
+       "PA*", Outcome::JumpedTo, 1},
+      {"TheDirectoryLoaderItself", nullptr, {basic, part}, {"-FF"}, {}, "----------------", "", Outcome::Relisted},
+      {"AFileEndingAtABlockBoundaryLoadsWhole", nullptr, {basic, whole}, {"-FF"}, {E{"WHOLE", kPrg, 1}}, "WHOLE",
+       "", Outcome::JumpedTo, 1},
+      {"ADelEntryIsRefused", nullptr, {basic, part}, {"-FF"}, {E{"GONE", kDel, 1}}, "GONE", "",
+       Outcome::StartsOver},
+      {"ANameNotOnTheDisk", nullptr, {basic, part}, {"-FF"}, {}, "", "X", Outcome::Error, 0, "?FILE NOT FOUND  ERROR"},
+      // The load windows: V1 $0400-$E5FF (its LOADING message prints over
+      // screen row 2), V2 from $0800.
+      {"V1LoadsAFileAt0400", &kV1, {at0400, part}, {"-FF"}, {}, "", "", Outcome::JumpedTo, 0, "", 0x0450, 0x0478},
+      {"V1RefusesAFileAt0300", &kV1, {at0300, part}, {"-FF"}, {}, "", "", Outcome::Error, 0, "?LOAD  ERROR"},
+      {"V2LoadsAFileAt0800", &kV2, {at0800, part}, {"-FF"}, {}, "", "", Outcome::JumpedTo, 0},
+      {"V2RefusesAFileAt07FF", &kV2, {at07ff, part}, {"-FF"}, {}, "", "", Outcome::Error, 0, "?LOAD  ERROR"},
+      // V1 given an entry whose track is beyond the disk stops its drive part
+      // and reports a load error.
+      {"V1RefusesAnEntryOnTrack40", &kV1, {basic, part}, {"-FF"}, {E{"FAR AWAY", kPrg, 1, 40}}, "FAR AWAY", "",
+       Outcome::Error, 0, "?LOAD  ERROR"},
+  };
+}
+
+class DirLoaderChoice : public ::testing::TestWithParam<std::tuple<Version, ChoiceCase>> {};
+
+// The help line's first letter in the directory loader's program in RAM, to
+// tell a program loaded anew from the one still there.
+std::optional<std::uint16_t> helpTextIn(Machine& m) {
+  const Bytes ram = m.h().c64Ram(0x0801, 0x0800);
+  const std::string needle = "SPACE - PAUSE";
+  const auto at = std::search(ram.begin(), ram.end(), needle.begin(), needle.end());
+  if (at == ram.end()) return std::nullopt;
+  return static_cast<std::uint16_t>(0x0801 + (at - ram.begin()));
+}
+
+TEST_P(DirLoaderChoice, LoadsAndStartsWhatTheListingLineNames) {
+  const Version& v = std::get<0>(GetParam());
+  const ChoiceCase& c = std::get<1>(GetParam());
+  if (c.only && c.only->name != std::string(v.name)) GTEST_SKIP() << "a case of the other version";
+  ScratchFolder dir;
+  Disk disk = buildDisk(dir, v, c.files, c.options);
+  ASSERT_FALSE(disk.image.empty());
+  int slot = 3;
+  for (const auto& e : c.entries) {
+    auto [t, sec] = startOf(disk.image, e.file);
+    if (e.track >= 0) t = e.track;
+    addEntry(disk.image, slot++, e.type, t, sec, e.name, blocksOf(c.files[e.file]));
+  }
+  Machine m(disk.image);
+  ASSERT_TRUE(m.ready());
+  ASSERT_TRUE(m.startDirectoryLoader()) << m.h().screenText();
+  // Mark the program in RAM: a directory loader loaded anew shows "SPACE" again.
+  const auto help = helpTextIn(m);
+  ASSERT_TRUE(help.has_value());
+  m.h().loadAt(*help, Bytes{'X'});
+  // A byte behind the chosen file's end must stay as it is; it is set only
+  // above the directory loader's program and the screen, which the load
+  // itself changes.
+  const Bytes* chosen = c.outcome == Outcome::JumpedTo || c.outcome == Outcome::RunsBasic ? &c.files[c.file] : nullptr;
+  const std::uint16_t end =
+      chosen ? static_cast<std::uint16_t>(((*chosen)[0] | ((*chosen)[1] << 8)) + chosen->size() - 2) : 0;
+  const bool sentinel = chosen && end >= kAboveDirLoader;
+  if (sentinel) m.h().loadAt(end, Bytes{0xE7});
+  const std::string target = c.choose.empty() ? std::string(v.demoEntry) : c.choose;
+  const int row = m.rowOf("\"" + target);
+  ASSERT_GE(row, 0) << target << " not listed:\n" << m.h().screenText();
+  for (int n = m.cursorRow() - row; n > 0; --n) m.tap(kCrsrDown, true);
+  ASSERT_EQ(m.cursorRow(), row);
+  if (!c.overtype.empty()) {
+    for (int col = 0; col < 6; ++col) m.tap(kCrsrRight);
+    m.type(c.overtype);
+    if (c.overtype.back() == '*') {  // a pattern ends the name: the rest becomes the closing quote
+      m.type("\"");
+    }
+  }
+  m.tap(kReturn);
+
+  switch (c.outcome) {
+    case Outcome::RunsBasic:
+    case Outcome::JumpedTo: {
+      const Bytes& f = c.files[c.file];
+      const bool looping = m.h().runUntilC64Pc(waitLoopOf(f), kLoadCycles);
+      expectLoaded(m, f, "the chosen file", c.skipFrom, c.skipTo);
+      ASSERT_TRUE(looping) << m.h().screenText();
+      const Bytes marks = m.h().c64Ram(kMarker, 3);
+      EXPECT_EQ(marks[2], markOf(f)) << "the file's code ran";
+      const Bytes pointer = m.h().c64Ram(0xAE, 2);
+      EXPECT_EQ(pointer[0] | (pointer[1] << 8), end) << "the end address";
+      if (sentinel) {
+        EXPECT_EQ(m.h().c64Ram(end, 1)[0], 0xE7) << "the byte behind the file";
+      }
+      if (c.outcome == Outcome::JumpedTo) {
+        EXPECT_EQ(marks[1], 0xFF) << "entered from direct mode, not by RUN";
+      } else {
+        EXPECT_EQ(marks[0] | (marks[1] << 8), 10) << "started by RUN: BASIC line 10 was running";
+      }
+      break;
+    }
+    case Outcome::Relisted:
+    case Outcome::StartsOver: {
+      // The screen is cleared first, then the listing comes again.
+      bool cleared = false;
+      for (std::uint64_t ran = 0; ran < kLoadCycles && !cleared; ran += kSlice) {
+        cleared = m.h().screenText().find(Machine::kPrompt) == std::string::npos;
+        if (!cleared) m.h().run(kSlice);
+      }
+      ASSERT_TRUE(cleared);
+      ASSERT_TRUE(m.runUntilScreen(Machine::kPrompt, kLoadCycles)) << m.h().screenText();
+      const std::string help = c.outcome == Outcome::Relisted ? "SPACE - PAUSE" : "XPACE - PAUSE";
+      EXPECT_EQ(m.rowOf(help), 0) << m.h().screenText();
+      break;
+    }
+    case Outcome::Error: {
+      ASSERT_TRUE(m.runUntilScreen(c.error, kLoadCycles)) << m.h().screenText();
+      ASSERT_TRUE(m.runUntilScreen("READY.", kListingCycles)) << m.h().screenText();
+      EXPECT_EQ(m.h().c64Ram(0x3A, 1)[0], 0xFF) << "direct mode";
+      // The drive's part has stopped: the DOS loads the first entry again.
+      const Bytes loader = readChain(disk.image, 18, v.lowestLoad == 0x0400 ? 8 : 11);
+      const Bytes head(loader.begin() + 2, loader.begin() + 18);
+      m.h().loadAt(0x0801, Bytes(16, 0));
+      m.type("LOAD\"*\",8\n");
+      bool reloaded = false;
+      for (std::uint64_t ran = 0; ran < kListingCycles && !reloaded; ran += kSlice) {
+        reloaded = m.h().c64Ram(0x0801, 16) == head;
+        if (!reloaded) m.h().run(kSlice);
+      }
+      EXPECT_TRUE(reloaded) << "the drive does not answer after the error\n" << m.h().screenText();
+      break;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DirLoaderChoice, ::testing::Combine(::testing::Values(kV1, kV2),
+                                                                   ::testing::ValuesIn(choiceCases())),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+// Without a drive on the bus: the listing shows "DEVICE NOT PRESENT!" and
+// waits for a key, then starts over (here with the drive back).
+TEST_P(DirLoaderEmu, WithoutADriveTheListingSaysSoAndStartsOverOnAKey) {
+  ScratchFolder dir;
+  const Disk disk = buildDisk(dir, GetParam(), basicDemo());
+  ASSERT_FALSE(disk.image.empty());
+  Machine m(disk.image);
+  ASSERT_TRUE(m.ready());
+  ASSERT_TRUE(m.loadFirstEntry()) << m.h().screenText();
+  m.h().link().drivePresent = false;
+  m.h().pair().driveAttached = false;
+  m.type("RUN\n");
+  ASSERT_TRUE(m.runUntilScreen("DEVICE NOT PRESENT!", kListingCycles)) << m.h().screenText();
+  EXPECT_EQ(m.rowOf("DEVICE NOT PRESENT!"), 0) << "on a cleared screen";
+  EXPECT_EQ(m.rowOf(Machine::kPrompt), -1);
+  m.h().run(kListingCycles / 8);
+  EXPECT_EQ(m.rowOf("DEVICE NOT PRESENT!"), 0) << "it waits for a key";
+  m.h().link().drivePresent = true;
+  m.h().pair().driveAttached = true;
+  m.type(" ");
+  ASSERT_TRUE(m.runUntilScreen(Machine::kPrompt, kListingCycles)) << m.h().screenText();
+  EXPECT_GE(m.rowOf(GetParam().demoEntry), 0);
+}
+
+// The drive gone between the listing and the choice: error 5.
+TEST_P(DirLoaderEmu, ADriveGoneAtTheChoiceGivesDeviceNotPresent) {
+  ScratchFolder dir;
+  const Disk disk = buildDisk(dir, GetParam(), basicDemo());
+  ASSERT_FALSE(disk.image.empty());
+  Machine m(disk.image);
+  ASSERT_TRUE(m.ready());
+  ASSERT_TRUE(m.startDirectoryLoader()) << m.h().screenText();
+  m.h().link().drivePresent = false;
+  m.h().pair().driveAttached = false;
+  ASSERT_TRUE(m.choose(GetParam().demoEntry));
+  ASSERT_TRUE(m.runUntilScreen("?DEVICE NOT PRESENT  ERROR", kLoadCycles)) << m.h().screenText();
+  ASSERT_TRUE(m.runUntilScreen("READY.", kListingCycles));
+  EXPECT_EQ(m.h().c64Ram(0x3A, 1)[0], 0xFF) << "direct mode";
+}
+
+// SPACE held pauses the listing; RUN/STOP ends it, and the drive status and
+// the prompt follow at once.
+TEST_P(DirLoaderEmu, SpacePausesAndRunStopEndsTheListing) {
+  ScratchFolder dir;
+  std::vector<Bytes> files = basicDemo();
+  const Disk built = buildDisk(dir, GetParam(), files);
+  ASSERT_FALSE(built.image.empty());
+  Bytes image = built.image;
+  // Five more entries, so the listing has lines left when it is stopped.
+  for (int slot = 3; slot < 8; ++slot)
+    addEntry(image, slot, kPrg, startOf(image, 1).first, startOf(image, 1).second,
+             "EXTRA " + std::to_string(slot), blocksOf(files[1]));
+  Machine m(image);
+  ASSERT_TRUE(m.ready());
+  ASSERT_TRUE(m.loadFirstEntry()) << m.h().screenText();
+  m.type("RUN");
+  m.h().c64().setKey(kReturn.column, kReturn.row, true);
+  m.h().run(kKeyHold / 2);
+  m.h().c64().setKey(7, 4, true);  // SPACE held while the listing begins
+  m.h().run(kKeyHold);
+  m.h().c64().setKey(kReturn.column, kReturn.row, false);
+  ASSERT_TRUE(m.runUntilScreen("PLATTERWRIGHT", kListingCycles)) << m.h().screenText();
+  m.h().run(kListingCycles / 8);
+  const std::string paused = m.h().screenText();
+  EXPECT_EQ(m.rowOf("BLOCKS FREE."), -1) << "not paused\n" << paused;
+  m.h().run(kListingCycles / 8);
+  EXPECT_EQ(m.h().screenText(), paused) << "the listing goes on while SPACE is held";
+  m.h().c64().setKey(7, 4, false);
+  m.h().c64().setKey(7, 7, true);  // RUN/STOP
+  ASSERT_TRUE(m.runUntilScreen(Machine::kPrompt, kListingCycles)) << m.h().screenText();
+  m.h().c64().setKey(7, 7, false);
+  EXPECT_EQ(m.rowOf("BLOCKS FREE."), -1) << "the listing was ended early\n" << m.h().screenText();
+  EXPECT_EQ(m.rowOf("EXTRA 7"), -1);
+  EXPECT_GE(m.rowOf("00, OK,00,00"), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, DirLoaderEmu, ::testing::Values(kV1, kV2),
