@@ -139,11 +139,24 @@ TEST_F(DriveTest, TimerOneOfVia2PacesTheIrq) {
        {0xE6, 0x10,        // C100 INC $10
         0xAD, 0x04, 0x1C,  // C102 LDA $1C04   acknowledge
         0x40});            // C105 RTI
-  runUntil(0xC015, 100);
-  const uint64_t start = drive.cycles();
-  run(0x1002 * 100);
-  EXPECT_NEAR(drive.ram[0x10], 100, 1);
-  EXPECT_GE(drive.cycles() - start, 0x1002u * 100);
+  // The handler is entered every latch + 2 cycles; each entry may come up to
+  // 2 cycles late, as the IRQ waits for the end of the 3-cycle JMP.
+  constexpr uint64_t kPeriod = 0x1002;
+  constexpr uint64_t kLatency = 2;
+  runUntil(0xC100, 2 * kPeriod);
+  const uint64_t first = drive.cycles();
+  uint64_t previous = first;
+  for (int n = 1; n <= 100; ++n) {
+    drive.tick();  // off the handler's first fetch
+    runUntil(0xC100, 2 * kPeriod);
+    const uint64_t at = drive.cycles();
+    EXPECT_GE(at - previous, kPeriod - kLatency) << "IRQ " << n;
+    EXPECT_LE(at - previous, kPeriod + kLatency) << "IRQ " << n;
+    previous = at;
+  }
+  EXPECT_GE(previous - first, 100 * kPeriod - kLatency);
+  EXPECT_LE(previous - first, 100 * kPeriod + kLatency);
+  EXPECT_EQ(drive.ram[0x10], 100);  // the 101st entry has not run its INC yet
 }
 
 TEST_F(DriveTest, WriteProtectSensorChangesAsDisksGoInAndOut) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <span>
+#include <vector>
 
 #include "emu/disk/disk_mechanism.h"
 #include "emu/disk/gcr.h"
@@ -24,7 +27,127 @@ std::vector<uint8_t> decodeAt(const GcrTrack& track, std::size_t at, std::size_t
   return out;
 }
 
-TEST(Gcr, EncodeDecodeRoundTripAndNoLongRuns) {
+// The Commodore GCR code table as the 1541's documentation prints it, nybble
+// 0 to F, written out bit by bit.
+constexpr std::array<const char*, 16> kPublishedCodes = {"01010", "01011", "10010", "10011", "01110", "01111",
+                                                         "10110", "10111", "01001", "11001", "11010", "11011",
+                                                         "01101", "11101", "11110", "10101"};
+
+uint8_t codeOf(const char* bits) {
+  uint8_t v = 0;
+  for (const char* b = bits; *b; ++b) v = static_cast<uint8_t>((v << 1) | (*b == '1' ? 1 : 0));
+  return v;
+}
+
+// The bits of a byte stream, most significant bit first (the order the head writes them).
+std::vector<bool> bitsOf(std::span<const uint8_t> bytes) {
+  std::vector<bool> bits;
+  bits.reserve(bytes.size() * 8);
+  for (uint8_t b : bytes)
+    for (int i = 7; i >= 0; --i) bits.push_back(((b >> i) & 1) != 0);
+  return bits;
+}
+
+struct Runs {
+  std::size_t longestZeros = 0;
+  std::size_t longestOnes = 0;
+};
+
+Runs longestRuns(const std::vector<bool>& bits) {
+  Runs r;
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < bits.size(); ++i) {
+    run = (i > 0 && bits[i] == bits[i - 1]) ? run + 1 : 1;
+    if (bits[i]) r.longestOnes = std::max(r.longestOnes, run);
+    else r.longestZeros = std::max(r.longestZeros, run);
+  }
+  return r;
+}
+
+TEST(Gcr, EveryNybbleIsWrittenWithThePublishedCode) {
+  for (int n = 0; n < 16; ++n) {
+    SCOPED_TRACE(n);
+    const uint8_t code = codeOf(kPublishedCodes[static_cast<std::size_t>(n)]);
+    EXPECT_EQ(kGcrCodes[static_cast<std::size_t>(n)], code);
+    EXPECT_EQ(gcrNybble(code), n);
+    // Both nybbles of a byte: the high one first, as the first five bits.
+    const std::array<uint8_t, 4> in = {static_cast<uint8_t>(n << 4 | (15 - n)), 0, 0, 0};
+    std::array<uint8_t, 5> gcr{};
+    gcrEncode4(in, gcr);
+    const uint16_t first10 = static_cast<uint16_t>(gcr[0] << 2 | gcr[1] >> 6);
+    EXPECT_EQ(first10 >> 5, code);
+    EXPECT_EQ(first10 & 0x1F, codeOf(kPublishedCodes[static_cast<std::size_t>(15 - n)]));
+  }
+}
+
+TEST(Gcr, TheSixteenOtherCodesStandForNoNybble) {
+  int valid = 0;
+  for (uint8_t code = 0; code < 32; ++code) {
+    const bool published = std::any_of(kPublishedCodes.begin(), kPublishedCodes.end(),
+                                       [&](const char* bits) { return codeOf(bits) == code; });
+    EXPECT_EQ(gcrNybble(code).has_value(), published) << int(code);
+    valid += gcrNybble(code).has_value() ? 1 : 0;
+  }
+  EXPECT_EQ(valid, 16);
+  // Five GCR bytes holding a code for no nybble do not decode.
+  std::array<uint8_t, 5> bad = {0x00, 0x00, 0x00, 0x00, 0x00};
+  std::array<uint8_t, 4> out{};
+  EXPECT_FALSE(gcrDecode5(bad, out));
+}
+
+// Encoded data never holds more than two 0-bits in a row (the drive's clock
+// recovery needs a flux change at least every third bit) nor more than eight
+// 1-bits (ten make a SYNC), also across the codes of neighbouring bytes.
+TEST(Gcr, EncodedDataKeepsTheRunLengthLimits) {
+  // Every pair of nybbles side by side, in both orders, and every byte value.
+  std::vector<uint8_t> plain;
+  for (int a = 0; a < 256; ++a) plain.push_back(static_cast<uint8_t>(a));
+  for (int a = 0; a < 16; ++a)
+    for (int b = 0; b < 16; ++b) plain.push_back(static_cast<uint8_t>(a << 4 | b));
+  std::vector<uint8_t> gcr(plain.size() / 4 * 5);
+  ASSERT_TRUE(gcrEncode(plain, gcr));
+  const Runs r = longestRuns(bitsOf(gcr));
+  EXPECT_LE(r.longestZeros, 2u);
+  EXPECT_LE(r.longestOnes, 8u);
+  // The limits are reached: $F0 after $7x puts 01111 next to 11110.
+  EXPECT_EQ(r.longestOnes, 8u);
+  EXPECT_EQ(r.longestZeros, 2u);
+}
+
+// A whole track: outside the SYNC marks (runs of ten or more 1-bits) the same
+// limits hold, and each sector has exactly its two SYNCs, around the turn of
+// the track too.
+TEST(GcrDisk, TracksHoldNoRunsOutsideTheLimitsButTheirSyncs) {
+  const auto disk = test::makeDisk();
+  for (int t : {1, 18, 25, 35}) {
+    SCOPED_TRACE(t);
+    const GcrTrack& track = disk->track(t);
+    std::vector<bool> bits = bitsOf(track.bytes);
+    // Start at a 0-bit so that no run is cut by the turn of the track.
+    std::size_t start = 0;
+    while (bits[start]) ++start;
+    std::rotate(bits.begin(), bits.begin() + static_cast<std::ptrdiff_t>(start), bits.end());
+    std::size_t run = 0, syncs = 0, longestData = 0, longestZeros = 0;
+    for (std::size_t i = 0; i <= bits.size(); ++i) {
+      if (i < bits.size() && (i == 0 || bits[i] == bits[i - 1])) {
+        ++run;
+        continue;
+      }
+      if (bits[i - 1]) {
+        if (run >= 10) ++syncs;
+        else longestData = std::max(longestData, run);
+      } else {
+        longestZeros = std::max(longestZeros, run);
+      }
+      run = 1;
+    }
+    EXPECT_EQ(syncs, 2u * static_cast<std::size_t>(GcrDisk::sectorsOn(t)));
+    EXPECT_LE(longestData, 8u);
+    EXPECT_LE(longestZeros, 2u);
+  }
+}
+
+TEST(Gcr, EncodeDecodeRoundTripsEveryByte) {
   for (int v = 0; v < 256; ++v) {
     const std::array<uint8_t, 4> in = {static_cast<uint8_t>(v), static_cast<uint8_t>(~v), 0xFF, 0x00};
     std::array<uint8_t, 5> gcr{};
