@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numeric>
 #include <set>
+#include <vector>
 
 #include "disk/block_table.h"
 #include "disk/disk_image.h"
@@ -25,9 +26,31 @@ TEST(DiskGeometry, TrackStartsFollowTheFourSpeedZones) {
   EXPECT_EQ(sectorsPerTrack(36), 0);
 }
 
+// The order in which the 1541 DOS takes directory sectors, derived from its
+// rule rather than copied: three sectors on from the last one (the directory
+// interleave) around the 19 sectors of track 18, and from a sector already
+// taken upward to the first free one; sector 0 is the BAM.
+std::vector<int> dosDirectoryOrder() {
+  constexpr int kTrack18Sectors = 19;
+  constexpr int kDirInterleave = 3;
+  std::vector<bool> taken(kTrack18Sectors, false);
+  taken[0] = true;
+  std::vector<int> order;
+  int next = 1;
+  while (static_cast<int>(order.size()) < kTrack18Sectors - 1) {
+    while (taken[static_cast<std::size_t>(next)]) next = (next + 1) % kTrack18Sectors;
+    taken[static_cast<std::size_t>(next)] = true;
+    order.push_back(next);
+    next = (next + kDirInterleave) % kTrack18Sectors;
+  }
+  return order;
+}
+
 TEST(DiskGeometry, DirectorySectorsAreTakenEveryThirdSector) {
-  const std::array<std::uint8_t, 18> expected = {1, 4, 7, 10, 13, 16, 2, 5, 8, 11, 14, 17, 3, 6, 9, 12, 15, 18};
-  EXPECT_EQ(kDirSectorOrder, expected);
+  // As a disk filled by a 1541 shows it (the order the D64 descriptions print).
+  const std::array<std::uint8_t, 18> published = {1, 4, 7, 10, 13, 16, 2, 5, 8, 11, 14, 17, 3, 6, 9, 12, 15, 18};
+  EXPECT_EQ(kDirSectorOrder, published);
+  EXPECT_EQ(std::vector<int>(kDirSectorOrder.begin(), kDirSectorOrder.end()), dosDirectoryOrder());
 }
 
 struct InterleaveCase {
@@ -116,6 +139,9 @@ void PrintTo(const OrderCase& c, std::ostream* os) { *os << "interleave" << c.in
 
 class DiskReferenceOrder : public ::testing::TestWithParam<OrderCase> {};
 
+// The orders as cc1541 lays out a file over the whole disk with the same
+// interleave ("-S n -F 0"); tests/integration compares the two tools for every
+// interleave cc1541 takes.
 TEST_P(DiskReferenceOrder, TrackOrdersMatchTheDriveCode) {
   const auto& c = GetParam();
   EXPECT_EQ(orderOf(21, c.interleave), parseOrder(c.s21));

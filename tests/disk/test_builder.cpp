@@ -51,6 +51,16 @@ TEST_F(DiskBuilder, EmptyListGivesTemplateWithHeaderStartLinkAndEmptyInfoBlock) 
   EXPECT_EQ(startLink(image), (std::pair{1, 0}));
   EXPECT_TRUE(out.includeTextReplaced);
   EXPECT_EQ(out.includeText, includeText({}));
+  // The text of an empty list: the fixed comment head and the five table
+  // labels, and no variable.
+  const std::vector<std::string> lines = splitLines(out.includeText);
+  ASSERT_GE(lines.size(), 13u);
+  EXPECT_EQ(lines[0], ";SOME INFO FOR LOADER...  THIS DATA ADDED ALSO");
+  EXPECT_EQ(lines[9], ";YOU CAN USE THIS DATA FROM THIS FILE - OR FROM DISK TRACK 18 SECTOR 2");
+  EXPECT_EQ(lines[12], "TBTRCK");
+  for (const char* label : {"TBSECT", "TBLENBLCK", "TBLOWLDAD", "TBHILDAD"})
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), label), 1) << label;
+  EXPECT_EQ(out.includeText.find("_FILE"), std::string::npos);
   EXPECT_EQ(out.selected, -1);
   EXPECT_FALSE(out.facts);
   EXPECT_EQ(std::count(out.blockOwner.begin() + 1, out.blockOwner.end(), -1), kDataBlockCount);

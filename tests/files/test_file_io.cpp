@@ -6,6 +6,8 @@
 #include "test_folder.h"
 
 #if !defined(_WIN32)
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -133,17 +135,57 @@ TEST(FileIo, HeadOrWholeFindsNothingWhereNoRegularFileIs) {
 }
 
 #if !defined(_WIN32)
+// Runs `read` while the process has no file descriptor left, so that open()
+// fails with EMFILE whoever runs the test (the superuser opens files without
+// regard to their permissions, but not past the descriptor limit).
+template <typename Read>
+auto withoutFreeDescriptors(Read read) {
+  rlimit saved{};
+  EXPECT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = 64;
+  EXPECT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<int> held;
+  for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) held.push_back(fd);
+  const int openError = errno;
+  auto result = read();
+  for (int fd : held) ::close(fd);
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(openError, EMFILE);
+  return result;
+}
+
 TEST(FileIo, HeadOrWholeReportsAFileThatCannotBeOpened) {
-  if (::geteuid() == 0) GTEST_SKIP() << "the superuser opens every file";
   TestFolder dir;
   const auto p = countingFile(dir, "locked.prg", 10);
-  ASSERT_EQ(::chmod(p.c_str(), 0), 0);
-  const HeadOrWholeRead r = readHeadOrWhole(p, 100, 2);
-  EXPECT_TRUE(r.found);
-  EXPECT_FALSE(r.opened);
+  auto check = [&p](const HeadOrWholeRead& r, const char* cause) {
+    SCOPED_TRACE(cause);
+    EXPECT_TRUE(r.found);
+    EXPECT_FALSE(r.opened);
+    EXPECT_TRUE(r.bytes.empty());
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(r.error->text.rfind("Cannot open file \"" + p + "\". ", 0), 0u) << r.error->text;
+  };
+  check(withoutFreeDescriptors([&] { return readHeadOrWhole(p, 100, 2); }), "no descriptor left");
+  // A file without read permission; the superuser reads it all the same.
+  if (::geteuid() != 0) {
+    ASSERT_EQ(::chmod(p.c_str(), 0), 0);
+    check(readHeadOrWhole(p, 100, 2), "no read permission");
+    ::chmod(p.c_str(), 0600);
+  }
+  // Once it can be opened again, the same file reads whole.
+  const HeadOrWholeRead again = readHeadOrWhole(p, 100, 2);
+  EXPECT_TRUE(again.opened);
+  EXPECT_EQ(again.bytes.size(), 10u);
+}
+
+TEST(FileIo, WholeFileReadReportsAFileThatCannotBeOpened) {
+  TestFolder dir;
+  const auto p = countingFile(dir, "busy.prg", 10);
+  const ReadResult r = withoutFreeDescriptors([&] { return readWholeFile(p); });
   ASSERT_TRUE(r.error);
   EXPECT_EQ(r.error->text.rfind("Cannot open file \"" + p + "\". ", 0), 0u) << r.error->text;
-  ::chmod(p.c_str(), 0600);
+  EXPECT_TRUE(r.bytes.empty());
 }
 #endif
 

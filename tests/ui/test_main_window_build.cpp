@@ -72,11 +72,26 @@ TEST_F(UiTest, TheIncludeSaveWritesTheChosenAssemblersSyntax) {
   mainWindow().onBuildDisk();  // the scripted dialog cancels the image
   ASSERT_TRUE(mainWindow().lastBuild());
   c().includeArea->appendPlainText("; my own line");
+  // a.prg takes two blocks from 1/0, so b.prg starts at the third block of the
+  // default interleave 10: 1/20. Each syntax's own first comment line and
+  // constants, as its assembler reads them.
   const struct {
     int filter;
     IncludeSyntax syntax;
-  } choices[] = {{2, IncludeSyntax::Acme}, {3, IncludeSyntax::Ca65}, {4, IncludeSyntax::Dasm},
-                 {5, IncludeSyntax::KickAss}, {1, IncludeSyntax::Tass64}};
+    const char* firstLine;
+    const char* startSector;
+    const char* loadAddress;
+  } choices[] = {
+      {2, IncludeSyntax::Acme, ";SOME INFO FOR LOADER...  THIS DATA ADDED ALSO", "STARTSECT_FILE1 = $14",
+       "LDADR_FILE1 = $C000"},
+      {3, IncludeSyntax::Ca65, ";SOME INFO FOR LOADER...  THIS DATA ADDED ALSO", "STARTSECT_FILE1 = $14",
+       "LDADR_FILE1 = $C000"},
+      {4, IncludeSyntax::Dasm, ";SOME INFO FOR LOADER...  THIS DATA ADDED ALSO", "STARTSECT_FILE1 EQU $14",
+       "LDADR_FILE1 EQU $C000"},
+      {5, IncludeSyntax::KickAss, "//SOME INFO FOR LOADER...  THIS DATA ADDED ALSO", ".const STARTSECT_FILE1 = $14",
+       ".const LDADR_FILE1 = $C000"},
+      {1, IncludeSyntax::Tass64, ";SOME INFO FOR LOADER...  THIS DATA ADDED ALSO", "STARTSECT_FILE1 = $14",
+       "LDADR_FILE1 = $C000"}};
   int proposed = 1;
   for (const auto& choice : choices) {
     std::string file = std::to_string(choice.filter);
@@ -87,6 +102,9 @@ TEST_F(UiTest, TheIncludeSaveWritesTheChosenAssemblersSyntax) {
     mainWindow().onSaveIncludeText();
     const auto bytes = readBytes(dir / file);
     const std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(text.rfind(std::string(choice.firstLine) + "\r\n", 0), 0u) << choice.filter;
+    EXPECT_NE(text.find(std::string("\r\n") + choice.startSector + " "), std::string::npos) << choice.filter;
+    EXPECT_NE(text.find(std::string("\r\n") + choice.loadAddress + " "), std::string::npos) << choice.filter;
     if (choice.syntax == IncludeSyntax::Tass64) {
       EXPECT_NE(text.find("; my own line\r\n"), std::string::npos);  // the area as edited
     } else {
