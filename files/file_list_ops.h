@@ -37,7 +37,7 @@ struct DiskUsage {
   [[nodiscard]] bool diskFull() const { return allocated > kDiskDataBlocks; }
 };
 
-// checkexists: recounts the usage; one message per missing file, then the
+// The existence check of the list: recounts the usage; one message per missing file, then the
 // disk-full message when more than 664 blocks are allocated. The list is not changed.
 [[nodiscard]] DiskUsage checkExists(const FileList& list, MessagePort& messages);
 // The same count without any message (silent project loading, tests).
@@ -48,7 +48,7 @@ struct DiskUsage {
 // and then recounts takes these once instead of asking twice per file.
 using ListedSizes = std::vector<std::optional<long long>>;
 [[nodiscard]] ListedSizes listedSizes(const FileList& list);
-// checkexists on sizes taken with listedSizes for the same list.
+// The existence check on sizes taken with listedSizes for the same list.
 [[nodiscard]] DiskUsage checkExists(const FileList& list, const ListedSizes& sizes, MessagePort& messages);
 
 // Facts of one program file, read from its first two bytes and its length.
@@ -73,7 +73,7 @@ struct ProgramRead {
 };
 [[nodiscard]] ProgramRead readProgram(const std::string& path, long long wholeLimit);
 
-// ListBox2Click: what the facts area shows for the list and its selection.
+// A change of the selection: what the facts area shows for the list and its selection.
 struct SelectionFacts {
   int fileCount = 0;                // "Files N"
   bool splitEnabled = false;        // the "Splitting files" button

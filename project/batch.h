@@ -56,12 +56,12 @@ struct BatchResult {
                                        const std::string& includeName, MessagePort& messages,
                                        IncludeSyntax syntax = IncludeSyntax::Tass64);
 
-// LOADFROMPARAMS: the project the command line named, loaded as loadProject
+// The project the command line named, loaded as loadProject
 // does (silent with -SILENT); an empty list when the line named none.
 [[nodiscard]] ProjectLoad loadFromParams(const LegacyCommandLine& line, MessagePort& messages);
 
-// The whole start-up of a command line that names an output: LOADFROMPARAMS for
-// the project path, then SILENTCREATE. A ".C64LINK" argument that names no file,
+// The whole start-up of a command line that names an output: the project loaded
+// from its path, then the silent build. A ".C64LINK" argument that names no file,
 // or a project that cannot be read, fails the run before anything is written.
 [[nodiscard]] BatchResult runBatch(const LegacyCommandLine& line, MessagePort& messages,
                                    const BatchOptions& options = BatchOptions{});

@@ -41,9 +41,9 @@ inline constexpr const char* kProjectFileMissingText = "ERROR - FILE DOES NO EXI
 // taken from the project's folder (`folder`, full); an empty line stays empty.
 [[nodiscard]] std::string resolvedProjectPath(const std::string& folder, const std::string& line);
 
-// loadproj after the dialog / LOADFROMPARAMS: the list is emptied (Clear All),
+// Loading a project (chosen in the dialog or named on the command line): the list is emptied (Clear All),
 // filled from the file (relative lines taken from the project's folder), each missing path reported with kProjectFileMissingText
-// unless silent, the usage recounted with checkexists unless silent, and entry 0
+// unless silent, the usage recounted with the existence check unless silent, and entry 0
 // selected (none when empty). A file that cannot be read leaves the list empty.
 struct ProjectLoad {
   FileList list;
