@@ -91,6 +91,13 @@ class C64 {
     chipsChanged();
   }
 
+  // The CIAs' chip type (both the same, as in a real C64): the old 6526 by default, or the
+  // 6526A whose /IRQ comes one cycle earlier.
+  void setCiaModel(Cia6526::Model model) {
+    cia1.setModel(model);
+    cia2.setModel(model);
+  }
+
   // Traps at opcode fetches: in $A000-$BFFF and $D000-$FFFF only while ROM is banked in
   // there, elsewhere always.
   // steady: see TrapTable::set (lets idle loops through the trap be skipped).
@@ -316,14 +323,14 @@ class C64 {
       case 0xC: {
         keyboardToPorts();
         const uint8_t v = cia1.read(static_cast<uint8_t>(addr));
-        if ((addr & 0x0F) == Cia6526::kIcr) updateInterrupts();
+        if ((addr & 0x0F) == Cia6526::kIcr) chipsChanged();  // /IRQ released, the next one to find
         return v;
       }
       case 0xD: {
         if ((addr & 0x0F) == Cia6526::kPra && beforeSerialAccess) beforeSerialAccess(beforeSerialAccessCtx);
         cia2.paIn = static_cast<uint8_t>(0x3F | (bus_->clkLow() ? 0 : 0x40) | (bus_->dataLow() ? 0 : 0x80));
         const uint8_t v = cia2.read(static_cast<uint8_t>(addr));
-        if ((addr & 0x0F) == Cia6526::kIcr) updateInterrupts();
+        if ((addr & 0x0F) == Cia6526::kIcr) chipsChanged();
         return v;
       }
       default: return 0xFF;

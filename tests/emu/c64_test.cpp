@@ -148,47 +148,84 @@ TEST_F(C64Test, ScreenOffAtLine30MeansNoBadLinesThatFrame) {
 }
 
 TEST_F(C64Test, CiaTimerAPacesTheIrq) {
-  load(0x1000, {PW_PROLOGUE,
-                0xA9, 0xE7,        // 1013 LDA #$E7
-                0x8D, 0x04, 0xDC,  // 1015 STA $DC04
-                0xA9, 0x03,        // 1018 LDA #$03   latch 999: period 1000
-                0x8D, 0x05, 0xDC,  // 101A STA $DC05
-                0xA9, 0x81,        // 101D LDA #$81
-                0x8D, 0x0D, 0xDC,  // 101F STA $DC0D   timer A interrupt on
-                0xA9, 0x11,        // 1022 LDA #$11
-                0x8D, 0x0E, 0xDC,  // 1024 STA $DC0E   start, continuous, force load
-                0x58,              // 1027 CLI
-                0x4C, 0x28, 0x10}); // 1028 JMP $1028
-  load(0x1100, {0xAD, 0x0D, 0xDC,  // 1100 LDA $DC0D   acknowledge
-                0xE6, 0x04,        // 1103 INC $04
-                0x40});            // 1105 RTI
-  start(0x1000);
-  run(60);
-  c64.ram[0x04] = 0;
-  run(100 * 1000);
-  EXPECT_NEAR(c64.ram[0x04], 100, 1);
-  EXPECT_FALSE(c64.cia1.irq());
+  // Latch 999 started with $11 in cycle W: underflows in W + 1001 + 1000 k; /IRQ reaches the
+  // CPU's poll one clock later on the 6526A, two on the 6526 (the machine sees the line from
+  // the next cycle on). The main loop is JMP *: the interrupt starts after the first JMP
+  // whose last cycle is at or after that, and the handler's first fetch is 7 cycles later.
+  for (Cia6526::Model model : {Cia6526::Model::Mos6526, Cia6526::Model::Mos6526A}) {
+    SCOPED_TRACE(model == Cia6526::Model::Mos6526A ? "6526A" : "6526");
+    c64.cia1.setModel(model);
+    c64.reset();
+    load(0x1000, {PW_PROLOGUE,
+                  0xA9, 0xE7,        // 1013 LDA #$E7
+                  0x8D, 0x04, 0xDC,  // 1015 STA $DC04
+                  0xA9, 0x03,        // 1018 LDA #$03   latch 999: period 1000
+                  0x8D, 0x05, 0xDC,  // 101A STA $DC05
+                  0xA9, 0x81,        // 101D LDA #$81
+                  0x8D, 0x0D, 0xDC,  // 101F STA $DC0D   timer A interrupt on
+                  0xA9, 0x11,        // 1022 LDA #$11
+                  0x8D, 0x0E, 0xDC,  // 1024 STA $DC0E   start, continuous, force load
+                  0x58,              // 1027 CLI
+                  0x4C, 0x28, 0x10}); // 1028 JMP $1028
+    load(0x1100, {0xAD, 0x0D, 0xDC,  // 1100 LDA $DC0D   acknowledge
+                  0xE6, 0x04,        // 1103 INC $04
+                  0x40});            // 1105 RTI
+    start(0x1000);
+    uint64_t w = 0;
+    while (!(c64.cpu.nextIsWrite() && c64.cpu.nextAddress() == 0xDC0E)) c64.tick();
+    w = c64.cycles();
+    const uint64_t delay = model == Cia6526::Model::Mos6526A ? 1 : 2;
+    std::vector<uint64_t> jmpStarts, entries;
+    while (entries.size() < 6 && c64.cycles() < w + 10000) {
+      if (c64.cpu.atFetch() && c64.cpu.pc == 0x1028) jmpStarts.push_back(c64.cycles());
+      if (c64.cpu.atFetch() && c64.cpu.pc == 0x1100) entries.push_back(c64.cycles());
+      c64.tick();
+    }
+    ASSERT_EQ(entries.size(), 6u);
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+      const uint64_t line = w + 1001 + 1000 * k + delay + 1;  // the machine sees /IRQ low
+      uint64_t expected = 0;
+      for (uint64_t s : jmpStarts)
+        if (s + 2 >= line) {
+          expected = s + 3 + 7;
+          break;
+        }
+      EXPECT_EQ(entries[k], expected) << "interrupt " << k;
+    }
+    while (!(c64.cpu.atFetch() && c64.cpu.pc == 0x1103)) c64.tick();
+    EXPECT_FALSE(c64.cia1.irq());  // the handler's ICR read released it
+  }
 }
 
 TEST(Cia6526, TimerBCountsTimerAUnderflowsAndOneShotStops) {
-  Cia6526 cia;
-  cia.reset();
-  cia.write(Cia6526::kTaLo, 9);
-  cia.write(Cia6526::kTaHi, 0);  // period 10
-  cia.write(Cia6526::kTbLo, 4);
-  cia.write(Cia6526::kTbHi, 0);  // 5 underflows of A
-  cia.write(Cia6526::kCrb, 0x41 | 0x08);  // count A, one-shot
-  cia.write(Cia6526::kCra, 0x01);
-  cia.write(Cia6526::kIcr, 0x82);
-  int firstB = -1;
-  for (int c = 1; c <= 200; ++c) {
-    cia.tick();
-    if (cia.irq() && firstB < 0) firstB = c;
+  // Written in clock 0: A (latch 9) is loaded in clock 1 and underflows in 11, 21, ...;
+  // B (latch 4) counts them and underflows with A's fifth in clock 51. /IRQ follows two
+  // clocks later on the 6526, one on the 6526A; irq() turns true in the cycle after.
+  struct Case {
+    Cia6526::Model model;
+    int firstIrq;
+  };
+  for (const Case& c : {Case{Cia6526::Model::Mos6526, 54}, Case{Cia6526::Model::Mos6526A, 53}}) {
+    Cia6526 cia;
+    cia.setModel(c.model);
+    cia.reset();
+    cia.write(Cia6526::kTaLo, 9);
+    cia.write(Cia6526::kTaHi, 0);  // period 10
+    cia.write(Cia6526::kTbLo, 4);
+    cia.write(Cia6526::kTbHi, 0);  // 5 underflows of A
+    cia.write(Cia6526::kCrb, 0x41 | 0x08);  // count A, one-shot
+    cia.write(Cia6526::kCra, 0x01);
+    cia.write(Cia6526::kIcr, 0x82);
+    int firstB = -1;
+    for (int cycle = 1; cycle <= 200; ++cycle) {
+      cia.tick();
+      if (cia.irq() && firstB < 0) firstB = cycle;
+    }
+    EXPECT_EQ(firstB, c.firstIrq);
+    EXPECT_EQ(cia.read(Cia6526::kIcr), 0x80 | Cia6526::kIrqTa | Cia6526::kIrqTb);
+    EXPECT_EQ(cia.read(Cia6526::kIcr), 0x00);  // reading cleared it
+    EXPECT_EQ(cia.read(Cia6526::kCrb) & 0x01, 0);  // one-shot B stopped
   }
-  EXPECT_EQ(firstB, 50);
-  EXPECT_EQ(cia.read(Cia6526::kIcr), 0x80 | Cia6526::kIrqTa | Cia6526::kIrqTb);
-  EXPECT_EQ(cia.read(Cia6526::kIcr), 0x00);  // reading cleared it
-  EXPECT_EQ(cia.read(Cia6526::kCrb) & 0x01, 0);  // one-shot B stopped
 }
 
 TEST_F(C64Test, KeyboardMatrixReadsBothWays) {
