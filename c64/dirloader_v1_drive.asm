@@ -21,10 +21,15 @@ SECBUF  = $0600                 ; buffer 3
 JOB3    = JOB0 + 3
 JOBTS3  = JOBTS0 + 6
 TRIES   = 5
-; The next sector to send: STRIDE on from the last, so that the sector has
-; not yet passed the head when its read begins after the last one was sent.
-; It is prime to every track's sector count (17, 18, 19, 21).
-STRIDE  = 5
+; The next sector to send: STRIDE on from the last, so that its header is
+; still to come when the read begins: reading, decoding and sending one
+; sector take about 125 ms, so each stride keeps a sector or more to spare.
+; Each is prime to its track's sector count, so the steps visit every
+; sector once.
+STRIDE21 = 16                   ; tracks 1-17, 9.5 ms a sector
+STRIDE19 = 13                   ; tracks 18-24, 10.5 ms
+STRIDE18 = 13                   ; tracks 25-30, 11.1 ms
+STRIDE17 = 12                   ; tracks 31-35, 11.8 ms
 
         * = $0300
         .byte 0, 0, 0
@@ -34,19 +39,24 @@ MAIN    sei
         sta JOBTIMER
         lda #DIRTRACK
         sta TRACK
-_track  ldx TRACK               ; its sector count
+_track  ldx TRACK               ; its sector count and stride
         lda #21
+        ldy #STRIDE21
         cpx #18
         bcc +
         lda #19
+        ldy #STRIDE19
         cpx #25
         bcc +
         lda #18
+        ldy #STRIDE18
         cpx #31
         bcc +
         lda #17
+        ldy #STRIDE17
 +       sta NSEC
         sta LEFT
+        sty STRIDE
         jsr SENDBYTE
         lda #0
         sta SECTOR
@@ -69,7 +79,7 @@ _sector jsr READSECTOR
         bne -
         lda SECTOR
         clc
-        adc #STRIDE
+        adc STRIDE
         cmp NSEC
         bcc +
         sbc NSEC
@@ -160,6 +170,7 @@ NSEC    .byte 0
 LEFT    .byte 0
 YSAVE   .byte 0
 TRY     .byte 0
+STRIDE  .byte 0
 .cerror * > $0600, "second stage outgrows $0300-$05FF"
         .fill $0600 - *, 0
 
