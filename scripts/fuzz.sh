@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every fuzz target of fuzz/ for a long time: each until it has made RUNS
 # executions or SECONDS have passed, whichever comes first, at most JOBS at a
-# time. Builds them first into build-fuzz/ (clang, libFuzzer, ASan + UBSan).
+# time. Builds them first into build-fuzz/ (clang, libFuzzer, ASan + UBSan), or
+# into the folder PW_FUZZ_BUILD names (CI uses the sanitizer build's).
 #
 #   bash scripts/fuzz.sh [SECONDS=1800] [RUNS=10000000] [JOBS=4] [TARGET...]
 #
@@ -15,7 +16,7 @@ seconds=${1:-1800}
 runs=${2:-10000000}
 jobs=${3:-4}
 shift $(( $# < 3 ? $# : 3 ))
-build=build-fuzz
+build=${PW_FUZZ_BUILD:-build-fuzz}
 if [ ! -f "$build/CMakeCache.txt" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPW_BUILD_FUZZ=ON \
     -DPW_BUILD_GUI=OFF -DPW_BUILD_TESTS=OFF -DPW_BUILD_BENCH=OFF >/dev/null

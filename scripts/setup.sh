@@ -3,6 +3,7 @@
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build 64tass cc1541 qt6-base-dev libgtest-dev googletest xvfb xauth
       acme cc65 dasm nlohmann-json3-dev
+      clang libclang-rt-dev llvm
       g++-mingw-w64-x86-64-posix wine64)
 missing=()
 for p in "${pkgs[@]}"; do

@@ -10,74 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "program_run.h"
 #include "test_folder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using pw::test::TestFolder;
+using namespace pw::test;
 
 constexpr std::size_t kImageSize = 174848;
-
-struct ProgramRun {
-  int exitCode = -1;
-  std::string err;
-};
-
-std::string slurp(const std::string& p) {
-  const auto b = TestFolder::read(p);
-  return std::string(b.begin(), b.end());
-}
-
-// Environment changes for one run: a name with a value sets it, one without unsets it.
-struct EnvChange {
-  std::string name;
-  std::optional<std::string> value;
-};
-
-// What the runs see of a display: none, unless a test says otherwise.
-const std::vector<EnvChange> kNoDisplay = {{"DISPLAY", std::nullopt}, {"WAYLAND_DISPLAY", std::nullopt},
-                                           {"QT_QPA_PLATFORM", std::nullopt}};
-// A window platform that needs no display, as the tests of the window use.
-const std::vector<EnvChange> kOffscreenDisplay = {{"QT_QPA_PLATFORM", "offscreen"}};
-
-// Runs `binary` with `args` in `folder`; stderr is captured.
-ProgramRun runIn(const fs::path& folder, const std::vector<std::string>& args, const std::string& binary = PW_APP_BINARY,
-                 const std::vector<EnvChange>& env = kNoDisplay) {
-  const std::string errPath = (folder / ".stderr").string();
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(folder.c_str()) != 0) _exit(120);
-    const int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) _exit(121);
-    dup2(fd, 2);
-    for (const auto& change : env) {
-      if (change.value) setenv(change.name.c_str(), change.value->c_str(), 1);
-      else unsetenv(change.name.c_str());
-    }
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(binary.c_str()));
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(binary.c_str(), argv.data());
-    _exit(122);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ProgramRun r;
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.err = slurp(errPath);
-  fs::remove(errPath);
-  return r;
-}
-
-// The files a run left in the folder, the captured stderr not counted.
-std::vector<std::string> filesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 std::vector<std::string> withInputs(std::vector<std::string> names) {
   std::sort(names.begin(), names.end());
@@ -313,29 +254,6 @@ std::string copyOfProgram(const TestFolder& dir) {
   const std::string copy = dir.path("platterwright");
   fs::copy_file(PW_APP_BINARY, copy);
   return copy;
-}
-
-// Runs with stdout captured too, for the lines that print usage or a version.
-struct FullRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-FullRun runCapturingOut(const fs::path& folder, const std::vector<std::string>& args,
-                        const std::string& binary = PW_APP_BINARY, const std::vector<EnvChange>& env = kNoDisplay) {
-  const std::string outPath = (folder / ".stdout").string();
-  const int saved = dup(1);
-  const int fd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  dup2(fd, 1);
-  close(fd);
-  const ProgramRun r = runIn(folder, args, binary, env);
-  fflush(stdout);
-  dup2(saved, 1);
-  close(saved);
-  FullRun full{r.exitCode, slurp(outPath), r.err};
-  fs::remove(outPath);
-  return full;
 }
 
 std::size_t lineCount(const std::string& text) {

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "conformance_data.h"
 #include "emu/cpu/m6502.h"
 #include "test_bus.h"
 
@@ -130,6 +131,7 @@ std::string runCase(const Json& testCase, RamBus& bus) {
 class M6502SingleStep : public ::testing::TestWithParam<uint8_t> {};
 
 TEST_P(M6502SingleStep, EveryCaseMatchesRegistersMemoryAndBusCycles) {
+  PW_SKIP_WITHOUT_CONFORMANCE_DATA();
   const std::string path = std::string(PW_HARTE_DIR) + "/" + hexName(GetParam()) + ".json";
   const std::string text = pw::test::readTextFile(path);
   ASSERT_FALSE(text.empty()) << "cannot read " << path;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "conformance_data.h"
 #include "emu/cpu/m6502.h"
 #include "test_bus.h"
 
@@ -16,6 +17,7 @@ constexpr uint16_t kSuccessAddress = 0x3469;
 constexpr uint64_t kCycleLimit = 200'000'000;  // the test needs about 30 million
 
 TEST(M6502Functional, KlausDormannSuiteReachesItsSuccessLoop) {
+  PW_SKIP_WITHOUT_CONFORMANCE_DATA();
   const std::string image = pw::test::readTextFile(PW_KLAUS_BIN);
   ASSERT_EQ(image.size(), 0x10000u) << "cannot read " << PW_KLAUS_BIN;
   auto bus = std::make_unique<pw::test::RamBus>();

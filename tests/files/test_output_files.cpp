@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "files/output_files.h"
+#include "test_folder.h"
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
+namespace pw {
+namespace {
+
+using test::TestFolder;
+namespace fs = std::filesystem;
+
+std::span<const std::uint8_t> bytesOf(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+std::string contentOf(const std::string& path) {
+  const auto b = TestFolder::read(path);
+  return std::string(b.begin(), b.end());
+}
+
+std::vector<std::string> namesIn(const TestFolder& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.dir())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(OutputFiles, BothReplaceTheirTargets) {
+  TestFolder dir;
+  const auto inc = dir.text("t.INC", "old include");
+  const auto d64 = dir.text("d.D64", "old image");
+  const std::string newInc = "new include", newD64 = "new image, longer than before";
+  const std::vector<OutputFile> outputs{{inc, bytesOf(newInc)}, {d64, bytesOf(newD64)}};
+  const OutputsWritten w = writeOutputsTogether(outputs);
+  ASSERT_FALSE(w.error) << w.error->text;
+  EXPECT_EQ(w.replaced, (std::vector<std::string>{inc, d64}));
+  EXPECT_EQ(contentOf(inc), newInc);
+  EXPECT_EQ(contentOf(d64), newD64);
+  EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"d.D64", "t.INC"}));
+}
+
+// Every way the second output can fail before anything is replaced leaves both old.
+TEST(OutputFiles, AFailureBeforeTheRenamesLeavesEveryTargetAsItWas) {
+  struct Case {
+    const char* name;
+    std::string secondTarget;  // relative to the folder; prepared below
+  };
+  const std::vector<Case> cases = {{"missing folder", "no/such/d.D64"},
+                                   {"a folder in the way", "folder.D64"},
+                                   {"through a regular file", "plain/d.D64"},
+                                   {"name too long for a temporary file", std::string(250, 'n') + ".D64"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestFolder dir;
+    const auto inc = dir.text("t.INC", "old include");
+    fs::create_directory(dir.path("folder.D64"));
+    dir.text("plain", "a file");
+    const std::string second = dir.path(c.secondTarget);
+    const std::string text = "new";
+    const std::vector<OutputFile> outputs{{inc, bytesOf(text)}, {second, bytesOf(text)}};
+    const OutputsWritten w = writeOutputsTogether(outputs);
+    ASSERT_TRUE(w.error);
+    EXPECT_NE(w.error->text.find(c.secondTarget.substr(0, 20)), std::string::npos) << w.error->text;
+    EXPECT_FALSE(w.mismatched());
+    EXPECT_TRUE(w.replaced.empty());
+    EXPECT_EQ(contentOf(inc), "old include");
+    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"folder.D64", "plain", "t.INC"}));
+  }
+}
+
+TEST(OutputFiles, AReplacementThatFailsAfterAnotherSaysWhichIsNewAndWhichOld) {
+  TestFolder dir;
+  const auto inc = dir.text("t.INC", "old include");
+  const auto d64 = dir.path("d.D64");
+  const std::string text = "new";
+  const std::vector<OutputFile> outputs{{inc, bytesOf(text)}, {d64, bytesOf(text)}};
+  // Something puts a folder where the image goes after both files were written.
+  const OutputsWritten w = writeOutputsTogether(outputs, [&](const std::string& target) {
+    if (target == d64) fs::create_directory(d64);
+  });
+  ASSERT_TRUE(w.error);
+  EXPECT_TRUE(w.mismatched());
+  EXPECT_EQ(w.replaced, std::vector<std::string>{inc});
+  EXPECT_EQ(w.unchanged, std::vector<std::string>{d64});
+  const std::string message = mismatchMessage(w);
+  EXPECT_NE(message.find("\"" + inc + "\" is new"), std::string::npos) << message;
+  EXPECT_NE(message.find("\"" + d64 + "\" is old"), std::string::npos) << message;
+  EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"d.D64", "t.INC"})) << "no temporary file stays";
+}
+
+#if !defined(_WIN32)
+TEST(OutputFiles, AReplacedFileKeepsItsPermissions) {
+  TestFolder dir;
+  for (const mode_t mode : {0600, 0640, 0755, 0444}) {
+    const auto p = dir.text("keep.D64", "old");
+    ASSERT_EQ(::chmod(p.c_str(), mode), 0);
+    const std::string text = "new";
+    const std::vector<OutputFile> outputs{{p, bytesOf(text)}};
+    ASSERT_FALSE(writeOutputsTogether(outputs).error);
+    struct stat st {};
+    ASSERT_EQ(::stat(p.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    EXPECT_EQ(contentOf(p), "new");
+    ::chmod(p.c_str(), 0644);
+  }
+}
+
+TEST(OutputFiles, ALinkToAFileStaysALink) {
+  TestFolder dir;
+  const auto real = dir.text("real.D64", "old");
+  fs::create_symlink(real, dir.path("link.D64"));
+  const std::string text = "new";
+  const std::vector<OutputFile> outputs{{dir.path("link.D64"), bytesOf(text)}};
+  ASSERT_FALSE(writeOutputsTogether(outputs).error);
+  EXPECT_TRUE(fs::is_symlink(dir.path("link.D64")));
+  EXPECT_EQ(contentOf(real), "new");
+}
+
+TEST(OutputFiles, ADeviceIsWrittenInPlaceAndAFullOneFailsBeforeAnyRename) {
+  TestFolder dir;
+  const auto inc = dir.text("t.INC", "old include");
+  const std::string text = "new";
+  std::vector<OutputFile> outputs{{inc, bytesOf(text)}, {"/dev/full", bytesOf(text)}};
+  OutputsWritten w = writeOutputsTogether(outputs);
+  ASSERT_TRUE(w.error);
+  EXPECT_NE(w.error->text.find("No space left"), std::string::npos) << w.error->text;
+  EXPECT_EQ(contentOf(inc), "old include");
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+
+  outputs[1].path = "/dev/null";
+  w = writeOutputsTogether(outputs);
+  ASSERT_FALSE(w.error) << w.error->text;
+  EXPECT_EQ(contentOf(inc), "new");
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+#endif
+
+}  // namespace
+}  // namespace pw
