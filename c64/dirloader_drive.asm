@@ -49,32 +49,22 @@ _ok
 ; cycles, cycle r); the pairs go out at r+6, r+22, r+38, r+54, and DATA low
 ; (busy) at r+70. \1: where to go when the C64 gave up.
 SENDBYTE_CODE .macro
-        sta _tmp
-        and #3
+        pha
+        and #$0F                ; the low half: pairs 0 and 1
         tax
-        lda _enc,x
+        lda _pair0,x
         sta _p0
-        lda _tmp
-        lsr a
-        lsr a
-        sta _tmp
-        and #3
-        tax
-        lda _enc,x
+        lda _pair1,x
         sta _p1
-        lda _tmp
+        pla
+        lsr a                   ; the high half: pairs 2 and 3
         lsr a
         lsr a
-        sta _tmp
-        and #3
+        lsr a
         tax
-        lda _enc,x
+        lda _pair0,x
         sta _p2
-        lda _tmp
-        lsr a
-        lsr a
-        tax
-        lda _enc,x
+        lda _pair1,x
         sta _p3
         lda #OUT_DATA
         sta SERPORT
@@ -113,8 +103,14 @@ _start  bit SERPORT             ; CLK released: start
         nop
         sta SERPORT             ; r+70: busy
         rts
-_enc    .byte OUT_BOTH, $02, $08, OUT_FREE  ; pair value 0-3 -> port
-_tmp    .byte 0
+; A half byte's two pairs as port values: bit 0 of a pair on CLK, bit 1 on
+; DATA, a 0 pulled low.
+_pair0  .for n = 0, n < 16, n += 1
+        .byte ((n & 1) == 0 ? $08 : 0) | ((n & 2) == 0 ? $02 : 0)
+        .next
+_pair1  .for n = 0, n < 16, n += 1
+        .byte ((n & 4) == 0 ? $08 : 0) | ((n & 8) == 0 ? $02 : 0)
+        .next
 _p0     .byte 0
 _p1     .byte 0
 _p2     .byte 0

@@ -10,7 +10,7 @@
 ;
 ; From $0303: track 18 first, then every track the C64 asks for: the sector
 ; count, then each sector (number, XOR of its bytes, 256 bytes), read by
-; DOS jobs; then the next track from the C64, $FF to end. A read that fails
+; DOS jobs in about the order the sectors pass the head; then the next track from the C64, $FF to end. A read that fails
 ; five times sends $FF as the sector number and ends in the DOS's error
 ; routine, so the drive's status tells the error. Assembled raw.
 
@@ -21,15 +21,14 @@ SECBUF  = $0600                 ; buffer 3
 JOB3    = JOB0 + 3
 JOBTS3  = JOBTS0 + 6
 TRIES   = 5
-; The next sector to send: STRIDE on from the last, so that its header is
-; still to come when the read begins: reading, decoding and sending one
-; sector take about 125 ms, so each stride keeps a sector or more to spare.
-; Each is prime to its track's sector count, so the steps visit every
-; sector once.
-STRIDE21 = 16                   ; tracks 1-17, 9.5 ms a sector
-STRIDE19 = 13                   ; tracks 18-24, 10.5 ms
-STRIDE18 = 13                   ; tracks 25-30, 11.1 ms
-STRIDE17 = 12                   ; tracks 31-35, 11.8 ms
+; The next sector to send is the first one not sent yet from AHEAD sectors
+; behind the header the drive reads just before (a seek job): far enough on
+; that the read job, which the DOS starts at its next interrupt (about 4 ms
+; with the job loop paced at $10), is in time for it. So the sectors go in
+; about the order in which they pass the head, whatever the time a sector
+; takes to read, decode and send.
+AHEAD   = 2
+JOB_SEEK = $B0
 
         * = $0300
         .byte 0, 0, 0
@@ -39,28 +38,28 @@ MAIN    sei
         sta JOBTIMER
         lda #DIRTRACK
         sta TRACK
-_track  ldx TRACK               ; its sector count and stride
+_track  ldx TRACK               ; its sector count
         lda #21
-        ldy #STRIDE21
         cpx #18
         bcc +
         lda #19
-        ldy #STRIDE19
         cpx #25
         bcc +
         lda #18
-        ldy #STRIDE18
         cpx #31
         bcc +
         lda #17
-        ldy #STRIDE17
 +       sta NSEC
         sta LEFT
-        sty STRIDE
-        jsr SENDBYTE
+        ldx #20                 ; none sent yet
         lda #0
-        sta SECTOR
-_sector jsr READSECTOR
+-       sta SENT,x
+        dex
+        bpl -
+        lda NSEC
+        jsr SENDBYTE
+_sector jsr NEXTSECTOR
+        jsr READSECTOR
         bcs FAIL
         lda SECTOR
         jsr SENDBYTE
@@ -77,13 +76,6 @@ _sector jsr READSECTOR
         ldy YSAVE
         iny
         bne -
-        lda SECTOR
-        clc
-        adc STRIDE
-        cmp NSEC
-        bcc +
-        sbc NSEC
-+       sta SECTOR
         dec LEFT
         bne _sector
         lda DISKPORT
@@ -130,6 +122,39 @@ RESTORE lda #$3A
         sta DISKCHG
         rts
 
+; NEXTSECTOR: SECTOR := the first sector not sent yet, from AHEAD sectors
+; behind the header passing the head now; marks it sent.
+NEXTSECTOR
+        lda TRACK
+        sta JOBTS3
+        lda #JOB_SEEK           ; reads a header: its sector in $19
+        sta JOB3
+        cli
+-       lda JOB3
+        bmi -
+        sei
+        ldx #0
+        cmp #JOB_OK
+        bne _scan               ; no header read: from sector 0
+        lda LASTSEC
+        clc
+        adc #AHEAD
+-       cmp NSEC
+        bcc +
+        sbc NSEC
+        bcs -
++       tax
+_scan   lda SENT,x
+        beq _take
+        inx
+        cpx NSEC
+        bcc _scan
+        ldx #0
+        beq _scan
+_take   inc SENT,x
+        stx SECTOR
+        rts
+
 ; READSECTOR: TRACK/SECTOR into SECBUF; C = 1 with A = the job result when
 ; all tries fail.
 READSECTOR
@@ -170,7 +195,7 @@ NSEC    .byte 0
 LEFT    .byte 0
 YSAVE   .byte 0
 TRY     .byte 0
-STRIDE  .byte 0
+SENT    .fill 21                ; sectors of this track sent
 .cerror * > $0600, "second stage outgrows $0300-$05FF"
         .fill $0600 - *, 0
 
