@@ -345,6 +345,7 @@ enum class Outcome {
   Relisted,    // the directory loader runs again (it was loaded anew)
   StartsOver,  // the listing starts over without a load
   Error,       // BASIC reports `error` and is back in direct mode
+  Loaded,      // the file is in RAM (it lies under a ROM, so its code cannot run)
 };
 
 struct ChoiceCase {
@@ -405,6 +406,17 @@ std::vector<ChoiceCase> choiceCases() {
       {"V1RefusesAFileAt0300", &kV1, {at0300, part}, {"-FF"}, {}, "", "", Outcome::Error, 0, "?LOAD  ERROR"},
       {"V2LoadsAFileAt0800", &kV2, {at0800, part}, {"-FF"}, {}, "", "", Outcome::JumpedTo, 0},
       {"V2RefusesAFileAt07FF", &kV2, {at07ff, part}, {"-FF"}, {}, "", "", Outcome::Error, 0, "?LOAD  ERROR"},
+      // V1 copies a block only while it starts below $E600: its loader lies
+      // at $E700. V2 loads up to $FFFF. Both load under the I/O area.
+      {"V1LoadsUpToPageE6", &kV1, {basic, markingProgram(0xE400, 0xE400, 0x45, 3 * 254, 9)}, {"-FF"},
+       {E{"HIGH", kPrg, 1}}, "HIGH", "", Outcome::Loaded, 1},
+      {"V1RefusesABlockFromPageE6", &kV1, {basic, markingProgram(0xE500, 0xE500, 0x46, 3 * 254, 10)}, {"-FF"},
+       {E{"TOO HIGH", kPrg, 1}}, "TOO HIGH", "", Outcome::Error, 0, "?LOAD  ERROR"},
+      {"LoadsUnderTheIoArea", nullptr, {basic, markingProgram(0xC800, 0xC800, 0x47, 20 * 254, 11)}, {"-FF"},
+       {E{"UNDER IO", kPrg, 1}}, "UNDER IO", "", Outcome::JumpedTo, 1},
+      {"V2LoadsUpToFFFF", &kV2, {basic, markingProgram(0xF000, 0xF000, 0x48, 0x1000 + 2, 12)}, {"-FF"},
+       {E{"TOP", kPrg, 1}}, "TOP", "", Outcome::Loaded, 1},
+      {"AnotherInterleave", nullptr, {basic, part}, {"-FF", "-INTERLEAVE", "3"}, {}, "", "", Outcome::RunsBasic, 0},
       // V1 given an entry whose track is beyond the disk stops its drive part
       // and reports a load error.
       {"V1RefusesAnEntryOnTrack40", &kV1, {basic, part}, {"-FF"}, {E{"FAR AWAY", kPrg, 1, 40}}, "FAR AWAY", "",
@@ -447,10 +459,12 @@ TEST_P(DirLoaderChoice, LoadsAndStartsWhatTheListingLineNames) {
   // A byte behind the chosen file's end must stay as it is; it is set only
   // above the directory loader's program and the screen, which the load
   // itself changes.
-  const Bytes* chosen = c.outcome == Outcome::JumpedTo || c.outcome == Outcome::RunsBasic ? &c.files[c.file] : nullptr;
+  const bool loads =
+      c.outcome == Outcome::JumpedTo || c.outcome == Outcome::RunsBasic || c.outcome == Outcome::Loaded;
+  const Bytes* chosen = loads ? &c.files[c.file] : nullptr;
   const std::uint16_t end =
       chosen ? static_cast<std::uint16_t>(((*chosen)[0] | ((*chosen)[1] << 8)) + chosen->size() - 2) : 0;
-  const bool sentinel = chosen && end >= kAboveDirLoader;
+  const bool sentinel = chosen && end >= kAboveDirLoader && end != 0;
   if (sentinel) m.h().loadAt(end, Bytes{0xE7});
   const std::string target = c.choose.empty() ? std::string(v.demoEntry) : c.choose;
   const int row = m.rowOf("\"" + target);
@@ -485,6 +499,20 @@ TEST_P(DirLoaderChoice, LoadsAndStartsWhatTheListingLineNames) {
       } else {
         EXPECT_EQ(marks[0] | (marks[1] << 8), 10) << "started by RUN: BASIC line 10 was running";
       }
+      break;
+    }
+    case Outcome::Loaded: {
+      const Bytes& f = c.files[c.file];
+      const Bytes want(f.begin() + 2, f.end());
+      bool there = false;
+      for (std::uint64_t ran = 0; ran < kLoadCycles && !there; ran += kSlice) {
+        there = m.h().c64Ram(static_cast<std::uint16_t>(f[0] | (f[1] << 8)), want.size()) == want;
+        if (!there) m.h().run(kSlice);
+      }
+      expectLoaded(m, f, "the chosen file");
+      EXPECT_TRUE(there);
+      const Bytes pointer = m.h().c64Ram(0xAE, 2);
+      EXPECT_EQ(static_cast<std::uint16_t>(pointer[0] | (pointer[1] << 8)), end) << "the end address";
       break;
     }
     case Outcome::Relisted:
