@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/display_check.h"
 #include "files/message_port.h"
 #include "files/stream_messages.h"
 #include "project/batch.h"
@@ -43,6 +44,15 @@ int main(int argc, char** argv) {
     return result.succeeded ? 0 : 1;
   }
 
+  // Without a display the toolkit would abort the program; say why instead.
+  if (const pw::app::DisplayCheck display = pw::app::checkDisplay(); !display.available) {
+    pw::StderrMessages err;
+    for (const auto& m : lineMessages.messages) err.show(m);
+    err.show("No window can be opened here (" + display.why +
+             "). To build a disk without the window, name an output: -D64 NAME and/or -INC NAME, "
+             "or use platterwright build. See: platterwright help");
+    return 2;
+  }
   QApplication app(argc, argv);
   pw::ui::QtDialogPort port;
   auto windows = pw::ui::createWindows(port);

@@ -345,6 +345,21 @@ TEST(AppCommandLine, WithoutADisplayALineWithoutOutputSaysSoInsteadOfStartingThe
 }
 
 
+#if defined(PW_GUI_BINARY)
+TEST(AppCommandLine, TheWindowProgramWithoutADisplaySaysSoInsteadOfAborting) {
+  TestFolder dir;
+  for (const auto& args : std::vector<std::vector<std::string>>{{}, {"-L1"}, {"x.C64LINK", "-SILENT"}}) {
+    const ProgramRun r = runIn(dir.dir(), args, PW_GUI_BINARY);
+    EXPECT_EQ(r.exitCode, 2) << r.err;
+    EXPECT_NE(r.err.find("No window can be opened"), std::string::npos) << r.err;
+  }
+  // With an output it builds headless as before.
+  const ProgramRun r = runIn(dir.dir(), {"-D64", "out"}, PW_GUI_BINARY);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(fs::exists(dir.path("out.D64")));
+}
+#endif
+
 TEST(App, WithoutOutputAndWithoutWindowProgramItSaysSoAndExitsZero) {
   TestFolder dir;
   const std::string program = copyOfProgram(dir);
