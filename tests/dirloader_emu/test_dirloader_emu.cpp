@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "emu/disk/gcr_disk.h"
 #include "emu/harness/harness.h"
 #include "tool_run.h"
 
@@ -164,6 +165,30 @@ class Machine {
   explicit Machine(const Bytes& d64) {
     if (!h_.ready() || !h_.runUntilC64Pc(kBasicMain, kBootCycles)) return;
     ready_ = d64.empty() || h_.insertDisk(d64, &error_);
+  }
+  explicit Machine(std::shared_ptr<emu::GcrDisk> disk) {
+    if (!h_.ready() || !h_.runUntilC64Pc(kBasicMain, kBootCycles)) return;
+    h_.insertDisk(std::move(disk));
+    ready_ = true;
+  }
+  // The drive's status line, read from its command channel through the
+  // KERNAL by a small routine at $C100 (OPEN 15,8,15, CHRIN up to the
+  // carriage return into $C200, CLOSE).
+  std::string driveStatus() {
+    static const Bytes kRoutine = {
+        0xA9, 0x00, 0x20, 0xBD, 0xFF,              // SETNAM ""
+        0xA9, 0x0F, 0xA2, 0x08, 0xA0, 0x0F,        // 15, 8, 15
+        0x20, 0xBA, 0xFF, 0x20, 0xC0, 0xFF,        // SETLFS, OPEN
+        0xA2, 0x0F, 0x20, 0xC6, 0xFF, 0xA0, 0x00,  // CHKIN 15
+        0x20, 0xCF, 0xFF, 0x99, 0x00, 0xC2, 0xC8,  // CHRIN -> $C200,Y
+        0xC9, 0x0D, 0xF0, 0x04, 0xC0, 0x3C, 0xD0, 0xF1,
+        0x20, 0xCC, 0xFF, 0xA9, 0x0F, 0x20, 0xC3, 0xFF, 0x60};  // CLRCHN, CLOSE 15
+    h_.loadAt(0xC100, kRoutine);
+    h_.loadAt(0xC200, Bytes(64, 0));
+    h_.loadAt(0x90, Bytes{0});
+    if (!h_.call(0xC100, 0, 0, 0, 40'000'000).returned) return "(no answer)";
+    const Bytes b = h_.c64Ram(0xC200, 64);
+    return std::string(b.begin(), std::find(b.begin(), b.end(), std::uint8_t{0x0D}));
   }
   [[nodiscard]] bool ready() const { return ready_; }
   [[nodiscard]] emu::Harness& h() { return h_; }
@@ -629,6 +654,30 @@ TEST_P(DirLoaderEmu, SpacePausesAndRunStopEndsTheListing) {
   EXPECT_EQ(m.rowOf("BLOCKS FREE."), -1) << "the listing was ended early\n" << m.h().screenText();
   EXPECT_EQ(m.rowOf("EXTRA 7"), -1);
   EXPECT_GE(m.rowOf("00, OK,00,00"), 0);
+}
+
+// A block of the file the drive cannot read (its data checksum is wrong): the
+// drive part gives up after its tries, the C64 reports a load error, and the
+// drive's status names the read error.
+TEST_P(DirLoaderEmu, AnUnreadableBlockGivesALoadErrorAndTheDriveSaysWhy) {
+  ScratchFolder dir;
+  const Disk disk = buildDisk(dir, GetParam(), basicDemo());
+  ASSERT_FALSE(disk.image.empty());
+  const auto [t, sec] = startOf(disk.image, 0);
+  const auto chain = chainSectors(disk.image, t, sec);
+  ASSERT_GT(chain.size(), 3u);
+  auto surface = emu::GcrDisk::fromD64(disk.image);
+  ASSERT_TRUE(surface.has_value());
+  ASSERT_TRUE(surface->damage(chain[3].first, chain[3].second, emu::GcrDisk::Damage::DataChecksum));
+  Machine m(std::make_shared<emu::GcrDisk>(std::move(*surface)));
+  ASSERT_TRUE(m.ready());
+  ASSERT_TRUE(m.startDirectoryLoader()) << m.h().screenText();
+  ASSERT_TRUE(m.choose(GetParam().demoEntry));
+  ASSERT_TRUE(m.runUntilScreen("?LOAD  ERROR", kLoadCycles)) << m.h().screenText();
+  ASSERT_TRUE(m.runUntilScreen("READY.", kListingCycles));
+  const std::string status = m.driveStatus();
+  EXPECT_EQ(status.substr(0, 3), "23,") << status;
+  EXPECT_NE(status.find("READ ERROR"), std::string::npos) << status;
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, DirLoaderEmu, ::testing::Values(kV1, kV2),
