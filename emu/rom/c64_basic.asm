@@ -193,7 +193,8 @@ _end    lda #0
 ; $A659: program pointer to the start of the program, then CLR.
 * = $A659
         jsr STXTPT
-        jmp CLR
+        lda #0                  ; falls into CLR (a JMP would end on $A65E)
+.cerror * != $A65E, "$A659 must fall into CLR"
 ; $A65E: CLR: close all files, empty variables and strings, reset the stack
 ; (keeping the caller's return address).
 * = $A65E
