@@ -191,7 +191,8 @@ STARTER jsr LOADSTART
         sta VARTAB
         lda LOADPT+1
         sta VARTAB+1
-        jmp BRUN
+        jsr BSTART              ; CLR and the program pointer at its start,
+        jmp BNEWSTT             ; then the interpreter runs it
 _jump   jmp (LOADAD)
 _error  pha
         cmp #ERR_NOTFOUND

@@ -8,7 +8,8 @@
 ; ($FF: failed), the XOR of its bytes and the 256 bytes. Block k of a group
 ; goes to the group's base + 254 k.
 
-; FINISH first: it clears the screen, which the code from $0400 on lies in.
+; FINISH, ERR29 and RESUME first: RESUME clears the screen, which the code
+; from $0400 on lies in.
 FINISH  lda LOADAD
         sta TXTTAB
         lda LOADAD+1
@@ -17,14 +18,7 @@ FINISH  lda LOADAD
         sta VARTAB
         lda LOADPT+1
         sta VARTAB+1
-        lda #$37
-        sta CPUPORT
-        lda #LINES_FREE
-        sta CIA2_PA
-        jsr CLRSCR
-        lda #$1B
-        sta VIC_CTRL1
-        cli
+        jsr RESUME
         ldy #MSG_OK
         jsr MSGPRT
         lda LOADAD
@@ -33,18 +27,25 @@ FINISH  lda LOADAD
         lda LOADAD+1
         cmp #>$0801
         bne +
-        jmp BRUN
+        jsr BSTART              ; CLR and the program pointer at its start,
+        jmp BNEWSTT             ; then the interpreter runs it
 +       jmp (LOADAD)
 
-ERR29   lda #$37
+ERR29   jsr RESUME              ; the drive sees the lines released and stops
+        ldx #ERR_LOAD
+        jmp (IERROR)
+
+; RESUME: ROMs in, lines released, a clear screen switched on, interrupts.
+RESUME  lda #$37
         sta CPUPORT
-        lda #LINES_FREE         ; the drive sees the lines released and stops
+        lda #LINES_FREE
         sta CIA2_PA
+        jsr CLRSCR
         lda #$1B
         sta VIC_CTRL1
         cli
-        ldx #ERR_LOAD
-        jmp (IERROR)
+        rts
+.cerror * > $0400, "FINISH and RESUME must lie below the screen"
 
 ; LOADENTRY: the first block, then the groups.
 LOADENTRY
