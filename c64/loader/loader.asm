@@ -1,32 +1,518 @@
-; Resident loader PROC2 (skeleton: the jump table and memory layout; the
-; transfer routines follow).
+; Resident loader PROC2 of the deterministic loader. Loads a file from its
+; five-byte FileRecord (blocks, destination low/high, start track, start
+; sector) through the drive program that the installer started.
 ;
 ; Memory map (BASE = the loader's first page, given with -D BASE=$xx00):
-;   BASE-$100 .. BASE-1   BUFER1, the sector buffer
-;   BASE+0                jump table: +0 STARTLOAD, +3 LOADEROFF,
+;   BASE-$100 .. BASE-1   BUFER1: every sector arrives here first; after a
+;                         load it holds the last sector received
+;   BASE+0                PROC2 jump table: +0 STARTLOAD, +3 LOADEROFF,
 ;                         +6 LOAD_WITH_MOTOR_ON, +9 STOPMOTOR
-;   BASE+12               SENDDRIV2
-;   then                  code, tables, variables
-; Zero page: none but $01.
+;   BASE+12               SENDDRIV2 (send A to the drive)
+;   then                  the byte and block receivers, the load, the send
+;                         tables and the variables (in this code area)
+; Zero page: none but the processor port $01, saved and restored around every
+; read of the record and every copy (which run with $01 = $34 and interrupts
+; enabled: the caller's RAM vectors at $FFFA/$FFFE serve then).
+;
+; Serial lines, $DD00: bits 0-1 VIC bank, bit 4 CLK out, bit 5 DATA out
+; (1 pulls the line low), bit 6 CLK in, bit 7 DATA in (1 = line high). While
+; the loader is installed and idle the C64 holds DATA low: bank bits + $20.
+;
+; Timing: a PAL C64 (985248 Hz) and the drive at 1 MHz during transfers. The
+; byte routines never start on the two raster lines before a bad line might
+; stall them (vertical fine scroll 3); a block group starts on a line whose
+; low three bits are 3, so its 384 cycles end before the next bad line.
         .weak
 BASE = $0300
         .endweak
         .cerror (BASE & $FF) != 0, "the loader starts on a page"
 
-BUFER1 = BASE - $100
+BUFER1  = BASE - $100
+CIA2_PA = $DD00
+RASTER  = $D012
+PORT    = $01
+ALLRAM  = $34
+
+CMD_LOAD = $02
+CMD_OFF  = $00
+CMD_MOTOROFF = $FF
+MAXSECTORS = 21                  ; sectors of the longest track
 
 * = BASE
 PROC2   jmp STARTLOAD
         jmp LOADEROFF
         jmp LOAD_WITH_MOTOR_ON
         jmp STOPMOTOR
+
+; SENDDRIV2 (PROC2+12): send A to the drive. X and Y are kept, the interrupt
+; flag is as at entry. The drive releases CLK when ready; we release DATA
+; (t = 0), then put the bit pairs on DATA/CLK: t = 8 bits 5/7, t = 18 bits
+; 4/6, t = 34 bits 1/3, t = 44 bits 0/2 (1 = line low); at t = 56 DATA low
+; and CLK released again.
 SENDDRIV2
+        php
+        stx _x+1
+        sty _y+1
+        sta _a+1
+        lsr a
+        lsr a
+        lsr a
+        lsr a
+        tay
+        lda TAB1,y
+        ora DDBANK
+        sta _v1+1
+        lda TAB2,y
+        ora DDBANK
+        sta _v2+1
+        lda _a+1
+        and #$0F
+        tay
+        lda TAB1,y
+        ora DDBANK
+        sta _v3+1
+        lda TAB2,y
+        ora DDBANK
+        sta _v4+1
+        ldx DDBANK
+        ldy DDIDLE
+-       bit CIA2_PA             ; the drive is ready: CLK high
+        bvc -
+        sei
+_line   lda RASTER              ; not on the two lines before a bad line
+        cmp #$32
+        bcc _go
+        sbc #$32
+        and #$06
+        beq _line
+_go     stx CIA2_PA             ;    t = 0: DATA released
+_v1     lda #0                  ; 2
+        nop                     ; 2
+        sta CIA2_PA             ; 4  t = 8
+_v2     lda #0
+        nop
+        nop
+        sta CIA2_PA             ;    t = 18
+_v3     lda #0
+        nop
+        nop
+        nop
+        nop
+        nop
+        sta CIA2_PA             ;    t = 34
+_v4     lda #0
+        nop
+        nop
+        sta CIA2_PA             ;    t = 44
+        nop
+        nop
+        nop
+        nop
+        sty CIA2_PA             ;    t = 56: DATA low, CLK released
+_a      lda #0
+_x      ldx #0
+_y      ldy #0
+        plp
         rts
-STARTLOAD
-LOAD_WITH_MOTOR_ON
-        sec
+
+; GETBYTE: a byte from the drive into A; Y kept, the interrupt flag as at
+; entry. The drive releases CLK and DATA when ready; we release DATA (t = 0)
+; and read $DD00 at t = 14, 22, 30, 38 (pairs CLK/DATA = bits 0/1, 2/3, 4/5,
+; 6/7, 1 = line high); DATA low again at t = 42.
+GETBYTE php
+        ldx DDIDLE
+-       bit CIA2_PA
+        bvc -
+        sei
+_line   lda RASTER
+        cmp #$32
+        bcc _go
+        sbc #$32
+        and #$06
+        beq _line
+_go     lda DDBANK
+        sta CIA2_PA             ;    t = 0
+        nop
+        nop
+        nop
+        nop
+        nop
+        lda CIA2_PA             ;    t = 14
+        lsr a
+        lsr a
+        eor CIA2_PA             ;    t = 22
+        lsr a
+        lsr a
+        eor CIA2_PA             ;    t = 30
+        lsr a
+        lsr a
+        eor CIA2_PA             ;    t = 38
+        stx CIA2_PA             ;    t = 42: DATA low
+        eor DDBANK              ; the bank bits of the last read
+        plp
+        and #$FF                ; (flags by A)
+        rts
+
+; One quarter of a block group: two bytes (4g+j and 4g+j+128), four bit pairs
+; each, read 8 or 12 cycles apart after the drive's writes; then the resync:
+; the drive inverts CLK at its cycle 91; reads at 76 and 80 tell whether we
+; are late (they differ: 95 cycles) or early (96 cycles).
+QUARTER .macro
+        lda CIA2_PA             ; 0   r3
+        lsr a
+        lsr a
+        eor CIA2_PA             ; 8   r11
+        lsr a
+        lsr a
+        nop
+        nop
+        eor CIA2_PA             ; 20  r23
+        lsr a
+        lsr a
+        eor CIA2_PA             ; 28  r31
+bank1   eor #$03                ; 32  the VIC bank bits of the last read
+        sta BUFER1,y            ; 34
+        nop                     ; 39
+        lda CIA2_PA             ; 41  r44
+        lsr a
+        lsr a
+        eor CIA2_PA             ; 49  r52
+        lsr a
+        lsr a
+        nop
+        nop
+        eor CIA2_PA             ; 61  r64
+        lsr a
+        lsr a
+        eor CIA2_PA             ; 69  r72
+        ldx CIA2_PA             ; 73  r76
+        cpx CIA2_PA             ; 77  r80
+        beq +                   ; 81  equal: one cycle more
++
+bank2   eor #$03                ; 83/84
+        sta BUFER1+128,y
+        iny                     ; .. 92/93
+        .endm
+
+; GETBLOCK: 256 bytes into BUFER1 in 32 groups of 8. Per group: wait for the
+; drive (CLK high), interrupts off, wait for a line whose low three bits are
+; 3, release DATA for 12 cycles; the drive answers the pulse by releasing CLK
+; 7 to 14 cycles after DATA fell; two reads 7 cycles apart tell which half
+; of that window it was, and the quarters start 3 cycles later for the
+; second. Interrupts are enabled between groups.
+GETBLOCK
+        ldy #0
+GB_GROUP
+        bit CIA2_PA
+        bvc GB_GROUP            ; the drive is ready
+        sei
+-       lda RASTER
+        and #$07
+        cmp #$03
+        bne -
+GB_REL  ldx #$03                ; bank bits: DATA released
+GB_IDLE lda #$23                ; DATA low
+        stx CIA2_PA             ;    t = 0
+        nop
+        nop
+        nop
+        nop
+        sta CIA2_PA             ;    u = t + 12: DATA low
+        lda CIA2_PA             ;    u+4
+        bit PORT                ;    (3 cycles)
+        eor CIA2_PA             ;    u+11
+        and #$40                ; CLK rose between the two reads?
+        bne +
+        nop                     ; no: it rose after the second
+        nop
++       stx CIA2_PA             ; DATA released for the drive's pairs
+q0      #QUARTER
+        bit PORT                ; (3 cycles)
+q1      #QUARTER
+        bit PORT
+q2      #QUARTER
+        bit PORT
+q3      #QUARTER
+GB_IDLE2
         lda #$23
+        sta CIA2_PA             ; DATA low: the group is done
+        cli
+        tya
+        bmi +
+        jmp GB_GROUP
++       rts
+
+; STARTLOAD (PROC2): load, then let the drive stop its motor.
+; LOAD_WITH_MOTOR_ON (PROC2+6): load, the drive waits with the motor on.
+; In: A/Y = low/high byte of the FileRecord. Out: C = 0, A/X = the address
+; one past the last byte stored; C = 1, A = $23 on an error (the stack as at
+; entry; the drive program has ended then: call PROC1 again).
+LOAD_WITH_MOTOR_ON
+        ldx #$01
+        bne LOADCOMMON
+STARTLOAD
+        ldx #$00
+LOADCOMMON
+        stx MOTORON
+        sta _rec+1
+        sty _rec+2
+        tsx
+        stx STACK
+        lda CIA2_PA             ; the caller's VIC bank, kept in every write
+        and #$03
+        sta DDBANK
+        ora #$20
+        sta DDIDLE
+        sta GB_IDLE+1
+        sta GB_IDLE2+1
+        lda DDBANK
+        sta GB_REL+1
+        sta q0.bank1+1
+        sta q0.bank2+1
+        sta q1.bank1+1
+        sta q1.bank2+1
+        sta q2.bank1+1
+        sta q2.bank2+1
+        sta q3.bank1+1
+        sta q3.bank2+1
+        lda #0
+        sta WASFIRST
+        lda PORT                ; the record, with all RAM in
+        sta SAVE01
+        lda #ALLRAM
+        sta PORT
+        ldx #4
+_rec    lda $FFFF,x
+        sta RECORD,x
+        dex
+        bpl _rec
+        lda SAVE01
+        sta PORT
+        lda RECORD              ; LENFILE
+        sta REMAIN
+        lda RECORD+1            ; VECADR
+        sta BASEADR
+        sta EOF
+        lda RECORD+2
+        sta BASEADR+1
+        sta EOF+1
+        lda RECORD+3            ; STRTTRK, STRTSEC, load, LENFILE
+        jsr SENDDRIV2
+        lda RECORD+4
+        jsr SENDDRIV2
+        lda #CMD_LOAD
+        jsr SENDDRIV2
+        lda RECORD
+        jsr SENDDRIV2
+; A track: the number of the file's sectors on it, then each sector with its
+; checksum and position number.
+_track  jsr GETBYTE
+        sta LICZSEC
+        sta LICZSEC2
+        bne +
+        lda REMAIN              ; none: only for a record of 0 blocks
+        beq _done
+        bne FAIL                ; else out of step with the drive
++       cmp #MAXSECTORS + 1
+        bcs FAIL
+        cmp REMAIN
+        beq +
+        bcs FAIL
++       tax                     ; NEXTBASE = BASEADR + 254 x count
+        lda BASEADR             ;   (- 2 on the file's first track)
+        ldy BASEADR+1
+-       clc
+        adc #254
+        bcc +
+        iny
++       dex
+        bne -
+        ldx WASFIRST
+        bne +
+        sec
+        sbc #2
+        bcs +
+        dey
++       sta NEXTBASE
+        sty NEXTBASE+1
+_sector jsr GETBLOCK
+        jsr GETBYTE
+        sta CKSMBLK
+        jsr GETBYTE
+        sta SECTNR
+        cmp LICZSEC2
+        bcs FAIL                ; a position the track does not have
+        jsr PLACE
+        bcs FAIL
+        dec LICZSEC
+        bne _sector
+        lda NEXTBASE
+        sta BASEADR
+        lda NEXTBASE+1
+        sta BASEADR+1
+        inc WASFIRST
+        lda REMAIN
+        sec
+        sbc LICZSEC2
+        sta REMAIN
+        bne _track
+_done   lda MOTORON
+        bne +
+        lda #CMD_MOTOROFF       ; PROC2: the drive stops its motor
+        jsr COMMAND
++       lda EOF
+        ldx EOF+1
+        clc
+        cli
         rts
+
+; FAIL: release the lines (the drive program ends when it sees that), the
+; stack as at entry, C = 1, A = $23.
+FAIL    lda SAVE01
+        sta PORT
+        lda DDBANK
+        sta CIA2_PA
+        ldx STACK
+        txs
+        lda #$23
+        sec
+        cli
+        rts
+
+; PLACE: check the sector in BUFER1 and copy its data. Position k = SECTNR:
+; destination BASEADR + 254 k; source bytes 2-255; on the file's first
+; track byte 0 holds the load address (bytes 2-3): k = 0 copies bytes 4-255,
+; k > 0 lands 2 lower. The file's last block (link track 0) holds bytes 2 up
+; to its link sector byte. C = 1 on a checksum error.
+PLACE   lda PORT
+        sta SAVE01
+        lda #ALLRAM
+        sta PORT
+        lda CKSMBLK             ; the XOR of the 256 bytes and the checksum
+        ldx #0
+-       eor BUFER1,x
+        inx
+        bne -
+        tax
+        beq +
+        lda SAVE01
+        sta PORT
+        sec
+        rts
++       lda BASEADR             ; start = BASEADR + 254 k
+        ldy BASEADR+1
+        ldx SECTNR
+        beq _k0
+-       clc
+        adc #254
+        bcc +
+        iny
++       dex
+        bne -
+        ldx WASFIRST
+        bne _k0
+        sec                     ; first track, k > 0: 2 lower
+        sbc #2
+        bcs _k0
+        dey
+_k0     sta _dst+1
+        sty _dst+2
+        lda #2                  ; source offset
+        ldx WASFIRST
+        bne +
+        ldx SECTNR
+        bne +
+        lda #4                  ; the file's first block
++       sta _src+1
+        sta SRCOFF
+        lda #0                  ; count = 256 - offset (0 = 256 - ... )
+        sec
+        sbc SRCOFF
+        ldx BUFER1              ; link track 0: the last block
+        bne +
+        lda BUFER1+1            ; count = link sector + 1 - offset, never
+        sec                     ;   below 0
+        sbc SRCOFF
+        bcc _none
+        adc #0                  ; (+1: C is set here)
++       sta _cnt+1
+        tax
+        beq _none
+        ldy #0
+_src    lda BUFER1+2,y
+_dst    sta $FFFF,y
+        iny
+_cnt    cpy #0
+        bne _src
+_none   lda #0
+        bcc +                   ; (from _none by bcc: count 0)
+        lda _cnt+1
++       clc                     ; end = start + count
+        adc _dst+1
+        tax
+        lda _dst+2
+        adc #0
+        cmp EOF+1               ; EOF = the highest end so far
+        bcc _kept
+        bne +
+        cpx EOF
+        bcc _kept
++       stx EOF
+        sta EOF+1
+_kept   lda SAVE01
+        sta PORT
+        clc
+        rts
+
+; LOADEROFF (PROC2+3): the drive program returns to the DOS; the lines are
+; released for the KERNAL.
 LOADEROFF
-STOPMOTOR
+        lda #CMD_OFF
+        jsr COMMAND
+        php
+        sei
+        lda DDBANK
+        sta CIA2_PA
+        plp
         rts
+
+; STOPMOTOR (PROC2+9): the drive stops its motor and waits.
+STOPMOTOR
+        lda #CMD_MOTOROFF
+; COMMAND: a command whose code is A (two unused bytes first).
+COMMAND pha
+        lda #0
+        jsr SENDDRIV2
+        jsr SENDDRIV2
+        pla
+        jmp SENDDRIV2
+
+; The $DD00 bits of the bit pairs of a 4-bit value n (1 pulls a line low);
+; the VIC bank bits are added when a byte is sent. First pair: DATA = n.1,
+; CLK = n.3; second pair: DATA = n.0, CLK = n.2.
+TAB1
+        .for n = 0, n < 16, n = n + 1
+        .byte ((n >> 1) & 1) * $20 | ((n >> 3) & 1) * $10
+        .next
+TAB2
+        .for n = 0, n < 16, n = n + 1
+        .byte (n & 1) * $20 | ((n >> 2) & 1) * $10
+        .next
+
+; Variables.
+BASEADR .word 0                  ; destination of position 0 on this track
+NEXTBASE .word 0                 ; destination for the next track
+EOF     .word 0                  ; one past the highest byte stored
+WASFIRST .byte 0                 ; 0 while the file's first track is read
+SECTNR  .byte 0                  ; position number of the sector received
+CKSMBLK .byte 0                  ; its checksum
+LICZSEC .byte 0                  ; the file's sectors on this track, counted
+LICZSEC2 .byte 0                 ;   down and kept
+STACK   .byte 0                  ; stack pointer at entry
+REMAIN  .byte 0                  ; blocks of the record not yet received
+MOTORON .byte 0                  ; 1: leave the motor running
+SAVE01  .byte 0                  ; the caller's $01
+SRCOFF  .byte 0                  ; source offset of the copy
+RECORD  .fill 5                  ; the FileRecord
+DDBANK  .byte $03                ; VIC bank bits of the last load (%11 first)
+DDIDLE  .byte $23                ; bank bits + DATA low

@@ -1,0 +1,190 @@
+#include "loader_session.h"
+
+#include <fstream>
+#include <random>
+
+#include "disk/d64_geometry.h"
+#include "files/file_list.h"
+#include "loader/carried_builds.h"
+#include "loader/pages.h"
+#include "loader/relocate.h"
+
+namespace pw::loadertest {
+namespace {
+
+constexpr std::uint16_t kBasicMain = 0xA480;  // BASIC's direct-mode loop
+constexpr std::uint64_t kBootCycles = 5'000'000;
+constexpr std::uint16_t kIrqVector = 0xFFFE;
+constexpr std::uint16_t kNmiVector = 0xFFFA;
+constexpr std::uint16_t kSetupRoutine = LoaderSession::kHelperPage + 0x40;
+
+const LoaderPairs& pairs() {
+  static const LoaderPairs carried = carriedLoaderPairs().value_or(LoaderPairs{});
+  return carried;
+}
+
+}  // namespace
+
+DiskMaker::DiskMaker() {
+  std::random_device rd;
+  dir_ = std::filesystem::temp_directory_path() / ("pw_loader_emu_" + std::to_string(rd()) + std::to_string(rd()));
+  std::filesystem::create_directories(dir_);
+}
+
+DiskMaker::~DiskMaker() {
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+std::string DiskMaker::add(const std::string& name, std::size_t bytes, std::uint16_t loadAddress, unsigned seed) {
+  Bytes data(bytes);
+  std::uint32_t x = 0x9E3779B9u * (seed + 1);
+  for (std::size_t i = 0; i < bytes; ++i) {
+    x = x * 1664525u + 1013904223u;
+    data[i] = static_cast<std::uint8_t>(x >> 24);
+  }
+  if (bytes > 0) data[0] = static_cast<std::uint8_t>(loadAddress & 0xFF);
+  if (bytes > 1) data[1] = static_cast<std::uint8_t>(loadAddress >> 8);
+  const auto path = (dir_ / name).string();
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  paths_.push_back(path);
+  files_.push_back(std::move(data));
+  return path;
+}
+
+BuildOutcome DiskMaker::build(const std::string& interleave, DirLoaderMode mode) const {
+  FileList list;
+  list.paths = paths_;
+  DiskSettings settings;
+  settings.interleave = interleave;
+  settings.dirLoaderMode = mode;
+  return buildDisk(list, settings);
+}
+
+Bytes recordFromInfoBlock(const Bytes& image, int i) {
+  const auto info = static_cast<std::size_t>(sectorOffset(kDirectoryTrack, kLoaderInfoSector));
+  const auto at = [&](int table) { return image.at(info + static_cast<std::size_t>(table + i)); };
+  return {at(100), at(150), at(200), at(0), at(50)};
+}
+
+Bytes infoBlockRecord(std::uint16_t destination) {
+  return {1, static_cast<std::uint8_t>(destination & 0xFF), static_cast<std::uint8_t>(destination >> 8),
+          kDirectoryTrack, kLoaderInfoSector};
+}
+
+LoaderSession::LoaderSession(emu::Drive1541::Model model) : h_(model) {
+  if (!h_.ready()) return;
+  booted_ = h_.runUntilC64Pc(kBasicMain, kBootCycles);
+}
+
+bool LoaderSession::insert(const Bytes& image) { return h_.insertDisk(image); }
+
+emu::CallResult LoaderSession::install(unsigned installerPage, std::uint64_t limit) {
+  const Bytes prg = installerAt(installerPage);
+  if (prg.empty() || !h_.loadProgram(prg)) return {};
+  return h_.call(static_cast<std::uint16_t>(installerPage), 0, 0, 0, limit);
+}
+
+bool LoaderSession::placeLoader(unsigned loaderPage) {
+  const Bytes prg = loaderAt(loaderPage);
+  if (prg.empty() || !h_.loadProgram(prg)) return false;
+  loaderPage_ = loaderPage;
+  return true;
+}
+
+void LoaderSession::enterDemo(std::uint8_t vicBankBits, bool rasterIrq) {
+  // The interrupt handler: $01 saved, counted when it was $34, I/O banked in,
+  // the raster interrupt acknowledged, $01 restored.
+  const std::uint8_t cntLo = kIrqCount & 0xFF, cntHi = kIrqCount >> 8;
+  const std::uint8_t allLo = kIrqAllRam & 0xFF, allHi = kIrqAllRam >> 8;
+  const Bytes irq = {
+      0x48,              // pha
+      0xA5, 0x01,        // lda $01
+      0x48,              // pha
+      0xC9, 0x34,        // cmp #$34
+      0xD0, 0x03,        // bne +3
+      0xEE, allLo, allHi,  // inc all-RAM count
+      0xA9, 0x35,        // lda #$35
+      0x85, 0x01,        // sta $01
+      0xEE, cntLo, cntHi,  // inc count
+      0xA9, 0xFF,        // lda #$FF
+      0x8D, 0x19, 0xD0,  // sta $D019
+      0x68,              // pla
+      0x85, 0x01,        // sta $01
+      0x68,              // pla
+      0x40,              // rti
+      0x40,              // nmi: rti
+  };
+  const auto nmi = static_cast<std::uint16_t>(kHelperPage + irq.size() - 1);
+  h_.loadAt(kHelperPage, irq);
+  h_.loadAt(kIrqCount, Bytes{0, 0});
+  h_.loadAt(kIrqVector, Bytes{kHelperPage & 0xFF, kHelperPage >> 8});
+  h_.loadAt(kNmiVector, Bytes{static_cast<std::uint8_t>(nmi & 0xFF), static_cast<std::uint8_t>(nmi >> 8)});
+  const Bytes setup = {
+      0x78,                                   // sei
+      0xA9, 0x7F, 0x8D, 0x0D, 0xDC,           // CIA 1 interrupts off
+      0xAD, 0x0D, 0xDC,
+      0xA9, 0x35, 0x85, 0x01,                 // ROMs out
+      0xA9, 0x1B, 0x8D, 0x11, 0xD0,           // screen on, fine scroll 3
+      0xA9, 0x80, 0x8D, 0x12, 0xD0,           // raster line $80
+      0xA9, static_cast<std::uint8_t>((vicBankBits & 3) | 0x20), 0x8D, 0x00, 0xDD,
+      0xA9, static_cast<std::uint8_t>(rasterIrq ? 1 : 0), 0x8D, 0x1A, 0xD0,
+      0xA9, 0xFF, 0x8D, 0x19, 0xD0,
+      0x58,                                   // cli
+      0x60,                                   // rts
+  };
+  h_.loadAt(kSetupRoutine, setup);
+  (void)h_.call(kSetupRoutine, 0, 0, 0, 10'000);
+}
+
+LoadResult LoaderSession::load(const Bytes& record, unsigned entry, std::uint64_t limit) {
+  h_.loadAt(kRecordAddress, record);
+  const auto r = h_.call(static_cast<std::uint16_t>(loaderPage_ + entry), kRecordAddress & 0xFF, 0,
+                         kRecordAddress >> 8, limit);
+  if (watchedBank_) onSerialAccess(this);
+  LoadResult out;
+  out.returned = r.returned;
+  out.carry = (r.p & 1) != 0;
+  out.a = r.a;
+  out.end = static_cast<std::uint16_t>(r.a | (r.x << 8));
+  out.stack = h_.c64().cpu.s;
+  out.cycles = r.cycles;
+  return out;
+}
+
+emu::CallResult LoaderSession::callEntry(unsigned entry, std::uint8_t a, std::uint64_t limit) {
+  return h_.call(static_cast<std::uint16_t>(loaderPage_ + entry), a, 0, 0, limit);
+}
+
+void LoaderSession::watchBank(std::uint8_t bits) {
+  watchedBank_ = bits;
+  auto& c = h_.c64();
+  if (c.beforeSerialAccess != &LoaderSession::onSerialAccess) {
+    previousHook_ = c.beforeSerialAccess;
+    previousCtx_ = c.beforeSerialAccessCtx;
+    c.beforeSerialAccess = &LoaderSession::onSerialAccess;
+    c.beforeSerialAccessCtx = this;
+  }
+}
+
+void LoaderSession::onSerialAccess(void* self) {
+  auto* s = static_cast<LoaderSession*>(self);
+  if (s->previousHook_) s->previousHook_(s->previousCtx_);
+  if (s->watchedBank_ && (s->h_.c64().cia2.paDriven() & 3) != *s->watchedBank_) ++s->bankViolations_;
+}
+
+std::vector<unsigned> offeredInstallerPages() { return installerPages(pairs().installer.first.size()); }
+std::vector<unsigned> offeredLoaderPages() { return loaderPages(pairs().loader.first.size()); }
+
+Bytes installerAt(unsigned page) {
+  if (pairs().installer.first.empty()) return {};
+  return relocateToPage(pairs().installer, page).image;
+}
+
+Bytes loaderAt(unsigned page) {
+  if (pairs().loader.first.empty()) return {};
+  return relocateToPage(pairs().loader, page).image;
+}
+
+}  // namespace pw::loadertest

@@ -1,0 +1,122 @@
+#pragma once
+// A demo's view of the deterministic loader on the emulated C64 + 1541: a disk
+// built by our disk builder, the installer and the resident loader moved to
+// the pages a test asks for (as the export gives them to users), a small
+// demo environment (ROMs out, a raster interrupt through the RAM vectors that
+// counts how often it found all RAM banked in), and calls of PROC1 / PROC2
+// with cycle bounds. Shared by the end-to-end tests and the benchmark.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "disk/builder.h"
+#include "emu/harness/harness.h"
+
+namespace pw::loadertest {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// The jump table of the resident loader.
+inline constexpr unsigned kStartLoad = 0;
+inline constexpr unsigned kLoaderOff = 3;
+inline constexpr unsigned kLoadMotorOn = 6;
+inline constexpr unsigned kStopMotor = 9;
+inline constexpr unsigned kSendDrive = 12;
+
+inline constexpr std::uint8_t kLoadErrorCode = 0x23;
+inline constexpr std::uint8_t kNoDeviceCode = 0x80;
+
+// Program files (load address first) written to a temporary folder, built
+// into a D64 by the disk builder.
+class DiskMaker {
+ public:
+  DiskMaker();
+  ~DiskMaker();
+  DiskMaker(const DiskMaker&) = delete;
+  DiskMaker& operator=(const DiskMaker&) = delete;
+
+  // A program of `bytes` bytes in all (load address included) whose data
+  // bytes are a pattern of `seed`, so no two files and no two blocks agree.
+  std::string add(const std::string& name, std::size_t bytes, std::uint16_t loadAddress, unsigned seed);
+  // The disk of every file added, in order.
+  [[nodiscard]] BuildOutcome build(const std::string& interleave, DirLoaderMode mode) const;
+  [[nodiscard]] const Bytes& file(std::size_t i) const { return files_.at(i); }
+
+ private:
+  std::filesystem::path dir_;
+  std::vector<std::string> paths_;
+  std::vector<Bytes> files_;
+};
+
+// The five bytes of a FileRecord for file i, from the loader info block on 18/2.
+[[nodiscard]] Bytes recordFromInfoBlock(const Bytes& image, int i);
+// The FileRecord of the loader info block itself (18/2, one block).
+[[nodiscard]] Bytes infoBlockRecord(std::uint16_t destination);
+
+struct LoadResult {
+  bool returned = false;
+  bool carry = true;
+  std::uint8_t a = 0;
+  std::uint16_t end = 0;  // A/X
+  std::uint8_t stack = 0; // S after the return
+  std::uint64_t cycles = 0;
+};
+
+class LoaderSession {
+ public:
+  // Memory the demo environment uses: its interrupt handler and counters.
+  static constexpr std::uint16_t kHelperPage = 0xCF00;
+  static constexpr std::uint16_t kIrqCount = kHelperPage + 0xF0;     // interrupts served
+  static constexpr std::uint16_t kIrqAllRam = kHelperPage + 0xF1;    // ... of them with $01 = $34
+  static constexpr std::uint16_t kRecordAddress = kHelperPage + 0xE0;
+
+  explicit LoaderSession(emu::Drive1541::Model model = emu::Drive1541::Model::D1541);
+
+  [[nodiscard]] bool booted() const { return booted_; }
+  [[nodiscard]] emu::Harness& harness() { return h_; }
+
+  bool insert(const Bytes& image);
+  // The installer moved to `page` and called; the loader moved to `page` and
+  // put in memory (it is only called later).
+  [[nodiscard]] emu::CallResult install(unsigned installerPage, std::uint64_t limit = 20'000'000);
+  bool placeLoader(unsigned loaderPage);
+  [[nodiscard]] unsigned loaderPage() const { return loaderPage_; }
+  // ROMs out, CIA 1 interrupts off, a raster interrupt every frame through
+  // $FFFE (its handler banks I/O in and counts), the screen on with fine
+  // scroll 3; `vicBankBits` into $DD00 bits 0-1 with DATA held low.
+  void enterDemo(std::uint8_t vicBankBits = 3, bool rasterIrq = true);
+
+  // A load through PROC2 (+0) or PROC2+6 from the record, placed at kRecordAddress.
+  LoadResult load(const Bytes& record, unsigned entry = kStartLoad, std::uint64_t limit = 60'000'000);
+  emu::CallResult callEntry(unsigned entry, std::uint8_t a = 0, std::uint64_t limit = 5'000'000);
+
+  [[nodiscard]] Bytes ram(std::uint16_t addr, std::size_t n) const { return h_.c64Ram(addr, n); }
+  [[nodiscard]] Bytes allRam() const { return h_.c64Ram(0, 0x10000); }
+
+  // Every access of $DD00 during the runs so far that found its bank bits
+  // other than `bits` (checked before each access and at the end of a load).
+  void watchBank(std::uint8_t bits);
+  [[nodiscard]] int bankViolations() const { return bankViolations_; }
+
+ private:
+  static void onSerialAccess(void* self);
+  emu::Harness h_;
+  bool booted_ = false;
+  unsigned loaderPage_ = 0;
+  void (*previousHook_)(void*) = nullptr;
+  void* previousCtx_ = nullptr;
+  std::optional<std::uint8_t> watchedBank_;
+  int bankViolations_ = 0;
+};
+
+// The pages the export offers.
+[[nodiscard]] std::vector<unsigned> offeredInstallerPages();
+[[nodiscard]] std::vector<unsigned> offeredLoaderPages();
+// The relocated program files, as the export writes them.
+[[nodiscard]] Bytes installerAt(unsigned page);
+[[nodiscard]] Bytes loaderAt(unsigned page);
+
+}  // namespace pw::loadertest
