@@ -24,7 +24,9 @@
 ;
 ; Zero page (besides the DOS's own): TRACK $06, SECTOR $07 (job 0),
 ; NXTRACK $08, NXSECTOR $09, CNTRSEC $0A, ENQN $0B, TYPEWRK $0C,
-; CNTR1 $0D, CNTR2 $0E, TMPR1 $0F, BLKCKSM $10, LENFILE $11.
+; CNTR1 $0D, CNTR2 $0E, TMPR1 $0F, BLKCKSM $10, LENFILE $11; SENDONE keeps
+; two line patterns in $04/$05 (job codes of the idle buffers 4 and 5, always
+; below $80).
 ; GET_TO_RAM uses $06-$0A.
 ;
 ; Serial lines, $1800: bit 0 DATA in, bit 2 CLK in (1 = line low), bit 1
@@ -40,6 +42,8 @@ VIA2_PA   = $1C01                ; GCR byte from the head
 VIA2_T1LH = $1C07                ; job loop period
 
 JOB0      = $00                  ; job code of buffer 0 ($0300)
+S2        = $04                  ; SENDONE's pairs 2 and 4, in the job codes
+S4        = $05                  ;   of buffers 4 and 5 (idle: below $80)
 TRACK     = $06
 SECTOR    = $07
 NXTRACK   = $08
@@ -93,29 +97,29 @@ DRVSTART = $0146
 ; GETBLK: receive bytes into page A from offset Y up to $FF. CLK is released
 ; (ready) for the run and pulled low (busy) after it. Per byte: the C64
 ; releases DATA (t = 0), then puts bit pairs on DATA/CLK at t = 8, 18, 34,
-; 44; we see the release at d and sample at d+9, d+19, d+35, d+47.
+; 44; we see the release 0-7 cycles later (d) and sample at d+10, d+19,
+; d+36, d+47, each at least a cycle inside its pair's time.
 GETBLK  sta _st+2
         lda #$00
         sta VIA1_PB             ; ready
 _wait   lda VIA1_PB             ; 4  read at d
         bne _wait               ; 2
-        bit $00                 ; 3
-        lda VIA1_PB             ; 4  d+9: bit 5 on DATA, bit 7 on CLK
+        nop                     ; 2
+        nop                     ; 2
+        lda VIA1_PB             ; 4  d+10: bit 5 on DATA, bit 7 on CLK
         asl a                   ; 2
-        nop                     ; 2
-        nop                     ; 2
+        bit $00                 ; 3
         eor VIA1_PB             ; 4  d+19: bits 4 and 6
         asl a                   ; 2
         asl a                   ; 2
         asl a                   ; 2
         nop                     ; 2
         nop                     ; 2
-        nop                     ; 2
-        eor VIA1_PB             ; 4  d+35: bits 1 and 3
+        bit $00                 ; 3
+        eor VIA1_PB             ; 4  d+36: bits 1 and 3
         asl a                   ; 2
         nop                     ; 2
-        nop                     ; 2
-        nop                     ; 2
+        bit $00                 ; 3
         eor VIA1_PB             ; 4  d+47: bits 0 and 2
 _st     sta $0300,y             ; 5
         iny                     ; 2
@@ -155,9 +159,11 @@ GETONE  ldy #$FF
         rts
 
 ; SENDONE: send A to the C64. We release both lines (ready); the C64
-; releases DATA; we see it at d and write the pairs (CLK, DATA) = (bit 0,
-; bit 1) at d+6, (2, 3) at d+14, (4, 5) at d+22, (6, 7) at d+30, busy
-; (CLK low, DATA released) at d+39. 1 = line high.
+; releases DATA; we see it 0-7 cycles later (d) and write the pairs (CLK,
+; DATA) = (bit 0, bit 1) at d+6, (2, 3) at d+16, (4, 5) at d+26, (6, 7) at
+; d+37, busy (CLK low, DATA released) at d+47; 1 = line high. The pairs stand
+; 10-11 cycles apart: our 7-cycle poll leaves each a window of 3-4 cycles in
+; which the C64 reads it.
 SENDONE pha
         and #$0F
         tax
@@ -182,16 +188,21 @@ SENDONE pha
 _wait   lda VIA1_PB             ; 4  read at d
         bne _wait               ; 2
         stx VIA1_PB             ; 4  d+6
-        lda S2                  ; 4
-        sta VIA1_PB             ; 4  d+14
-        nop                     ; 2
-        nop                     ; 2
-        sty VIA1_PB             ; 4  d+22
-        lda S4                  ; 4
-        sta VIA1_PB             ; 4  d+30
-        lda #$08                ; 2
+        lda S2                  ; 3
         bit $00                 ; 3
-        sta VIA1_PB             ; 4  d+39: busy
+        sta VIA1_PB             ; 4  d+16
+        nop                     ; 2
+        nop                     ; 2
+        nop                     ; 2
+        sty VIA1_PB             ; 4  d+26
+        lda S4                  ; 3
+        nop                     ; 2
+        nop                     ; 2
+        sta VIA1_PB             ; 4  d+37
+        lda #$08                ; 2
+        nop                     ; 2
+        nop                     ; 2
+        sta VIA1_PB             ; 4  d+47: busy
         rts
 
 ; DISCONNECT: back to the DOS, the serial bus free for it again.
@@ -205,8 +216,6 @@ DISCONNECT
         cli
         rts                     ; back into the DOS's memory-execute
 
-S2      .byte 0
-S4      .byte 0
 SAVESP  .byte 0
         .cerror * > $01FF, "resident part overlaps MYDATA"
         .fill $01FF - *, 0
@@ -679,11 +688,11 @@ INITRAM100
 ; Learn the interleave: the link sector of the first block of track 1 (the
 ; block after sector 0 lies at the interleave), else of tracks 2-6.
 _track  lda #STARTUP_TRIES
-        sta TMPR1
+        sta CNTR1               ; ($0E/$0F: buffer 4's track and sector)
 _read   lda #$80
         jsr STARTUPJOB
         bcc _got
-        dec TMPR1
+        dec CNTR1
         bne _read
         beq _nolink             ; unreadable: as a block without a link
 _got    lda BFLO                ; link track of the block in $0700

@@ -116,9 +116,11 @@ _y      ldy #0
         rts
 
 ; GETBYTE: a byte from the drive into A; Y kept, the interrupt flag as at
-; entry. The drive releases CLK and DATA when ready; we release DATA (t = 0)
-; and read $DD00 at t = 14, 22, 30, 38 (pairs CLK/DATA = bits 0/1, 2/3, 4/5,
-; 6/7, 1 = line high); DATA low again at t = 42.
+; entry. The drive releases CLK and DATA when ready; we release DATA (t = 0);
+; the drive sees it 0-7 cycles later (d) and sets the pairs CLK/DATA = bits
+; 0/1, 2/3, 4/5, 6/7 (1 = line high) at d+6, d+16, d+26, d+37. We read $DD00
+; at t = 14, 24, 34, 45, in the middle of each pair's window; DATA low again
+; at t = 49.
 GETBYTE php
         ldx DDIDLE
 -       bit CIA2_PA
@@ -140,14 +142,17 @@ _go     lda DDBANK
         lda CIA2_PA             ;    t = 14
         lsr a
         lsr a
-        eor CIA2_PA             ;    t = 22
+        nop
+        eor CIA2_PA             ;    t = 24
         lsr a
         lsr a
-        eor CIA2_PA             ;    t = 30
+        nop
+        eor CIA2_PA             ;    t = 34
         lsr a
         lsr a
-        eor CIA2_PA             ;    t = 38
-        stx CIA2_PA             ;    t = 42: DATA low
+        bit PORT                ;    (3 cycles)
+        eor CIA2_PA             ;    t = 45
+        stx CIA2_PA             ;    t = 49: DATA low
         eor DDBANK              ; the bank bits of the last read
         plp
         and #$FF                ; (flags by A)

@@ -16,7 +16,6 @@ constexpr std::uint16_t kBasicMain = 0xA480;  // BASIC's direct-mode loop
 constexpr std::uint64_t kBootCycles = 5'000'000;
 constexpr std::uint16_t kIrqVector = 0xFFFE;
 constexpr std::uint16_t kNmiVector = 0xFFFA;
-constexpr std::uint16_t kSetupRoutine = LoaderSession::kHelperPage + 0x40;
 
 const LoaderPairs& pairs() {
   static const LoaderPairs carried = carriedLoaderPairs().value_or(LoaderPairs{});
@@ -73,7 +72,8 @@ Bytes infoBlockRecord(std::uint16_t destination) {
           kDirectoryTrack, kLoaderInfoSector};
 }
 
-LoaderSession::LoaderSession(emu::Drive1541::Model model) : h_(model) {
+LoaderSession::LoaderSession(emu::Drive1541::Model model, std::uint16_t helperPage)
+    : h_(model), helper_(helperPage) {
   if (!h_.ready()) return;
   booted_ = h_.runUntilC64Pc(kBasicMain, kBootCycles);
 }
@@ -96,8 +96,12 @@ bool LoaderSession::placeLoader(unsigned loaderPage) {
 void LoaderSession::enterDemo(std::uint8_t vicBankBits, bool rasterIrq) {
   // The interrupt handler: $01 saved, counted when it was $34, I/O banked in,
   // the raster interrupt acknowledged, $01 restored.
+  const std::uint16_t kHelperPage = helper_;
+  const std::uint16_t kIrqCount = irqCountAddress();
+  // The set-up runs with the ROMs still in: from the low end of the stack page.
+  const std::uint16_t kSetupRoutine = 0x0110;
   const std::uint8_t cntLo = kIrqCount & 0xFF, cntHi = kIrqCount >> 8;
-  const std::uint8_t allLo = kIrqAllRam & 0xFF, allHi = kIrqAllRam >> 8;
+  const std::uint8_t allLo = irqAllRamAddress() & 0xFF, allHi = irqAllRamAddress() >> 8;
   const Bytes irq = {
       0x48,              // pha
       0xA5, 0x01,        // lda $01
@@ -119,7 +123,7 @@ void LoaderSession::enterDemo(std::uint8_t vicBankBits, bool rasterIrq) {
   const auto nmi = static_cast<std::uint16_t>(kHelperPage + irq.size() - 1);
   h_.loadAt(kHelperPage, irq);
   h_.loadAt(kIrqCount, Bytes{0, 0});
-  h_.loadAt(kIrqVector, Bytes{kHelperPage & 0xFF, kHelperPage >> 8});
+  h_.loadAt(kIrqVector, Bytes{static_cast<std::uint8_t>(kHelperPage & 0xFF), static_cast<std::uint8_t>(kHelperPage >> 8)});
   h_.loadAt(kNmiVector, Bytes{static_cast<std::uint8_t>(nmi & 0xFF), static_cast<std::uint8_t>(nmi >> 8)});
   const Bytes setup = {
       0x78,                                   // sei
@@ -139,9 +143,9 @@ void LoaderSession::enterDemo(std::uint8_t vicBankBits, bool rasterIrq) {
 }
 
 LoadResult LoaderSession::load(const Bytes& record, unsigned entry, std::uint64_t limit) {
-  h_.loadAt(kRecordAddress, record);
-  const auto r = h_.call(static_cast<std::uint16_t>(loaderPage_ + entry), kRecordAddress & 0xFF, 0,
-                         kRecordAddress >> 8, limit);
+  h_.loadAt(recordAddress(), record);
+  const auto r = h_.call(static_cast<std::uint16_t>(loaderPage_ + entry), recordAddress() & 0xFF, 0,
+                         recordAddress() >> 8, limit);
   if (watchedBank_) onSerialAccess(this);
   LoadResult out;
   out.returned = r.returned;

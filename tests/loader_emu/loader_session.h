@@ -67,13 +67,19 @@ struct LoadResult {
 
 class LoaderSession {
  public:
-  // Memory the demo environment uses: its interrupt handler and counters.
-  static constexpr std::uint16_t kHelperPage = 0xCF00;
-  static constexpr std::uint16_t kIrqCount = kHelperPage + 0xF0;     // interrupts served
-  static constexpr std::uint16_t kIrqAllRam = kHelperPage + 0xF1;    // ... of them with $01 = $34
-  static constexpr std::uint16_t kRecordAddress = kHelperPage + 0xE0;
+  // The demo environment's page (its interrupt handler, counters, the
+  // record): $FF00 by default, below the hardware vectors.
+  static constexpr std::uint16_t kDefaultHelperPage = 0xFF00;
+  [[nodiscard]] std::uint16_t helperPage() const { return helper_; }
+  [[nodiscard]] std::uint16_t irqCountAddress() const { return static_cast<std::uint16_t>(helper_ + 0xF0); }
+  [[nodiscard]] std::uint16_t irqAllRamAddress() const { return static_cast<std::uint16_t>(helper_ + 0xF1); }
+  [[nodiscard]] std::uint16_t recordAddress() const { return static_cast<std::uint16_t>(helper_ + 0xE0); }
+  // Interrupts served, and those that found $01 = $34 (all RAM: during a copy).
+  [[nodiscard]] int irqCount() const { return ram(irqCountAddress(), 1)[0]; }
+  [[nodiscard]] int irqAllRamCount() const { return ram(irqAllRamAddress(), 1)[0]; }
 
-  explicit LoaderSession(emu::Drive1541::Model model = emu::Drive1541::Model::D1541);
+  explicit LoaderSession(emu::Drive1541::Model model = emu::Drive1541::Model::D1541,
+                         std::uint16_t helperPage = kDefaultHelperPage);
 
   [[nodiscard]] bool booted() const { return booted_; }
   [[nodiscard]] emu::Harness& harness() { return h_; }
@@ -89,7 +95,7 @@ class LoaderSession {
   // scroll 3; `vicBankBits` into $DD00 bits 0-1 with DATA held low.
   void enterDemo(std::uint8_t vicBankBits = 3, bool rasterIrq = true);
 
-  // A load through PROC2 (+0) or PROC2+6 from the record, placed at kRecordAddress.
+  // A load through PROC2 (+0) or PROC2+6 from the record, placed at recordAddress().
   LoadResult load(const Bytes& record, unsigned entry = kStartLoad, std::uint64_t limit = 60'000'000);
   emu::CallResult callEntry(unsigned entry, std::uint8_t a = 0, std::uint64_t limit = 5'000'000);
 
@@ -104,6 +110,7 @@ class LoaderSession {
  private:
   static void onSerialAccess(void* self);
   emu::Harness h_;
+  std::uint16_t helper_;
   bool booted_ = false;
   unsigned loaderPage_ = 0;
   void (*previousHook_)(void*) = nullptr;
