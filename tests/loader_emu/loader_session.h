@@ -67,13 +67,15 @@ struct LoadResult {
 
 class LoaderSession {
  public:
-  // The demo environment's page (its interrupt handler, counters, the
-  // record): $FF00 by default, below the hardware vectors.
+  // Where the demo environment keeps its interrupt handler, counters and the
+  // record: $FF00 by default, below the hardware vectors.
   static constexpr std::uint16_t kDefaultHelperPage = 0xFF00;
   [[nodiscard]] std::uint16_t helperPage() const { return helper_; }
-  [[nodiscard]] std::uint16_t irqCountAddress() const { return static_cast<std::uint16_t>(helper_ + 0xF0); }
-  [[nodiscard]] std::uint16_t irqAllRamAddress() const { return static_cast<std::uint16_t>(helper_ + 0xF1); }
-  [[nodiscard]] std::uint16_t recordAddress() const { return static_cast<std::uint16_t>(helper_ + 0xE0); }
+  // It takes $48 bytes: the handler, two counters at +$30, the record at +$40.
+  static constexpr unsigned kHelperSize = 0x48;
+  [[nodiscard]] std::uint16_t irqCountAddress() const { return static_cast<std::uint16_t>(helper_ + 0x30); }
+  [[nodiscard]] std::uint16_t irqAllRamAddress() const { return static_cast<std::uint16_t>(helper_ + 0x31); }
+  [[nodiscard]] std::uint16_t recordAddress() const { return static_cast<std::uint16_t>(helper_ + 0x40); }
   // Interrupts served, and those that found $01 = $34 (all RAM: during a copy).
   [[nodiscard]] int irqCount() const { return ram(irqCountAddress(), 1)[0]; }
   [[nodiscard]] int irqAllRamCount() const { return ram(irqAllRamAddress(), 1)[0]; }

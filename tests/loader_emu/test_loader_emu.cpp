@@ -101,7 +101,7 @@ TEST_P(Loads, EveryFileArrivesByteForByteAndNothingElseChanges) {
       if (a >= dest && a < dest + dataBytes) continue;
       if (a >= ldr - 0x100 && a < ldr + loaderLength) continue;  // BUFER1 and the loader
       if (a >= 0x0100 && a < 0x0200) continue;                   // stack page
-      if (a >= s.helperPage() && a < s.helperPage() + 0x100u) continue;
+      if (a >= s.helperPage() && a < s.helperPage() + LoaderSession::kHelperSize) continue;
       if (after[a] != before[a] && changed++ < 5) ADD_FAILURE() << "changed: $" << std::hex << a;
     }
     EXPECT_EQ(changed, 0);
@@ -120,10 +120,14 @@ TEST_P(Loads, EveryFileArrivesByteForByteAndNothingElseChanges) {
 const std::vector<FileSpec> kSmallFiles = {
     {509, 0x2800}, {2, 0x2000}, {254, 0x2100}, {255, 0x2300}, {508, 0x2500}, {100, 0x2B00}};
 
-// A 250-block file (tracks 1-12 and a little more), then files that cross
-// from track 17 to 19 and that start in the middle of a track's order.
+// A 250-block file (tracks 1-11 and most of 12: 63498 data bytes, from just
+// above the loader at $0300 to just below the demo's helper at $FF50), then
+// files that cross from track 17 to 19 and that start in the middle of a
+// track's order.
+constexpr std::uint16_t kBigFileAddress = 0x0740;
+constexpr std::uint16_t kHelperAboveBigFile = 0xFF50;
 std::vector<FileSpec> bigDisk() {
-  return {{250 * 254, 0x0800}, {88 * 254 + 17, 0x1000}, {30 * 254, 0x4000}, {509, 0x9000}};
+  return {{250 * 254, kBigFileAddress}, {88 * 254 + 17, 0x1000}, {30 * 254, 0x4000}, {509, 0x9000}};
 }
 
 const LoadCase kCases[] = {
@@ -131,7 +135,7 @@ const LoadCase kCases[] = {
     {"SmallFilesInterleave4MotorOnLoaderHigh", DirLoaderMode::DirLoaderV1, "4", kSmallFiles, {5, 4, 3, 2, 1, 0}, 0, 0, kLoadMotorOn, 0xC000},
     {"SmallFilesInterleave0InstallerC000LoaderE100", DirLoaderMode::DirLoaderV2, "0", kSmallFiles, {0, 1, 2, 3, 4, 5}, 0xC000, 0xE100, kStartLoad, 0xC800},
     {"SmallFilesInterleave21VicBank3", DirLoaderMode::WithoutDirLoader, "21", kSmallFiles, {3, 4, 1}, 0x0900, 0x0300, kLoadMotorOn, LoaderSession::kDefaultHelperPage, Model::D1541, 0},
-    {"BigFileAndTrack17To19Interleave10", DirLoaderMode::WithoutDirLoader, "$0a", bigDisk(), {0, 2, 3}, 0x0900, 0x0300, kLoadMotorOn},
+    {"BigFileAndTrack17To19Interleave10", DirLoaderMode::WithoutDirLoader, "$0a", bigDisk(), {0, 2, 3}, 0x0900, 0x0300, kLoadMotorOn, kHelperAboveBigFile},
     {"Track17To19Interleave1", DirLoaderMode::DirLoaderV1, "1", bigDisk(), {1, 2}, 0, 0xE100, kStartLoad, 0xC800},
     {"Track17To19Interleave4On1571", DirLoaderMode::DirLoaderV2, "4", bigDisk(), {2, 3}, 0xC000, 0x0300, kLoadMotorOn, LoaderSession::kDefaultHelperPage, Model::D1571},
     {"SmallFilesFromOtherRotations", DirLoaderMode::WithoutDirLoader, "$0a", kSmallFiles, {4, 3}, 0x0900, 0x0300, kStartLoad, LoaderSession::kDefaultHelperPage, Model::D1541, 3, 77'777},
