@@ -162,7 +162,7 @@ int blocksOf(const Bytes& prg) { return static_cast<int>((prg.size() + 253) / 25
 
 class Machine {
  public:
-  explicit Machine(const Bytes& d64) {
+  explicit Machine(const Bytes& d64, emu::Drive1541::Model model = emu::Drive1541::Model::D1541) : h_(model) {
     if (!h_.ready() || !h_.runUntilC64Pc(kBasicMain, kBootCycles)) return;
     ready_ = d64.empty() || h_.insertDisk(d64, &error_);
   }
@@ -678,6 +678,19 @@ TEST_P(DirLoaderEmu, AnUnreadableBlockGivesALoadErrorAndTheDriveSaysWhy) {
   const std::string status = m.driveStatus();
   EXPECT_EQ(status.substr(0, 3), "23,") << status;
   EXPECT_NE(status.find("READ ERROR"), std::string::npos) << status;
+}
+
+// A 1571 in its 1541 mode (1 MHz) serves both loaders the same way.
+TEST_P(DirLoaderEmu, TheDemoEntryLoadsFromA1571) {
+  ScratchFolder dir;
+  const Disk disk = buildDisk(dir, GetParam(), basicDemo());
+  ASSERT_FALSE(disk.image.empty());
+  Machine m(disk.image, emu::Drive1541::Model::D1571);
+  ASSERT_TRUE(m.ready());
+  ASSERT_TRUE(m.startDirectoryLoader()) << m.h().screenText();
+  ASSERT_TRUE(m.choose(GetParam().demoEntry));
+  ASSERT_TRUE(m.h().runUntilC64Pc(waitLoopOf(disk.files[0]), kLoadCycles)) << m.h().screenText();
+  expectLoaded(m, disk.files[0], "the start file");
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, DirLoaderEmu, ::testing::Values(kV1, kV2),
