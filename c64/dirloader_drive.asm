@@ -13,7 +13,9 @@ DISKCHG = $1C                   ; bit 0: the DOS re-reads the BAM
 LASTTRK = $18                   ; track and sector of the last header read
 LASTSEC = $19
 JOB_READ = $80
+JOB_BUMP = $C0                  ; the head against its stop: track 1 for sure
 JOB_OK  = 1
+BUMP_AT = 2                     ; tries left when a failing read bumps the head
 DOS_ERROR = $E60A               ; error exit, A = job result
 DOS_CMDERROR = $C1C8            ; error exit, A = error number (BCD)
 
@@ -27,6 +29,15 @@ LED     = $08
 OUT_FREE = $00                  ; drive releases CLK and DATA
 OUT_DATA = $02                  ; drive holds DATA low: busy
 OUT_BOTH = $0A
+
+; SAMEPAGE: NOPs up to the next page when the 7-cycle wait for the start
+; (LDA #, then BIT abs / BNE) would cross one: a taken branch across a page
+; takes a cycle more, and the timing counts on 7.
+SAMEPAGE .macro
+        .if ((* + 2) & $FF) > $FB
+        .fill 256 - (* & $FF), $EA
+        .endif
+        .endm
 
 ; Waits for the C64's CLK low, about 0.8 s at most; then jumps to \1.
 WAITCLKLOW .macro
@@ -72,6 +83,7 @@ SENDBYTE_CODE .macro
         ldy _p0
         lda #OUT_FREE           ; ready
         sta SERPORT
+        #SAMEPAGE
         lda #$04
 _start  bit SERPORT             ; CLK released: start
         bne _start
@@ -127,6 +139,7 @@ RECVBYTE_CODE .macro
         #WAITCLKLOW \1
         lda #OUT_FREE           ; ready
         sta SERPORT
+        #SAMEPAGE
         lda #$04
 _start  bit SERPORT
         bne _start

@@ -156,7 +156,7 @@ _take   inc SENT,x
         rts
 
 ; READSECTOR: TRACK/SECTOR into SECBUF; C = 1 with A = the job result when
-; all tries fail.
+; all tries fail (the head is bumped once on the way).
 READSECTOR
         lda TRACK
         sta JOBTS3
@@ -172,13 +172,23 @@ _try    lda #JOB_READ
         sei
         cmp #JOB_OK
         beq _ok
-        tax
+        sta LASTERR
         lda DISKPORT
         eor #LED
         sta DISKPORT
-        txa
         dec TRY
+        beq _fail
+        lda TRY                 ; a head off its track: bump it, the next
+        cmp #BUMP_AT            ; read seeks again
         bne _try
+        lda #JOB_BUMP
+        sta JOB3
+        cli
+-       lda JOB3
+        bmi -
+        sei
+        jmp _try
+_fail   lda LASTERR
         sec
         rts
 _ok     clc
@@ -195,6 +205,7 @@ NSEC    .byte 0
 LEFT    .byte 0
 YSAVE   .byte 0
 TRY     .byte 0
+LASTERR .byte 0
 SENT    .fill 21                ; sectors of this track sent
 .cerror * > $0600, "second stage outgrows $0300-$05FF"
         .fill $0600 - *, 0

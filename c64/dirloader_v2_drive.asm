@@ -99,7 +99,8 @@ RESTORE lda #$3A
         sta DISKPORT
         rts
 
-; READBLOCK: the block at JOBTS3 into SECBUF; C = 1 when all tries fail.
+; READBLOCK: the block at JOBTS3 into SECBUF; C = 1 when all tries fail
+; (the head is bumped once on the way).
 READBLOCK
         lda #TRIES
         sta TRY
@@ -115,8 +116,18 @@ _try    lda #JOB_READ
         eor #LED
         sta DISKPORT
         dec TRY
+        beq _fail
+        lda TRY                 ; a head off its track: bump it, the next
+        cmp #BUMP_AT            ; read seeks again
         bne _try
-        sec
+        lda #JOB_BUMP
+        sta JOB3
+        cli
+-       lda JOB3
+        bmi -
+        sei
+        jmp _try
+_fail   sec
         rts
 _ok     clc
         rts
