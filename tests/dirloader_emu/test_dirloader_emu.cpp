@@ -359,6 +359,18 @@ TEST_P(DirLoaderEmu, TheDemoEntryRunsABasicStartFile) {
   const Bytes pointers = m.h().c64Ram(0x2B, 4);
   EXPECT_EQ(pointers[0] | (pointers[1] << 8), 0x0801);
   EXPECT_EQ(pointers[2] | (pointers[3] << 8), 0x0801 + disk.files[0].size() - 2) << "the end address";
+  // The KERNAL's messages: V1 the search and LOADING after the load (its
+  // loader lies under the KERNAL, the screen is kept); V2 clears the screen
+  // that held its loader and says OK.
+  const std::string screen = m.h().screenText();
+  if (GetParam().lowestLoad == kV1.lowestLoad) {
+    const int search = m.rowOf(std::string("SEARCHING FOR ") + GetParam().demoEntry + ",P");
+    EXPECT_GE(search, 0) << screen;
+    EXPECT_EQ(m.rowOf("LOADING"), search + 1) << screen;
+  } else {
+    EXPECT_EQ(m.rowOf("OK"), 1) << screen;
+    EXPECT_EQ(m.rowOf("SEARCHING"), -1) << screen;
+  }
 }
 
 
