@@ -1,0 +1,240 @@
+; Change-disk engine, SYNC type: SECONDSIDETEST waits until the next disk (or
+; disk side) of a demo is in the drive, for drives whose write-protect sensor
+; does not work. It notices a disk change through the read head: about 20 ms
+; without any SYNC mean that no disk turns under it (taken out, or the lever
+; open).
+;
+; Needs the deterministic loader installed (PROC1 called) and the drive
+; program waiting for a command (after a load, or after PROC2+9). The demo
+; then loads from the new disk with PROC2 / PROC2+6 at once: the drive
+; program keeps its state, the interleave it learnt included.
+;
+; SECONDSIDETEST (JSR, no input): returns when a disk is in whose indicator
+; sector (TRACK_INDICATOR / SECT_INDICATOR) holds MYCOMPARE from byte 4 on.
+; Registers are not kept. Interrupts stay as the caller had them, apart from
+; the short windows of each byte sent, so music goes on meanwhile.
+;
+; The indicator sector: with 1/0 it is the first block of the disk's first
+; file (bytes 0-1 the link, 2-3 the load address, the data from byte 4). So
+; the first file of each awaited disk side is a small program file whose data
+; begins with MYCOMPARE: assemble this source with -D MAKE_INDICATOR=1 and it
+; gives exactly that file (MYCOMPARE and its 0 byte, loading at $0900).
+;
+; Memory, C64 (MYCHGDSK and on, one page at most):
+;   SECONDSIDETEST   the routine
+;   CODESEND         the six bytes of the GET_TO_RAM command
+;   CODESEND2        the drive part (runs at drive $0600); the routine sends
+;                    256 bytes from here: the drive part and whatever follows
+;                    it in memory (those bytes land in the drive's save area)
+; Zero page: none. Uses the loader's SENDDRIV2 (PROC2+12), which keeps Y.
+;
+; Memory, drive, while the drive part runs (inside the GET_TO_RAM command):
+;   $0600-$06B9   the drive part and MYCOMPARE (the loader's GCR buffer)
+;   $06BA-$06FF   save area of $01BA-$01FF: the DOS's reads put GCR bytes
+;                 into $01BB-$01FF, over the drive program's resident part
+;   $0700-$07FF   buffer 4: the indicator sector
+;   $04, $0E/$0F  job code, track and sector of buffer 4
+;   $12/$13       the disk ID the DOS expects, taken from the new disk
+;   $16/$17       the ID of the header the last job read
+;   $1C           the DOS's disk-change flag (set: the DOS reads the BAM
+;                 again before it uses it)
+; VIA 1 timer 1 ($1805) times the SYNC gaps; VIA 2 port B ($1C00): bit 2
+; motor, bit 3 LED, bit 7 SYNC (0 = present).
+;
+; Signal to the C64: CLK. The drive part releases it when it starts and pulls
+; it low when the right disk is in.
+
+        .weak
+MYCHGDSK = $1F00                 ; C64 address of the engine
+PROC2    = $1B00                 ; the resident loader
+TRACK_INDICATOR = 1
+SECT_INDICATOR  = 0
+MAKE_INDICATOR  = 0              ; 1: assemble the indicator file instead
+        .endweak
+
+; The unique data, 1 to 20 bytes (MYCOMPARE holds it ended by a 0 byte):
+; replace the example text with your own, and put the same text on every
+; disk side you wait for. Assemble the engine and the indicator file with
+; the same assembler options, so that the text gives the same bytes.
+        .weak
+UNIQUE   = "NEXTDISKSIDEOK"
+        .endweak
+UNIQUELEN = len(UNIQUE)
+        .cerror UNIQUELEN < 1 || UNIQUELEN > 20, "the unique data takes 1 to 20 bytes"
+
+MYCOMPARE_TEXT .macro
+        .text UNIQUE
+        .byte 0
+        .endm
+
+        .if MAKE_INDICATOR != 0
+; ------------------------------------------------ the indicator file
+* = $0900
+        #MYCOMPARE_TEXT
+        .else
+; ------------------------------------------------ C64 part
+SENDDRIV2 = PROC2 + 12
+CIA2_PA   = $DD00                ; bit 6 CLK in (1 = line high)
+
+* = MYCHGDSK
+SECONDSIDETEST
+        ldy #0
+-       lda CODESEND,y
+        jsr SENDDRIV2
+        iny
+        cpy #6
+        bne -
+        ldy #0
+-       lda CODESEND2,y
+        jsr SENDDRIV2
+        iny
+        bne -
+; After the last byte the drive pulls CLK low (busy, within about 80
+; cycles) and keeps it low while the drive part saves $01BA-$01FF (about
+; 1000 cycles). Looking at CLK only 100 cycles on, a high CLK is the drive
+; part's start and not the end of the last byte.
+        ldx #20
+-       dex                     ; 20 x 5 cycles
+        bne -
+-       bit CIA2_PA             ; wait for the drive part's start: CLK high
+        bvc -
+-       bit CIA2_PA             ; wait for the right disk: CLK low
+        bvs -
+        rts
+
+; GET_TO_RAM: target $0600, command $04, run at $0600, 256 bytes.
+CODESEND
+        .byte $00, $06, $04, $00, $06, $00
+
+; ------------------------------------------------ drive part
+CODESEND2
+        .logical $0600
+VIA1_PB   = $1800                ; bit 3 CLK out, bit 1 DATA out
+VIA1_T1CH = $1805                ; high byte of timer 1
+VIA2_PB   = $1C00
+JOB4      = $04                  ; job code of buffer 4 ($0700)
+TS4       = $0E                  ; its track and sector
+DISKID    = $12
+HDRID     = $16
+DSKCHG    = $1C
+BUF4      = $0700
+SAVEAREA  = $06BA
+SAVED     = $01BA                ; $01BA-$01FF, $46 bytes
+JOB_READ  = $80
+JOB_SEEK  = $B0
+READ_TRIES = 5                   ; tries per disk before it counts as a wrong one
+
+DRVSTART
+        ldx #$45
+-       lda SAVED,x
+        sta SAVEAREA,x
+        dex
+        bpl -
+        inx
+        stx VIA1_PB             ; CLK and DATA released: the C64 sees the start
+
+; Wait for the disk to go: about 20 ms without a SYNC (the timer's high
+; byte from $D0 below $80: $5000 cycles). Each SYNC starts the time again.
+; Interrupts are off here (the drive program and RUNJOB leave them so).
+CHANGE  jsr MOTORON
+_again  lda #$D0
+        sta VIA1_T1CH
+_watch  lda VIA2_PB
+        bpl _again              ; a SYNC
+        bit VIA1_T1CH
+        bmi _watch
+
+; A disk turns steadily: sixteen SYNC marks in a row, each within about
+; 32 ms of the last ($FF00 cycles below $8000). After each one we wait
+; about 1.3 ms, far longer than a mark lasts, so the next SYNC seen is the
+; next mark.
+STABLE  ldy #16
+_arm    lda #$FF
+        sta VIA1_T1CH
+_wait   bit VIA1_T1CH
+        bpl STABLE              ; 32 ms without a SYNC: from the start
+        bit VIA2_PB
+        bmi _wait
+-       dex                     ; 256 passes of 5 cycles (MOTORON leaves X = 0)
+        bne -
+        dey
+        bne _arm
+
+; The indicator sector of the new disk: a seek takes the ID of a header
+; (the DOS refuses sectors of a disk whose ID it does not expect), then the
+; read. A disk that cannot be read READ_TRIES times is not the awaited one.
+        lda #TRACK_INDICATOR
+        sta TS4
+        lda #SECT_INDICATOR
+        sta TS4+1
+        sec
+        rol DSKCHG              ; the DOS reads this disk's BAM before it uses one
+        ldx #READ_TRIES
+READIND lda #JOB_SEEK
+        jsr RUNJOB              ; a failed seek leaves the read to fail too
+        lda HDRID
+        sta DISKID
+        lda HDRID+1
+        sta DISKID+1
+        lda #JOB_READ
+        jsr RUNJOB
+        beq COMPARE
+        dex
+        bne READIND
+        beq CHANGE              ; unreadable: wait for the next disk
+
+; MYCOMPARE against the sector from byte 4 on, every byte before its 0 (from
+; the last one back).
+COMPARE ldx #UNIQUELEN - 1
+-       lda MYCOMPARE,x
+        cmp BUF4+4,x
+        bne CHANGE              ; not the awaited disk: wait for the next one
+        dex
+        bpl -
+
+RIGHT   lda #$08
+        sta VIA1_PB             ; CLK low: SECONDSIDETEST returns
+        ldx #$45
+-       lda SAVEAREA,x
+        sta SAVED,x
+        dex
+        bpl -
+        jmp MOTORON             ; 0.33 s for the C64 to see CLK low before the
+                                ; drive program's next ready releases it; its
+                                ; RTS (interrupts off) returns to the drive
+                                ; program, which stops the motor and waits
+
+; RUNJOB: DOS job A on buffer 4, interrupts enabled while the DOS runs it.
+; Z = 1 for success (result 1), Z = 0 for a failure (2 or more). Keeps X, Y.
+RUNJOB  sta JOB4
+        cli
+-       lda JOB4
+        bmi -
+        sei
+        lsr a
+        rts
+
+; MOTORON: motor and LED on, about 0.33 s for the motor to reach its speed
+; (256 x 256 passes of 5 cycles). The head stays in read mode: nothing of
+; the loader writes, and the DOS returns to read mode after its writes.
+MOTORON lda VIA2_PB
+        ora #$0C
+        sta VIA2_PB
+        ldx #0
+-       dey
+        bne -
+        dex
+        bne -
+        rts
+
+MYCOMPARE
+        #MYCOMPARE_TEXT
+MYCOMPARE_END
+        .cerror * > SAVEAREA, "the drive part reaches the save area at $06BA"
+DRVFREE = SAVEAREA - *           ; bytes left below the save area
+        .endlogical
+ENGINE_END
+        .cerror ENGINE_END - MYCHGDSK > $100, "the engine outgrows its page"
+        .cerror CODESEND2 + $100 > $10000, "the 256 bytes sent run past $FFFF"
+        .cerror CODESEND2 < $E000 && CODESEND2 + $100 > $D000, "the 256 bytes sent would read the I/O area"
+        .endif

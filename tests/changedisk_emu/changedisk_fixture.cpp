@@ -1,0 +1,112 @@
+#include "changedisk_fixture.h"
+
+#include <fstream>
+#include <iterator>
+#include <random>
+
+#include "disk/builder.h"
+#include "disk/d64_geometry.h"
+#include "files/file_list.h"
+
+namespace pw::changedisktest {
+
+namespace {
+
+Bytes readAll(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return {};
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+Bytes builtFile(const std::string& name) { return readAll(std::filesystem::path(PW_CHANGEDISK_DIR) / name); }
+
+Bytes Engine::drivePart(const Bytes& after) const {
+  Bytes part(256, 0);
+  const std::size_t from = 2 + codesendOffset + 6;  // CODESEND2 in the program file
+  for (std::size_t i = 0; i < part.size(); ++i) {
+    const std::size_t at = from + i;
+    if (at < prg.size()) part[i] = prg[at];
+    else if (at - prg.size() < after.size()) part[i] = after[at - prg.size()];
+  }
+  return part;
+}
+
+Engine loadEngine(const std::string& name) {
+  Engine e;
+  Bytes prg = builtFile(name);
+  if (prg.size() < 8) return e;
+  static const Bytes command = {0x00, 0x06, 0x04, 0x00, 0x06, 0x00};
+  std::size_t found = 0, count = 0;
+  for (std::size_t i = 2; i + command.size() <= prg.size(); ++i)
+    if (std::equal(command.begin(), command.end(), prg.begin() + static_cast<std::ptrdiff_t>(i))) {
+      found = i - 2;
+      ++count;
+    }
+  if (count != 1) return e;
+  e.load = static_cast<std::uint16_t>(prg[0] | (prg[1] << 8));
+  e.codesendOffset = found;
+  e.prg = std::move(prg);
+  return e;
+}
+
+DiskMaker::DiskMaker() {
+  std::random_device rd;
+  dir_ = std::filesystem::temp_directory_path() / ("pw_changedisk_" + std::to_string(rd()) + std::to_string(rd()));
+  std::filesystem::create_directories(dir_);
+}
+
+DiskMaker::~DiskMaker() {
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+void DiskMaker::add(const std::string& name, const Bytes& prg) {
+  const auto path = (dir_ / name).string();
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(prg.data()), static_cast<std::streamsize>(prg.size()));
+  paths_.push_back(path);
+  files_.push_back(prg);
+}
+
+Bytes DiskMaker::addPattern(const std::string& name, std::size_t bytes, std::uint16_t loadAddress, unsigned seed) {
+  Bytes data(bytes);
+  std::uint32_t x = 0x9E3779B9u * (seed + 1);
+  for (auto& b : data) {
+    x = x * 1664525u + 1013904223u;
+    b = static_cast<std::uint8_t>(x >> 24);
+  }
+  if (bytes > 0) data[0] = static_cast<std::uint8_t>(loadAddress & 0xFF);
+  if (bytes > 1) data[1] = static_cast<std::uint8_t>(loadAddress >> 8);
+  add(name, data);
+  return data;
+}
+
+Bytes DiskMaker::build(const std::string& interleave, const std::string& diskId) const {
+  FileList list;
+  list.paths = paths_;
+  DiskSettings settings;
+  settings.interleave = interleave;
+  settings.diskId = diskId;
+  settings.dirLoaderMode = DirLoaderMode::WithoutDirLoader;
+  settings.startLinkMode = StartLinkMode::FirstFile;
+  const BuildOutcome out = buildDisk(list, settings);
+  if (out.status != BuildOutcome::Status::Built) return {};
+  return out.image;
+}
+
+std::shared_ptr<emu::GcrDisk> surface(const Bytes& image) {
+  auto disk = emu::GcrDisk::fromD64(image);
+  if (!disk) return nullptr;
+  return std::make_shared<emu::GcrDisk>(std::move(*disk));
+}
+
+Bytes sectorOf(const Bytes& image, int track, int sector) {
+  const auto at = static_cast<std::size_t>(sectorOffset(track, sector));
+  if (at + kSectorSize > image.size()) return {};
+  return Bytes(image.begin() + static_cast<std::ptrdiff_t>(at),
+               image.begin() + static_cast<std::ptrdiff_t>(at + kSectorSize));
+}
+
+}  // namespace pw::changedisktest
