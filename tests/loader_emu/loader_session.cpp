@@ -16,6 +16,7 @@ constexpr std::uint16_t kBasicMain = 0xA480;  // BASIC's direct-mode loop
 constexpr std::uint64_t kBootCycles = 5'000'000;
 constexpr std::uint16_t kIrqVector = 0xFFFE;
 constexpr std::uint16_t kNmiVector = 0xFFFA;
+constexpr std::uint16_t kIdleLoop = 0x0140;  // low in the stack page, below any stack in use
 
 const LoaderPairs& pairs() {
   static const LoaderPairs carried = carriedLoaderPairs().value_or(LoaderPairs{});
@@ -81,7 +82,10 @@ LoaderSession::LoaderSession(emu::Drive1541::Model model, std::uint16_t helperPa
 bool LoaderSession::insert(const Bytes& image) { return h_.insertDisk(image); }
 
 emu::CallResult LoaderSession::install(unsigned installerPage, std::uint64_t limit) {
-  const Bytes prg = installerAt(installerPage);
+  return install(installerAt(installerPage), installerPage, limit);
+}
+
+emu::CallResult LoaderSession::install(const Bytes& prg, unsigned installerPage, std::uint64_t limit) {
   if (prg.empty() || !h_.loadProgram(prg)) return {};
   return h_.call(static_cast<std::uint16_t>(installerPage), 0, 0, 0, limit);
 }
@@ -140,6 +144,9 @@ void LoaderSession::enterDemo(std::uint8_t vicBankBits, bool rasterIrq) {
   };
   h_.loadAt(kSetupRoutine, setup);
   (void)h_.call(kSetupRoutine, 0, 0, 0, 10'000);
+  // Between calls the C64 waits in a loop of RAM that every banking shows.
+  h_.loadAt(kIdleLoop, Bytes{0x4C, kIdleLoop & 0xFF, kIdleLoop >> 8});
+  h_.c64().cpu.jumpTo(kIdleLoop);
 }
 
 LoadResult LoaderSession::load(const Bytes& record, unsigned entry, std::uint64_t limit) {
@@ -163,6 +170,10 @@ emu::CallResult LoaderSession::callEntry(unsigned entry, std::uint8_t a, std::ui
 
 void LoaderSession::watchBank(std::uint8_t bits) {
   watchedBank_ = bits;
+  watchSerial();
+}
+
+void LoaderSession::watchSerial() {
   auto& c = h_.c64();
   if (c.beforeSerialAccess != &LoaderSession::onSerialAccess) {
     previousHook_ = c.beforeSerialAccess;
@@ -175,6 +186,7 @@ void LoaderSession::watchBank(std::uint8_t bits) {
 void LoaderSession::onSerialAccess(void* self) {
   auto* s = static_cast<LoaderSession*>(self);
   if (s->previousHook_) s->previousHook_(s->previousCtx_);
+  if (s->h_.drive().fastClock()) s->sawFastClock_ = true;
   if (s->watchedBank_ && (s->h_.c64().cia2.paDriven() & 3) != *s->watchedBank_) ++s->bankViolations_;
 }
 

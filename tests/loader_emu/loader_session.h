@@ -90,6 +90,9 @@ class LoaderSession {
   // The installer moved to `page` and called; the loader moved to `page` and
   // put in memory (it is only called later).
   [[nodiscard]] emu::CallResult install(unsigned installerPage, std::uint64_t limit = 20'000'000);
+  // The same with an installer program file of one's own (a patched one).
+  [[nodiscard]] emu::CallResult install(const Bytes& installerPrg, unsigned installerPage,
+                                        std::uint64_t limit = 20'000'000);
   bool placeLoader(unsigned loaderPage);
   [[nodiscard]] unsigned loaderPage() const { return loaderPage_; }
   // ROMs out, CIA 1 interrupts off, a raster interrupt every frame through
@@ -108,6 +111,10 @@ class LoaderSession {
   // other than `bits` (checked before each access and at the end of a load).
   void watchBank(std::uint8_t bits);
   [[nodiscard]] int bankViolations() const { return bankViolations_; }
+  // Whether the drive ran at its fast clock at any C64 access of $DD00 since
+  // watchSerial() (the C64 polls $DD00 while the drive reads).
+  void watchSerial();
+  [[nodiscard]] bool sawFastClock() const { return sawFastClock_; }
 
  private:
   static void onSerialAccess(void* self);
@@ -119,6 +126,7 @@ class LoaderSession {
   void* previousCtx_ = nullptr;
   std::optional<std::uint8_t> watchedBank_;
   int bankViolations_ = 0;
+  bool sawFastClock_ = false;
 };
 
 // The pages the export offers.

@@ -9,6 +9,9 @@
 
 #include "disk/d64_geometry.h"
 #include "loader_session.h"
+#include "loader/relocate.h"
+#include <array>
+#include <memory>
 
 namespace pw::loadertest {
 namespace {
@@ -143,6 +146,282 @@ const LoadCase kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Disks, Loads, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<LoadCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace pw::loadertest
+
+namespace pw::loadertest {
+namespace {
+
+using Model = emu::Drive1541::Model;
+
+// A disk of three files with the default interleave, the loader installed
+// from $0900 and resident at `loaderPage`, the demo environment entered.
+class Installed : public ::testing::Test {
+ protected:
+  static constexpr std::uint16_t kFileA = 0x2800;  // 509 bytes: 3 blocks, 1/0 1/10 1/20
+  static constexpr std::uint16_t kFileB = 0x3000;  // 4 blocks from 1/9
+  static constexpr std::uint16_t kFileC = 0x4000;  // 254 bytes, one block
+
+  void SetUp() override { prepare(0x0300); }
+
+  void prepare(unsigned loaderPage, Model model = Model::D1541, Bytes installer = {}) {
+    maker_ = std::make_unique<DiskMaker>();
+    maker_->add("A.PRG", 509, kFileA, 1);
+    maker_->add("B.PRG", 4 * 254, kFileB, 2);
+    maker_->add("C.PRG", 254, kFileC, 3);
+    disk_ = maker_->build("$0a", DirLoaderMode::WithoutDirLoader);
+    ASSERT_EQ(disk_.status, BuildOutcome::Status::Built);
+    s_ = std::make_unique<LoaderSession>(model);
+    ASSERT_TRUE(s_->booted());
+    ASSERT_TRUE(s_->insert(disk_.image));
+    const auto r = installer.empty() ? s_->install(0x0900) : s_->install(installer, 0x0900);
+    ASSERT_TRUE(r.returned);
+    ASSERT_EQ(r.p & 1, 0);
+    ASSERT_TRUE(s_->placeLoader(loaderPage));
+    s_->enterDemo();
+  }
+
+  Bytes data(int i) const {
+    const Bytes& f = maker_->file(static_cast<std::size_t>(i));
+    return Bytes(f.begin() + 2, f.end());
+  }
+  Bytes record(int i) const { return recordFromInfoBlock(disk_.image, i); }
+  Bytes sector(int track, int sector) const {
+    const auto at = disk_.image.begin() + sectorOffset(track, sector);
+    return Bytes(at, at + kSectorSize);
+  }
+  LoaderSession& s() { return *s_; }
+
+  std::unique_ptr<DiskMaker> maker_;
+  BuildOutcome disk_;
+  std::unique_ptr<LoaderSession> s_;
+};
+
+TEST_F(Installed, ARecordWithAnotherDestinationLandsThere) {
+  Bytes rec = record(1);
+  rec[1] = 0x00;
+  rec[2] = 0x70;
+  const Bytes before = s().ram(kFileB, data(1).size());
+  const LoadResult r = s().load(rec);
+  ASSERT_TRUE(r.returned);
+  ASSERT_FALSE(r.carry);
+  EXPECT_EQ(s().ram(0x7000, data(1).size()), data(1));
+  EXPECT_EQ(r.end, 0x7000 + data(1).size());
+  EXPECT_EQ(s().ram(kFileB, data(1).size()), before) << "the file's own load address stays untouched";
+}
+
+TEST_F(Installed, TheLoaderInfoBlockStores252BytesAndStaysWholeInTheBuffer) {
+  const LoadResult r = s().load(infoBlockRecord(0x6000));
+  ASSERT_TRUE(r.returned);
+  ASSERT_FALSE(r.carry);
+  const Bytes info = sector(kDirectoryTrack, kLoaderInfoSector);
+  ASSERT_NE(info[0], 0) << "the block's first byte is a start track, not a link end";
+  EXPECT_EQ(s().ram(0x6000, 252), Bytes(info.begin() + 4, info.end()));
+  EXPECT_EQ(r.end, 0x6000 + 252);
+  EXPECT_EQ(s().ram(0x0200, kSectorSize), info) << "BUFER1 holds the whole sector";
+  // The records it holds (read from BUFER1, as a demo does) load the files.
+  Bytes rec(5);
+  const Bytes table = s().ram(0x0200, kSectorSize);
+  for (std::size_t k = 0; k < 5; ++k) rec[k] = table[std::array<std::size_t, 5>{100, 150, 200, 0, 50}[k] + 2];
+  const LoadResult c = s().load(rec);
+  ASSERT_FALSE(c.carry);
+  EXPECT_EQ(s().ram(kFileC, data(2).size()), data(2));
+}
+
+TEST_F(Installed, StopMotorStopsTheMotorAfterALoadThatLeftItRunning) {
+  ASSERT_FALSE(s().load(record(0), kLoadMotorOn).carry);
+  s().harness().run(200'000);
+  EXPECT_TRUE(s().harness().drive().mechanism.motorOn()) << "PROC2+6 leaves the motor on";
+  ASSERT_TRUE(s().callEntry(kStopMotor).returned);
+  s().harness().run(200'000);
+  EXPECT_FALSE(s().harness().drive().mechanism.motorOn());
+  // A load after it works (the drive starts its motor again).
+  const LoadResult r = s().load(record(1));
+  ASSERT_FALSE(r.carry);
+  EXPECT_EQ(s().ram(kFileB, data(1).size()), data(1));
+}
+
+// GET_TO_RAM: 256 bytes (count 0) into drive $0700; the code at its start
+// marks its last byte and returns; the loader goes on loading afterwards.
+TEST_F(Installed, SendDriveRunsCodeInTheDriveWithACountOfZeroMeaning256) {
+  Bytes code(256);
+  for (std::size_t i = 0; i < code.size(); ++i) code[i] = static_cast<std::uint8_t>(i * 13 + 5);
+  const Bytes run = {0xA9, 0xA5, 0x8D, 0xFF, 0x07, 0x60};  // lda #$A5 / sta $07FF / rts
+  std::copy(run.begin(), run.end(), code.begin());
+  const Bytes header = {0x00, 0x07, 0x04, 0x00, 0x07, 0x00};
+  for (std::uint8_t b : header) ASSERT_TRUE(s().callEntry(kSendDrive, b).returned);
+  for (std::uint8_t b : code) ASSERT_TRUE(s().callEntry(kSendDrive, b).returned);
+  s().harness().run(100'000);
+  Bytes expected = code;
+  expected[255] = 0xA5;
+  EXPECT_EQ(s().harness().driveRam(0x0700, 256), expected);
+  const LoadResult r = s().load(record(1));
+  ASSERT_FALSE(r.carry);
+  EXPECT_EQ(s().ram(kFileB, data(1).size()), data(1));
+}
+
+// After LOADEROFF the drive's DOS answers the KERNAL again.
+class InstalledHigh : public Installed {
+ protected:
+  void SetUp() override { prepare(0xC000); }
+};
+
+TEST_F(InstalledHigh, LoaderOffGivesTheBusBackToTheKernal) {
+  ASSERT_FALSE(s().load(record(0)).carry);
+  ASSERT_TRUE(s().callEntry(kLoaderOff).returned);
+  // The KERNAL back in, its interrupt as at start, the raster interrupt off.
+  const Bytes back = {0x78, 0xA9, 0x00, 0x8D, 0x1A, 0xD0, 0xA9, 0x37, 0x85, 0x01, 0x58, 0x60};
+  s().harness().loadAt(0x0110, back);
+  ASSERT_TRUE(s().harness().call(0x0110, 0, 0, 0, 10'000).returned);
+  s().harness().run(500'000);
+  // LOAD"$",8 through the KERNAL and the drive's DOS: the directory.
+  const std::string name = "$";
+  s().harness().loadAt(0xC800, Bytes(name.begin(), name.end()));
+  ASSERT_TRUE(s().harness().call(0xFFBD, 1, 0x00, 0xC8, 10'000).returned);
+  ASSERT_TRUE(s().harness().call(0xFFBA, 1, 8, 0, 10'000).returned);
+  s().harness().loadAt(0x0801, Bytes(64, 0));
+  const auto r = s().harness().call(0xFFD5, 0, 0x01, 0x08, 60'000'000);
+  ASSERT_TRUE(r.returned);
+  EXPECT_EQ(r.p & 1, 0) << "KERNAL LOAD failed";
+  const std::uint16_t end = static_cast<std::uint16_t>(r.x | (r.y << 8));
+  EXPECT_GT(end, 0x0801 + 32) << "a directory listing arrived";
+  const Bytes listing = s().ram(0x0801, 40);
+  const std::string text(listing.begin(), listing.end());
+  EXPECT_NE(text.find("PLATTERWRIGHT"), std::string::npos) << "the disk name heads the listing";
+}
+
+// Faults.
+TEST(LoaderFaults, ACorruptedDataBlockFailsTheLoadWithTheStackRestored) {
+  DiskMaker maker;
+  maker.add("A.PRG", 509, 0x2800, 1);
+  maker.add("B.PRG", 6 * 254, 0x3000, 2);
+  auto disk = maker.build("$0a", DirLoaderMode::WithoutDirLoader);
+  ASSERT_EQ(disk.status, BuildOutcome::Status::Built);
+  auto surface = emu::GcrDisk::fromD64(disk.image);
+  ASSERT_TRUE(surface);
+  const Bytes rec = recordFromInfoBlock(disk.image, 1);
+  ASSERT_TRUE(surface->damage(rec[3], 19, emu::GcrDisk::Damage::DataChecksum));  // B's third block
+  LoaderSession s;
+  ASSERT_TRUE(s.booted());
+  s.harness().insertDisk(std::make_shared<emu::GcrDisk>(std::move(*surface)));
+  ASSERT_TRUE(s.install(0x0900).returned);
+  ASSERT_TRUE(s.placeLoader(0x0300));
+  s.enterDemo();
+  const std::uint8_t stack = s.harness().c64().cpu.s;
+  const LoadResult r = s.load(rec);
+  ASSERT_TRUE(r.returned) << "the error exit returns to the caller";
+  EXPECT_TRUE(r.carry);
+  EXPECT_EQ(r.a, kLoadErrorCode);
+  EXPECT_EQ(r.stack, stack);
+  EXPECT_EQ(s.harness().c64().cia2.paDriven() & 0x30, 0) << "the lines are released";
+  // The drive program has ended; a new PROC1 brings it back.
+  s.harness().run(3'000'000);
+  const Bytes back = {0x78, 0xA9, 0x00, 0x8D, 0x1A, 0xD0, 0xA9, 0x37, 0x85, 0x01, 0x58, 0x60};
+  s.harness().loadAt(0x0110, back);
+  ASSERT_TRUE(s.harness().call(0x0110, 0, 0, 0, 10'000).returned);
+  ASSERT_TRUE(s.placeLoader(0xC000));
+  const auto again = s.install(0x0900);
+  ASSERT_TRUE(again.returned);
+  EXPECT_EQ(again.p & 1, 0);
+  s.enterDemo();
+  const LoadResult a = s.load(recordFromInfoBlock(disk.image, 0));
+  ASSERT_FALSE(a.carry);
+  const Bytes& f = maker.file(0);
+  EXPECT_EQ(s.ram(0x2800, f.size() - 2), Bytes(f.begin() + 2, f.end()));
+}
+
+TEST(LoaderFaults, AMissingSectorHeaderMakesTheDriveGiveUpAndTheLoadFail) {
+  DiskMaker maker;
+  maker.add("A.PRG", 4 * 254, 0x2800, 1);
+  auto disk = maker.build("$0a", DirLoaderMode::WithoutDirLoader);
+  ASSERT_EQ(disk.status, BuildOutcome::Status::Built);
+  auto surface = emu::GcrDisk::fromD64(disk.image);
+  ASSERT_TRUE(surface);
+  ASSERT_TRUE(surface->damage(1, 20, emu::GcrDisk::Damage::NoHeader));  // the file's third block
+  LoaderSession s;
+  ASSERT_TRUE(s.booted());
+  s.harness().insertDisk(std::make_shared<emu::GcrDisk>(std::move(*surface)));
+  ASSERT_TRUE(s.install(0x0900).returned);
+  ASSERT_TRUE(s.placeLoader(0x0300));
+  s.enterDemo();
+  const LoadResult r = s.load(recordFromInfoBlock(disk.image, 0), kStartLoad, 40'000'000);
+  ASSERT_TRUE(r.returned);
+  EXPECT_TRUE(r.carry);
+  EXPECT_EQ(r.a, kLoadErrorCode);
+}
+
+TEST(LoaderFaults, ADeviceNumberOutsideEightToElevenMeansDevice8) {
+  DiskMaker maker;
+  maker.add("A.PRG", 509, 0x2800, 1);
+  auto disk = maker.build("$0a", DirLoaderMode::WithoutDirLoader);
+  for (std::uint8_t device : {std::uint8_t{12}, std::uint8_t{0}}) {
+    LoaderSession s;
+    ASSERT_TRUE(s.booted());
+    ASSERT_TRUE(s.insert(disk.image));
+    s.harness().loadAt(0xBA, Bytes{device});
+    const auto r = s.install(0x0900);
+    ASSERT_TRUE(r.returned);
+    EXPECT_EQ(r.p & 1, 0) << int(device);
+    EXPECT_EQ(s.ram(0xBA, 1)[0], 8);
+    ASSERT_TRUE(s.placeLoader(0x0300));
+    s.enterDemo();
+    EXPECT_FALSE(s.load(recordFromInfoBlock(disk.image, 0)).carry);
+  }
+}
+
+TEST(LoaderFaults, NoDriveGivesCarrySetAndA80) {
+  LoaderSession s;
+  ASSERT_TRUE(s.booted());
+  s.harness().pair().driveAttached = false;
+  const std::uint8_t stack = s.harness().c64().cpu.s;
+  const auto r = s.install(0x0900);
+  ASSERT_TRUE(r.returned);
+  EXPECT_EQ(r.p & 1, 1);
+  EXPECT_EQ(r.a, kNoDeviceCode);
+  EXPECT_EQ(s.harness().c64().cpu.s, stack);
+}
+
+// The 1570/1571 fast clock: the default installer switches it on for the
+// reads (and off for every transfer); the one exported without it never does.
+// Both load on the 1541 as well.
+struct ClockCase {
+  const char* name;
+  Model model;
+  bool patched;
+  bool expectFast;
+};
+
+class DriveClock : public ::testing::TestWithParam<ClockCase> {};
+
+TEST_P(DriveClock, TheInstallerLoadsAndSwitchesTheFastClockOnlyWhenItShould) {
+  const ClockCase& c = GetParam();
+  Bytes installer = installerAt(0x0900);
+  if (c.patched) ASSERT_EQ(disableTwoMhz(installer), 1u);
+  DiskMaker maker;
+  maker.add("A.PRG", 20 * 254, 0x2000, 1);
+  const auto disk = maker.build("4", DirLoaderMode::WithoutDirLoader);
+  LoaderSession s(c.model);
+  ASSERT_TRUE(s.booted());
+  ASSERT_TRUE(s.insert(disk.image));
+  ASSERT_EQ(s.install(installer, 0x0900).p & 1, 0);
+  ASSERT_TRUE(s.placeLoader(0x0300));
+  s.enterDemo();
+  s.watchSerial();
+  const LoadResult r = s.load(recordFromInfoBlock(disk.image, 0));
+  ASSERT_TRUE(r.returned);
+  ASSERT_FALSE(r.carry);
+  EXPECT_EQ(s.sawFastClock(), c.expectFast);
+  const Bytes& f = maker.file(0);
+  EXPECT_EQ(s.ram(0x2000, f.size() - 2), Bytes(f.begin() + 2, f.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, DriveClock,
+                         ::testing::Values(ClockCase{"Default1571", Model::D1571, false, true},
+                                           ClockCase{"Patched1571", Model::D1571, true, false},
+                                           ClockCase{"Default1541", Model::D1541, false, false},
+                                           ClockCase{"Patched1541", Model::D1541, true, false}),
+                         [](const ::testing::TestParamInfo<ClockCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace pw::loadertest
