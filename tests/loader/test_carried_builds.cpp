@@ -150,5 +150,28 @@ TEST(CarriedLoaderBuilds, FirstBytesJumpIntoTheRelocatedCode) {
   }
 }
 
+// The installer's drive code switches a 1570/1571 to 2 MHz with LDA $1801 /
+// ORA #$20, once, on bytes that relocation leaves alone: the patch changes
+// exactly the ORA into AND #$DF at every page.
+TEST(CarriedLoaderBuilds, TheTwoMhzPatchChangesExactlyTwoBytesOfTheInstallerAtEveryPage) {
+  const auto pairs = carriedLoaderPairs();
+  ASSERT_TRUE(pairs.has_value());
+  EXPECT_EQ(twoMhzSwitchFault(pairs->installer), std::nullopt);
+  const auto at = twoMhzSwitchOffsets(pairs->installer.first);
+  ASSERT_EQ(at.size(), 1u);
+  EXPECT_TRUE(twoMhzSwitchOffsets(pairs->loader.first).empty()) << "the loader has no 2 MHz switch";
+  for (unsigned start : installerPages(pairs->installer.first.size())) {
+    const Bytes image = relocateToPage(pairs->installer, start).image;
+    Bytes patched = image;
+    ASSERT_EQ(disableTwoMhz(patched), 1u) << addressText(start);
+    std::vector<std::size_t> changed;
+    for (std::size_t i = 0; i < image.size(); ++i)
+      if (image[i] != patched[i]) changed.push_back(i);
+    ASSERT_EQ(changed, (std::vector<std::size_t>{at[0] + 3, at[0] + 4})) << addressText(start);
+    EXPECT_EQ(patched[at[0] + 3], 0x29);
+    EXPECT_EQ(patched[at[0] + 4], 0xDF);
+  }
+}
+
 }  // namespace
 }  // namespace pw

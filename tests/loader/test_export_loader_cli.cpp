@@ -78,6 +78,13 @@ const LoaderPairs& pairs() {
 
 Bytes relocated(const BuildPair& pair, unsigned start) { return relocateToPage(pair, start).image; }
 
+std::size_t differingBytes(const Bytes& a, const Bytes& b) {
+  if (a.size() != b.size()) return static_cast<std::size_t>(-1);
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+  return n;
+}
+
 TEST(ExportLoaderCommand, DefaultsWriteInst0900AndLdr0300IntoTheCurrentFolder) {
   TestFolder dir;
   const ProgramRun r = exportLoader(dir, {});
@@ -112,6 +119,16 @@ TEST(ExportLoaderCommand, AddressesInBothSpellingsGiveTheRelocatedBuilds) {
     EXPECT_EQ(TestFolder::read(ldr), relocated(pairs().loader, c.ldr)) << c.loader;
     EXPECT_EQ(filesIn(dir.dir()).size(), 3u) << "the folder and the two files";
   }
+}
+
+TEST(ExportLoaderCommand, NoTwoMhzChangesTwoBytesOfTheInstallerOnly) {
+  TestFolder on;
+  TestFolder off;
+  ASSERT_EQ(exportLoader(on, {"--installer", "$C000"}).exitCode, 0);
+  const ProgramRun r = exportLoader(off, {"--no-2mhz", "--installer", "$C000"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(differingBytes(TestFolder::read(on.path("instC000.prg")), TestFolder::read(off.path("instC000.prg"))), 2u);
+  EXPECT_EQ(TestFolder::read(on.path("ldr0300.prg")), TestFolder::read(off.path("ldr0300.prg")));
 }
 
 TEST(ExportLoaderCommand, AStartNotOfferedIsRefusedWithTheRangesAndNothingWritten) {

@@ -183,3 +183,30 @@ TEST_F(LoaderPanelTest, EachExportStartsFromTheCarriedBuildsSoTwoExportsAreIdent
   EXPECT_EQ(pwtest::readBytes(dir / "l1.prg"), pwtest::readBytes(dir / "l2.prg"));
   EXPECT_FALSE(pwtest::readBytes(dir / "l1.prg").empty());
 }
+
+TEST_F(LoaderPanelTest, UntickingTheTwoMhzBoxChangesTwoBytesOfTheInstallerAndNothingOfTheLoader) {
+  port.saveAnswers = {path("on_i.prg"), path("on_l.prg"), path("off_i.prg"), path("off_l.prg")};
+  lc().exportButton->click();
+  lc().twoMhz->setChecked(false);
+  lc().exportButton->click();
+  const auto on = pwtest::readBytes(dir / "on_i.prg");
+  const auto off = pwtest::readBytes(dir / "off_i.prg");
+  ASSERT_EQ(on.size(), off.size());
+  ASSERT_EQ(on, carried().installer.first);
+  std::vector<std::size_t> changed;
+  for (std::size_t i = 0; i < on.size(); ++i)
+    if (on[i] != off[i]) changed.push_back(i);
+  ASSERT_EQ(changed.size(), 2u);
+  EXPECT_EQ(changed[1], changed[0] + 1);
+  EXPECT_EQ(on[changed[0]], 0x09);   // ORA #$20
+  EXPECT_EQ(on[changed[1]], 0x20);
+  EXPECT_EQ(off[changed[0]], 0x29);  // AND #$DF
+  EXPECT_EQ(off[changed[1]], 0xDF);
+  EXPECT_EQ(pwtest::readBytes(dir / "on_l.prg"), pwtest::readBytes(dir / "off_l.prg"));
+  // The window's unticked export equals the command line's --no-2mhz.
+  QProcess run;
+  run.start(QString(PW_APP_BINARY), QStringList{"export-loader", "--no-2mhz", "--output-dir", QString::fromStdString(dir.string())});
+  ASSERT_TRUE(run.waitForFinished(30000));
+  ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+  EXPECT_EQ(pwtest::readBytes(dir / "inst0900.prg"), off);
+}

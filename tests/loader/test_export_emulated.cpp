@@ -1,0 +1,231 @@
+// Exported loader programs on the emulated C64 and drive: the installer and
+// the resident loader, written by the export at pages across the offered
+// lists, install the drive code and load files of a disk built by our builder
+// byte for byte; with and without the 2 MHz switch on a 1541, and on a 1571
+// (whose fast clock only the switch turns on, counted from the drive's cycles).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "disk/builder.h"
+#include "disk/disk_image.h"
+#include "disk/loader_info_block.h"
+#include "emu/harness/harness.h"
+#include "files/display_text.h"
+#include "loader/carried_builds.h"
+#include "loader/export.h"
+#include "loader/pages.h"
+#include "test_folder.h"
+
+namespace pw {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using emu::Drive1541;
+
+constexpr std::uint16_t kBasicMain = 0xA480;  // BASIC's direct-mode loop: the KERNAL is set up
+constexpr std::uint64_t kBootCycles = 5'000'000;
+constexpr std::uint64_t kInstallCycles = 20'000'000;  // the upload of the drive code over the KERNAL bus
+constexpr std::uint64_t kLoadCycles = 30'000'000;     // a few blocks: far below this
+constexpr std::uint16_t kDeviceNumber = 0xBA;
+constexpr std::uint8_t kCarry = 0x01;
+// The caller's side, in RAM that no tested page of the loader or its buffer
+// takes: a routine that banks the ROMs out (the loader may lie under the
+// KERNAL), calls the loader and banks them in again; the record; an interrupt
+// handler behind the RAM vectors, as a demo under the KERNAL has them.
+constexpr std::uint16_t kCaller = 0x9000;
+constexpr std::uint16_t kRecord = 0x9030;
+constexpr std::uint16_t kIrqHandler = 0x9040;
+
+Bytes callerRoutine(unsigned loader) {
+  const auto lo = static_cast<std::uint8_t>(loader & 0xFF);
+  const auto hi = static_cast<std::uint8_t>(loader >> 8);
+  return {
+      0x78,              // SEI
+      0x48,              // PHA
+      0xA9, 0x35,        // LDA #$35     RAM at $A000-$BFFF and $E000-$FFFF, I/O in
+      0x85, 0x01,        // STA $01
+      0x68,              // PLA
+      0x20, lo, hi,      // JSR loader   A/Y = record
+      0x08,              // PHP          keep the carry
+      0x48,              // PHA
+      0xA9, 0x37,        // LDA #$37
+      0x85, 0x01,        // STA $01
+      0x68,              // PLA
+      0x28,              // PLP
+      0x60,              // RTS
+  };
+}
+
+// The loader copies with $01 = $34 and interrupts enabled, so the handler
+// banks I/O in itself before it acknowledges CIA 1's timer.
+const Bytes kIrqRoutine = {
+    0x48,              // PHA
+    0xA5, 0x01,        // LDA $01
+    0x48,              // PHA
+    0xA9, 0x35,        // LDA #$35
+    0x85, 0x01,        // STA $01
+    0xAD, 0x0D, 0xDC,  // LDA $DC0D    acknowledge CIA 1
+    0x68,              // PLA
+    0x85, 0x01,        // STA $01
+    0x68,              // PLA
+    0x40,              // RTI
+};
+
+struct FileOnDisk {
+  Bytes program;         // load address first
+  std::uint8_t record[5];  // blocks, destination low, high, track, sector
+};
+
+// A disk without a directory loader, interleave 10, holding three files, and
+// the records 18/2 gives for them.
+struct TestDisk {
+  Bytes image;
+  std::vector<FileOnDisk> files;
+};
+
+TestDisk buildTestDisk(test::TestFolder& folder) {
+  const std::vector<std::pair<long long, unsigned>> sizes = {{2 + 300, 0x4000}, {254, 0x5000}, {2 + 1500, 0x6000}};
+  FileList list;
+  TestDisk disk;
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    std::string name = std::to_string(i);
+    name += ".prg";
+    list.paths.push_back(folder.program(name, sizes[i].first, sizes[i].second));
+    FileOnDisk f{};
+    f.program = test::TestFolder::read(list.paths.back());
+    disk.files.push_back(f);
+  }
+  DiskSettings settings;
+  settings.dirLoaderMode = DirLoaderMode::WithoutDirLoader;
+  settings.interleave = "$0a";
+  const BuildOutcome built = buildDisk(list, settings);
+  if (built.status != BuildOutcome::Status::Built) return disk;
+  disk.image = built.image;
+  const int info = sectorOffset(18, 2);
+  for (std::size_t i = 0; i < disk.files.size(); ++i) {
+    auto& r = disk.files[i].record;
+    r[0] = disk.image[info + kInfoBlocksTable + i];
+    r[1] = disk.image[info + kInfoLoadLowTable + i];
+    r[2] = disk.image[info + kInfoLoadHighTable + i];
+    r[3] = disk.image[info + kInfoStartTrackTable + i];
+    r[4] = disk.image[info + kInfoStartSectorTable + i];
+  }
+  return disk;
+}
+
+struct Case {
+  unsigned installer;
+  unsigned loader;
+  bool twoMhz;
+  Drive1541::Model model;
+};
+
+std::string describe(const Case& c) {
+  std::string text = "installer ";
+  text += addressText(c.installer);
+  text += ", loader ";
+  text += addressText(c.loader);
+  text += c.twoMhz ? ", 2 MHz switch" : ", no 2 MHz switch";
+  text += c.model == Drive1541::Model::D1571 ? ", 1571" : ", 1541";
+  return text;
+}
+
+// Installs the exported installer, then loads every file through the
+// exported loader and compares C64 memory with the file's data.
+void installAndLoad(const TestDisk& disk, const Case& c) {
+  SCOPED_TRACE(describe(c));
+  const LoaderExport exported = prepareLoaderExport(*carriedLoaderPairs(), {c.installer, c.loader, c.twoMhz});
+  ASSERT_EQ(exported.status, LoaderExport::Status::Ready) << exported.message;
+
+  emu::Harness h(c.model);
+  ASSERT_TRUE(h.ready());
+  ASSERT_TRUE(h.runUntilC64Pc(kBasicMain, kBootCycles));
+  ASSERT_TRUE(h.insertDisk(disk.image));
+  h.loadAt(kDeviceNumber, Bytes{8});
+  ASSERT_EQ(h.loadProgram(exported.installer), c.installer);
+  const emu::CallResult installed = h.call(static_cast<std::uint16_t>(c.installer), 0, 0, 0, kInstallCycles);
+  ASSERT_TRUE(installed.returned);
+  ASSERT_EQ(installed.p & kCarry, 0) << "the installer found no drive";
+  EXPECT_FALSE(h.drive().fastClock()) << "the drive waits for commands at 1 MHz";
+
+  ASSERT_EQ(h.loadProgram(exported.loader), c.loader);
+  h.loadAt(kCaller, callerRoutine(c.loader));
+  h.loadAt(kIrqHandler, kIrqRoutine);
+  const Bytes vectors = {kIrqHandler & 0xFF, kIrqHandler >> 8, kIrqHandler & 0xFF, kIrqHandler >> 8,
+                         kIrqHandler & 0xFF, kIrqHandler >> 8};
+  h.loadAt(0xFFFA, vectors);  // NMI, reset, IRQ in the RAM under the KERNAL
+  // The drive counts time in half microseconds: two per cycle at 1 MHz, one at
+  // 2 MHz. So 2 x cycles - time is the number of cycles it ran at 2 MHz.
+  const std::uint64_t cyclesBefore = h.drive().cycles();
+  const std::uint64_t timeBefore = h.drive().time();
+  for (const FileOnDisk& f : disk.files) {
+    h.loadAt(kRecord, Bytes(std::begin(f.record), std::end(f.record)));
+    const emu::CallResult loaded = h.call(kCaller, kRecord & 0xFF, 0, kRecord >> 8, kLoadCycles);
+    ASSERT_TRUE(loaded.returned) << std::hex << "stopped at C64 $" << h.c64().cpu.pc << ", drive $" << h.drive().cpu.pc;
+    ASSERT_EQ(loaded.p & kCarry, 0) << "load error " << int(loaded.a);
+    const std::uint16_t destination = static_cast<std::uint16_t>(f.record[1] | (f.record[2] << 8));
+    const std::size_t length = f.program.size() - 2;
+    EXPECT_EQ(loaded.a | (loaded.x << 8), destination + length) << "end address";
+    EXPECT_EQ(h.c64Ram(destination, length), Bytes(f.program.begin() + 2, f.program.end()));
+  }
+  const std::uint64_t fastCycles = 2 * (h.drive().cycles() - cyclesBefore) - (h.drive().time() - timeBefore);
+  if (c.twoMhz && c.model == Drive1541::Model::D1571)
+    EXPECT_GT(fastCycles, 0u) << "the 1571 read at 2 MHz";
+  else
+    EXPECT_EQ(fastCycles, 0u) << "the drive stayed at 1 MHz";
+  EXPECT_FALSE(h.drive().fastClock()) << "back at 1 MHz after the load";
+}
+
+class ExportedLoaderOnTheEmulatedMachines : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new test::TestFolder("pw_export_emu_");
+    disk_ = new TestDisk(buildTestDisk(*folder_));
+  }
+  static void TearDownTestSuite() {
+    delete disk_;
+    delete folder_;
+  }
+  static test::TestFolder* folder_;
+  static TestDisk* disk_;
+};
+test::TestFolder* ExportedLoaderOnTheEmulatedMachines::folder_ = nullptr;
+TestDisk* ExportedLoaderOnTheEmulatedMachines::disk_ = nullptr;
+
+TEST_F(ExportedLoaderOnTheEmulatedMachines, APairAtPagesAcrossTheOfferedListsInstallsAndLoads) {
+  ASSERT_FALSE(disk_->image.empty());
+  const auto pairs = carriedLoaderPairs();
+  ASSERT_TRUE(pairs.has_value());
+  const auto inst = installerPages(pairs->installer.first.size());
+  const auto ldr = loaderPages(pairs->loader.first.size());
+  // First, last of the first run, inside, first and last of the second run.
+  std::size_t instGap = 0;
+  while (inst[instGap + 1] == inst[instGap] + 0x100) ++instGap;
+  std::size_t ldrGap = 0;
+  while (ldr[ldrGap + 1] == ldr[ldrGap] + 0x100) ++ldrGap;
+  const std::vector<std::pair<unsigned, unsigned>> pages = {
+      {inst.front(), ldr.front()},
+      {inst[instGap], ldr[ldrGap]},
+      {inst[instGap + 1], ldr[ldrGap + 1]},
+      {inst.back(), ldr.back()},
+      {0x2000, 0x7F00},
+  };
+  for (const auto& [i, l] : pages) installAndLoad(*disk_, {i, l, true, Drive1541::Model::D1541});
+}
+
+TEST_F(ExportedLoaderOnTheEmulatedMachines, WithAndWithoutTheTwoMhzSwitchOnA1541AndWithoutItOnA1571) {
+  ASSERT_FALSE(disk_->image.empty());
+  const std::vector<Case> cases = {
+      {0x0900, 0x0300, true, Drive1541::Model::D1541},
+      {0x0900, 0x0300, false, Drive1541::Model::D1541},
+      {0xC000, 0xE100, false, Drive1541::Model::D1541},
+      {0x0900, 0x0300, false, Drive1541::Model::D1571},
+  };
+  for (const Case& c : cases) installAndLoad(*disk_, c);
+}
+
+}  // namespace
+}  // namespace pw
