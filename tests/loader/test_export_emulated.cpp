@@ -79,7 +79,7 @@ struct FileOnDisk {
   std::uint8_t record[5];  // blocks, destination low, high, track, sector
 };
 
-// A disk without a directory loader, interleave 10, holding three files, and
+// A disk without a directory loader, interleave 4, holding three files, and
 // the records 18/2 gives for them.
 struct TestDisk {
   Bytes image;
@@ -100,7 +100,7 @@ TestDisk buildTestDisk(test::TestFolder& folder) {
   }
   DiskSettings settings;
   settings.dirLoaderMode = DirLoaderMode::WithoutDirLoader;
-  settings.interleave = "$0a";
+  settings.interleave = "4";
   const BuildOutcome built = buildDisk(list, settings);
   if (built.status != BuildOutcome::Status::Built) return disk;
   disk.image = built.image;
@@ -223,6 +223,15 @@ TEST_F(ExportedLoaderOnTheEmulatedMachines, WithAndWithoutTheTwoMhzSwitchOnA1541
       {0x0900, 0x0300, false, Drive1541::Model::D1541},
       {0xC000, 0xE100, false, Drive1541::Model::D1541},
       {0x0900, 0x0300, false, Drive1541::Model::D1571},
+  };
+  for (const Case& c : cases) installAndLoad(*disk_, c);
+}
+
+TEST_F(ExportedLoaderOnTheEmulatedMachines, TheDefaultInstallerLoadsOnA1571ReadingAtItsFastClock) {
+  ASSERT_FALSE(disk_->image.empty());
+  const std::vector<Case> cases = {
+      {0x0900, 0x0300, true, Drive1541::Model::D1571},
+      {0xC000, 0xE100, true, Drive1541::Model::D1571},
   };
   for (const Case& c : cases) installAndLoad(*disk_, c);
 }
