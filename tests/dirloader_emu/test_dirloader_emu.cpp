@@ -476,7 +476,6 @@ std::optional<std::uint16_t> helpTextIn(Machine& m) {
 TEST_P(DirLoaderChoice, LoadsAndStartsWhatTheListingLineNames) {
   const Version& v = std::get<0>(GetParam());
   const ChoiceCase& c = std::get<1>(GetParam());
-  if (c.only && c.only->name != std::string(v.name)) GTEST_SKIP() << "a case of the other version";
   ScratchFolder dir;
   Disk disk = buildDisk(dir, v, c.files, c.options);
   ASSERT_FALSE(disk.image.empty());
@@ -586,8 +585,16 @@ TEST_P(DirLoaderChoice, LoadsAndStartsWhatTheListingLineNames) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DirLoaderChoice, ::testing::Combine(::testing::Values(kV1, kV2),
-                                                                   ::testing::ValuesIn(choiceCases())),
+// Each case with each version it is for.
+std::vector<std::tuple<Version, ChoiceCase>> versionedCases() {
+  std::vector<std::tuple<Version, ChoiceCase>> out;
+  for (const Version* v : {&kV1, &kV2})
+    for (const ChoiceCase& c : choiceCases())
+      if (!c.only || c.only == v) out.emplace_back(*v, c);
+  return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DirLoaderChoice, ::testing::ValuesIn(versionedCases()),
                          [](const auto& info) {
                            return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
