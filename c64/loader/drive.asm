@@ -236,6 +236,7 @@ READ    jsr SCANNER
         bne _sector
         jmp DOS_JOBOK           ; (no sector: a record that ends here)
 _sector
+PHASE_HEADER = *                ; (phase marks for the loader benchmark)
 ; HADER: wait for the header of a sector that BUFENQ wants, then read its
 ; data block into the GCR code buffers (at 2 MHz on a 1570/1571). Gives up
 ; at the 255th SYNC that starts no header or the 128th header not wanted.
@@ -272,7 +273,9 @@ _header ldy #0
         inc CNTR2
         bne _sync
         beq _giveup
-_wanted sta ENQN
+_wanted
+PHASE_DATA = *
+        sta ENQN
         lda #$FF
         sta BUFENQ,x
         lda VIA1_PA
@@ -334,6 +337,7 @@ _group  bvc *                   ;        cycles per group: 119 of 130
         inx
         bne -
 ; Second pass: c2, c3, c6, c7 from the raw bytes.
+PHASE_SPLIT = *
 _split  lda BFHI,x              ; g1: its two top bits below g0's
         asl a
         rol BFLO-1,x
@@ -394,6 +398,7 @@ _split  lda BFHI,x              ; g1: its two top bits below g0's
         lda VIA1_PA
         and #$DF                ; back to 1 MHz for the transfer
         sta VIA1_PA
+PHASE_SEND = *
         lda VIA1_PB
         lsr a                   ; DATA in: 1 = low
         bcs +
@@ -467,6 +472,7 @@ _q      ldx BFLO,y              ; 0   4
         beq _end
         jmp _sector
 _end    jmp DOS_JOBOK
+PHASE_SEND_END = *
 
 ; BIN2SER: the $1800 pattern of a 4-bit value n: bit 3 (CLK) = NOT n.0,
 ; bit 1 (DATA) = NOT n.1; shifted left once and masked with $0A it gives
