@@ -5,6 +5,7 @@
 // (whose fast clock only the switch turns on, counted from the drive's cycles).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -234,6 +235,104 @@ TEST_F(ExportedLoaderOnTheEmulatedMachines, TheDefaultInstallerLoadsOnA1571Readi
       {0xC000, 0xE100, true, Drive1541::Model::D1571},
   };
   for (const Case& c : cases) installAndLoad(*disk_, c);
+}
+
+// One emulated pair with the disk inserted, for many loads: the exported
+// loader placed at page after page, each tested with a load of the first file
+// to a destination clear of the loader, its buffer and the caller.
+class Session {
+ public:
+  explicit Session(const TestDisk& disk) : disk_(disk) {}
+
+  ::testing::AssertionResult boot() {
+    if (!h_.ready()) return ::testing::AssertionFailure() << "no ROM layers";
+    if (!h_.runUntilC64Pc(kBasicMain, kBootCycles)) return ::testing::AssertionFailure() << "BASIC did not start";
+    if (!h_.insertDisk(disk_.image)) return ::testing::AssertionFailure() << "the disk was refused";
+    h_.loadAt(kDeviceNumber, Bytes{8});
+    return ::testing::AssertionSuccess();
+  }
+
+  ::testing::AssertionResult install(const Bytes& installer, unsigned page) {
+    if (h_.loadProgram(installer) != page) return ::testing::AssertionFailure() << "installer not at its page";
+    const emu::CallResult r = h_.call(static_cast<std::uint16_t>(page), 0, 0, 0, kInstallCycles);
+    if (!r.returned) return ::testing::AssertionFailure() << "the installer did not return";
+    if ((r.p & kCarry) != 0) return ::testing::AssertionFailure() << "the installer found no drive";
+    return ::testing::AssertionSuccess();
+  }
+
+  // The first file through the loader at `page`, to a destination and with a
+  // caller (routine, record, interrupt handler) in one of two places, the
+  // one that the loader and its buffer page leave free.
+  ::testing::AssertionResult loadFirstFile(const Bytes& loader, unsigned page) {
+    struct Layout {
+      std::uint16_t helper;
+      std::uint16_t destination;
+    };
+    const Layout layouts[] = {{0x9000, 0x4000}, {0x2000, 0x6000}};
+    const FileOnDisk& f = disk_.files.front();
+    const std::size_t length = f.program.size() - 2;
+    const unsigned low = page - 0x100;
+    const unsigned high = page + static_cast<unsigned>(loader.size()) - 2;
+    auto clear = [&](unsigned from, std::size_t n) { return from + n <= low || from >= high; };
+    const Layout* use = nullptr;
+    for (const Layout& l : layouts)
+      if (use == nullptr && clear(l.helper, 0x100) && clear(l.destination, length)) use = &l;
+    if (use == nullptr) return ::testing::AssertionFailure() << "no free layout";
+
+    if (h_.loadProgram(loader) != page) return ::testing::AssertionFailure() << "loader not at its page";
+    const std::uint16_t caller = use->helper;
+    const std::uint16_t record = static_cast<std::uint16_t>(use->helper + 0x30);
+    const std::uint16_t irq = static_cast<std::uint16_t>(use->helper + 0x40);
+    h_.loadAt(caller, callerRoutine(page));
+    h_.loadAt(irq, kIrqRoutine);
+    const auto lo = static_cast<std::uint8_t>(irq & 0xFF);
+    const auto hi = static_cast<std::uint8_t>(irq >> 8);
+    h_.loadAt(0xFFFA, Bytes{lo, hi, lo, hi, lo, hi});
+    Bytes r(std::begin(f.record), std::end(f.record));
+    r[1] = static_cast<std::uint8_t>(use->destination & 0xFF);
+    r[2] = static_cast<std::uint8_t>(use->destination >> 8);
+    h_.loadAt(record, r);
+    h_.loadAt(use->destination, Bytes(length, 0x00));
+    const emu::CallResult loaded = h_.call(caller, record & 0xFF, 0, record >> 8, kLoadCycles);
+    if (!loaded.returned)
+      return ::testing::AssertionFailure() << "the load did not return (C64 at " << addressText(h_.c64().cpu.pc)
+                                           << ", drive at " << addressText(h_.drive().cpu.pc) << ", C64 cycle "
+                                           << h_.c64Cycles() << ")";
+    if ((loaded.p & kCarry) != 0) return ::testing::AssertionFailure() << "load error " << int(loaded.a);
+    if (static_cast<std::size_t>(loaded.a | (loaded.x << 8)) != use->destination + length)
+      return ::testing::AssertionFailure() << "end address " << addressText(loaded.a | (loaded.x << 8));
+    if (h_.c64Ram(use->destination, length) != Bytes(f.program.begin() + 2, f.program.end()))
+      return ::testing::AssertionFailure() << "the data differs";
+    return ::testing::AssertionSuccess();
+  }
+
+ private:
+  const TestDisk& disk_;
+  emu::Harness h_;
+};
+
+// Every page of both lists, each pair on a freshly started machine: the
+// installer's pages and the loader's pages taken side by side, the shorter
+// list wrapping round, so each offered page of each program is exported,
+// installed or placed, and loads.
+TEST_F(ExportedLoaderOnTheEmulatedMachines, EveryOfferedPageOfBothProgramsInstallsAndLoads) {
+  ASSERT_FALSE(disk_->image.empty());
+  const auto pairs = carriedLoaderPairs();
+  ASSERT_TRUE(pairs.has_value());
+  const auto inst = installerPages(pairs->installer.first.size());
+  const auto ldr = loaderPages(pairs->loader.first.size());
+  const std::size_t n = std::max(inst.size(), ldr.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const unsigned instPage = inst[i % inst.size()];
+    const unsigned ldrPage = ldr[i % ldr.size()];
+    const LoaderExport e = prepareLoaderExport(*pairs, {instPage, ldrPage, true});
+    ASSERT_EQ(e.status, LoaderExport::Status::Ready) << e.message;
+    Session s(*disk_);
+    ASSERT_TRUE(s.boot());
+    ASSERT_TRUE(s.install(e.installer, instPage)) << "installer at " << addressText(instPage);
+    EXPECT_TRUE(s.loadFirstFile(e.loader, ldrPage))
+        << "installer at " << addressText(instPage) << ", loader at " << addressText(ldrPage);
+  }
 }
 
 }  // namespace
