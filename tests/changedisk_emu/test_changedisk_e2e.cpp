@@ -24,6 +24,8 @@ constexpr unsigned kInstallerPage = 0x2000;
 constexpr std::uint16_t kDriver = 0xC800;     // JSR routine / JMP to itself
 constexpr std::uint16_t kDriverDone = kDriver + 3;
 constexpr std::uint16_t kIdle = kDriver + 0x10;
+constexpr std::uint16_t kHeavyIrq = 0xCA00;
+constexpr std::uint16_t kHeavyCount = 0xCA80;
 constexpr std::uint16_t kTable = 0xC900;      // GET_SILENT_DIR's target table
 constexpr std::uint16_t kTableGuard = kTable + 250;
 
@@ -37,8 +39,9 @@ Bytes recordOf(const Bytes& image, int i) {
 // directory reader in memory, ROMs out and a raster interrupt through the RAM vectors.
 class Demo {
  public:
-  Demo(unsigned loaderPage, const std::string& engine, const std::string& silentDir, const Bytes& firstDisk)
-      : loaderPage_(loaderPage) {
+  Demo(unsigned loaderPage, const std::string& engine, const std::string& silentDir, const Bytes& firstDisk,
+       emu::Drive1541::Model model = emu::Drive1541::Model::D1541)
+      : s_(model), loaderPage_(loaderPage) {
     if (!s_.booted() || !s_.insert(firstDisk)) return;
     const auto inst = s_.install(kInstallerPage, kInstallCycles);
     if (!inst.returned || (inst.p & 1)) return;
@@ -52,6 +55,30 @@ class Demo {
     park();
     ready_ = true;
   }
+  // A music interrupt of about 3900 cycles (60 raster lines) per frame in place of the
+  // session's short one; it counts at kHeavyCount.
+  void heavyInterrupt() {
+    const Bytes irq = {
+        0x48, 0x8A, 0x48,              // pha / txa / pha
+        0xA5, 0x01, 0x48,              // lda $01 / pha
+        0xA9, 0x35, 0x85, 0x01,        // I/O in
+        0xA2, 0x00,                    // ldx #0
+        0xCA, 0xD0, 0xFD,              // 3 x 256 passes of 5 cycles
+        0xCA, 0xD0, 0xFD,
+        0xCA, 0xD0, 0xFD,
+        0xEE, kHeavyCount & 0xFF, kHeavyCount >> 8,
+        0xA9, 0xFF, 0x8D, 0x19, 0xD0,  // acknowledge the raster interrupt
+        0x68, 0x85, 0x01,              // $01 back
+        0x68, 0xAA, 0x68,              // pla / tax / pla
+        0x40,                          // rti
+    };
+    h().loadAt(kHeavyIrq, irq);
+    h().loadAt(kHeavyCount, Bytes{0});
+    h().loadAt(0xFFFE, Bytes{kHeavyIrq & 0xFF, kHeavyIrq >> 8});
+    heavy_ = true;
+  }
+  [[nodiscard]] int irqCount() { return heavy_ ? h().c64Ram(kHeavyCount, 1)[0] : s_.irqCount(); }
+
   // The demo's main loop while nothing is called: a JMP to itself (calls come back here).
   void park() {
     h().loadAt(kIdle, Bytes{0x4C, kIdle & 0xFF, kIdle >> 8});
@@ -112,6 +139,7 @@ class Demo {
   Engine engine_;
   std::uint16_t silentDir_ = 0;
   bool ready_ = false;
+  bool heavy_ = false;
 };
 
 // Disk sides of a two-side demo: the indicator first on each awaited side, then parts.
@@ -159,6 +187,8 @@ struct ChangeCase {
   const char* engine;
   const char* silentDir;
   bool sameDiskAgain;  // the awaited disk is in already: out and in again
+  emu::Drive1541::Model model = emu::Drive1541::Model::D1541;
+  bool heavyIrq = false;  // a long music interrupt every frame
 };
 
 void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
@@ -177,8 +207,9 @@ TEST_P(ChangeDisk, WaitsForTheNextSideAndLoadsFromIt) {
   const Bytes& startDisk = c.sameDiskAgain ? sides.side2 : sides.side1;
   const Bytes& startPart = c.sameDiskAgain ? sides.side2Files[2] : sides.side1Files[2];
   const auto startAddr = static_cast<std::uint16_t>(startPart[0] | (startPart[1] << 8));
-  Demo d(c.loaderPage, c.engine, c.silentDir, startDisk);
+  Demo d(c.loaderPage, c.engine, c.silentDir, startDisk, c.model);
   ASSERT_TRUE(d.ready());
+  if (c.heavyIrq) d.heavyInterrupt();
 
   // A part of the first disk with PROC2 (the drive stops its motor and waits).
   const auto first = d.load(recordOf(startDisk, 2), loadertest::kStartLoad);
@@ -187,13 +218,13 @@ TEST_P(ChangeDisk, WaitsForTheNextSideAndLoadsFromIt) {
   ASSERT_EQ(d.h().c64Ram(startAddr, startPart.size() - 2), dataOf(startPart));
 
   d.startChangeDisk();
-  const int irqBefore = d.session().irqCount();
+  const int irqBefore = d.irqCount();
   const Bytes* right = &sides.side2;
   std::vector<Demo::Step> steps = {{0.5, nullptr}, {0.5, &sides.wrong}, {3.0, nullptr}, {0.5, right}};
   if (c.sameDiskAgain) steps = {{0.5, nullptr}, {0.5, right}};
   for (std::size_t i = 0; i < steps.size(); ++i) {
     EXPECT_FALSE(d.runCall(static_cast<std::uint64_t>(steps[i].seconds * kSecond))) << "returned before step " << i;
-    if (i == 0) EXPECT_NE(d.session().irqCount(), irqBefore) << "the music stopped while the engine waits";
+    if (i == 0) EXPECT_NE(d.irqCount(), irqBefore) << "the music stopped while the engine waits";
     d.put(steps[i].disk);
   }
   ASSERT_TRUE(d.runCall(6 * kSecond)) << "SECONDSIDETEST did not return for the right disk";
@@ -232,7 +263,16 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ChangeCase{"Sync_0900", 0x0900, "changedisk_sync_0900.prg", "silent_dir.prg", false},
                       ChangeCase{"WriteProtect_0900", 0x0900, "changedisk_wp.prg", "silent_dir.prg", false},
                       ChangeCase{"Sync_SameDiskOutAndIn", 0x0900, "changedisk_sync_0900.prg", "silent_dir.prg", true},
-                      ChangeCase{"WriteProtect_SameDiskOutAndIn", 0x0900, "changedisk_wp.prg", "silent_dir.prg", true}),
+                      ChangeCase{"WriteProtect_SameDiskOutAndIn", 0x0900, "changedisk_wp.prg", "silent_dir.prg", true},
+                      // A 1571 in 1541 mode: the loader reads at 2 MHz, the engine's timing runs at 1 MHz.
+                      ChangeCase{"Sync_1571", 0x0900, "changedisk_sync_0900.prg", "silent_dir.prg", false,
+                                 emu::Drive1541::Model::D1571},
+                      ChangeCase{"WriteProtect_1571", 0x0900, "changedisk_wp.prg", "silent_dir.prg", false,
+                                 emu::Drive1541::Model::D1571},
+                      ChangeCase{"Sync_LongInterrupt", 0x0900, "changedisk_sync_0900.prg", "silent_dir.prg", false,
+                                 emu::Drive1541::Model::D1541, true},
+                      ChangeCase{"WriteProtect_LongInterrupt", 0x0900, "changedisk_wp.prg", "silent_dir.prg", false,
+                                 emu::Drive1541::Model::D1541, true}),
     [](const auto& info) { return info.param.name; });
 
 // GET_SILENT_DIR on disks of 0, 3 and 50 files, on one whose info block has a block count
