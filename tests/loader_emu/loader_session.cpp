@@ -190,6 +190,15 @@ void LoaderSession::onSerialAccess(void* self) {
   if (s->watchedBank_ && (s->h_.c64().cia2.paDriven() & 3) != *s->watchedBank_) ++s->bankViolations_;
 }
 
+std::optional<unsigned> installerLabel(const std::string& name) {
+  std::ifstream in(PW_INSTALLER_LABELS);
+  std::string label, eq, value;
+  while (in >> label >> eq >> value)
+    if (label == name && eq == "=" && value.size() > 1 && value[0] == '$')
+      return static_cast<unsigned>(std::stoul(value.substr(1), nullptr, 16));
+  return std::nullopt;
+}
+
 std::vector<unsigned> offeredInstallerPages() { return installerPages(pairs().installer.first.size()); }
 std::vector<unsigned> offeredLoaderPages() { return loaderPages(pairs().loader.first.size()); }
 

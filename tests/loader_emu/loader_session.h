@@ -129,6 +129,11 @@ class LoaderSession {
   bool sawFastClock_ = false;
 };
 
+// A label of the installer's $0900 build (drive addresses of the drive
+// program among them), from the label list the build writes; nothing when
+// the list or the label is missing.
+[[nodiscard]] std::optional<unsigned> installerLabel(const std::string& name);
+
 // The pages the export offers.
 [[nodiscard]] std::vector<unsigned> offeredInstallerPages();
 [[nodiscard]] std::vector<unsigned> offeredLoaderPages();

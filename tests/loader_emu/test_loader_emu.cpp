@@ -141,6 +141,8 @@ const LoadCase kCases[] = {
     {"BigFileAndTrack17To19Interleave10", DirLoaderMode::WithoutDirLoader, "$0a", bigDisk(), {0, 2, 3}, 0x0900, 0x0300, kLoadMotorOn, kHelperAboveBigFile},
     {"Track17To19Interleave1", DirLoaderMode::DirLoaderV1, "1", bigDisk(), {1, 2}, 0, 0xE100, kStartLoad, 0xC800},
     {"Track17To19Interleave4On1571", DirLoaderMode::DirLoaderV2, "4", bigDisk(), {2, 3}, 0xC000, 0x0300, kLoadMotorOn, LoaderSession::kDefaultHelperPage, Model::D1571},
+    {"Track17To19Interleave19", DirLoaderMode::WithoutDirLoader, "19", bigDisk(), {2, 3}, 0x0900, 0x0300, kStartLoad},
+    {"Track17To19Interleave20", DirLoaderMode::WithoutDirLoader, "$14", bigDisk(), {2, 3}, 0x0900, 0x0300, kStartLoad},
     {"SmallFilesFromOtherRotations", DirLoaderMode::WithoutDirLoader, "$0a", kSmallFiles, {4, 3}, 0x0900, 0x0300, kStartLoad, LoaderSession::kDefaultHelperPage, Model::D1541, 3, 77'777},
 };
 
@@ -261,6 +263,46 @@ TEST_F(Installed, SendDriveRunsCodeInTheDriveWithACountOfZeroMeaning256) {
   EXPECT_EQ(s().ram(kFileB, data(1).size()), data(1));
 }
 
+// A drive that answers a load with a sector count the C64 cannot be in step
+// with (GET_TO_RAM code in its place: it takes the four bytes of the load
+// command and sends the count): the load ends with carry set, as for a
+// checksum error, and the stack restored; nothing is stored.
+struct StepCase {
+  std::uint8_t count;   // what the drive sends
+  std::uint8_t blocks;  // what the record asks for
+};
+class OutOfStep : public Installed, public ::testing::WithParamInterface<StepCase> {};
+
+TEST_P(OutOfStep, ASectorCountTheTrackCannotHoldEndsTheLoadWithCarrySet) {
+  const auto getOne = installerLabel("GETONE");
+  const auto sendOne = installerLabel("SENDONE");
+  ASSERT_TRUE(getOne && sendOne);
+  const auto lo = [](unsigned a) { return static_cast<std::uint8_t>(a & 0xFF); };
+  const auto hi = [](unsigned a) { return static_cast<std::uint8_t>(a >> 8); };
+  Bytes code;
+  for (int i = 0; i < 4; ++i) code.insert(code.end(), {0x20, lo(*getOne), hi(*getOne)});  // jsr GETONE
+  code.insert(code.end(), {0xA9, GetParam().count, 0x20, lo(*sendOne), hi(*sendOne), 0x60});  // lda #n, jsr SENDONE, rts
+  const Bytes header = {0x00, 0x07, 0x04, 0x00, 0x07, static_cast<std::uint8_t>(code.size())};
+  for (std::uint8_t b : header) ASSERT_TRUE(s().callEntry(kSendDrive, b).returned);
+  for (std::uint8_t b : code) ASSERT_TRUE(s().callEntry(kSendDrive, b).returned);
+  const Bytes before = s().ram(kFileB, data(1).size());
+  const std::uint8_t stack = s().harness().c64().cpu.s;
+  Bytes rec = record(1);
+  rec[0] = GetParam().blocks;
+  const LoadResult r = s().load(rec, kStartLoad, 5'000'000);
+  ASSERT_TRUE(r.returned);
+  EXPECT_TRUE(r.carry);
+  EXPECT_EQ(r.a, kLoadErrorCode);
+  EXPECT_EQ(r.stack, stack);
+  EXPECT_EQ(s().ram(kFileB, data(1).size()), before);
+}
+
+// 22 and 255 are above any track's sectors (the record asks for more blocks
+// than that); 5 is more than the four blocks asked for; 0 sectors for a file
+// of blocks.
+INSTANTIATE_TEST_SUITE_P(Counts, OutOfStep,
+                         ::testing::Values(StepCase{22, 40}, StepCase{0xFF, 0xFF}, StepCase{5, 4}, StepCase{0, 4}));
+
 // After LOADEROFF the drive's DOS answers the KERNAL again.
 class InstalledHigh : public Installed {
  protected:
@@ -351,6 +393,50 @@ TEST(LoaderFaults, AMissingSectorHeaderMakesTheDriveGiveUpAndTheLoadFail) {
   EXPECT_EQ(r.a, kLoadErrorCode);
 }
 
+// The drive's start-up cannot read 1/0 (no header): it gives up after a few
+// tries and goes on to sector 0 of track 2, whose link gives the interleave.
+TEST(LoaderFaults, AnUnreadableFirstBlockStillLetsTheDriveLearnTheInterleave) {
+  DiskMaker maker;
+  maker.add("A.PRG", 100, 0x2000, 1);       // 1/0
+  maker.add("B.PRG", 30 * 254, 0x3000, 2);  // 1/4 ... through 2/0 -> 2/4
+  auto disk = maker.build("4", DirLoaderMode::WithoutDirLoader);
+  ASSERT_EQ(disk.status, BuildOutcome::Status::Built);
+  auto surface = emu::GcrDisk::fromD64(disk.image);
+  ASSERT_TRUE(surface);
+  ASSERT_TRUE(surface->damage(1, 0, emu::GcrDisk::Damage::NoHeader));
+  LoaderSession s;
+  ASSERT_TRUE(s.booted());
+  s.harness().insertDisk(std::make_shared<emu::GcrDisk>(std::move(*surface)));
+  const auto installed = s.install(0x0900);
+  ASSERT_TRUE(installed.returned);
+  ASSERT_TRUE(s.placeLoader(0x0300));
+  s.enterDemo();
+  const LoadResult r = s.load(recordFromInfoBlock(disk.image, 1), kStartLoad, 80'000'000);
+  ASSERT_TRUE(r.returned) << "the drive never finished its start-up";
+  ASSERT_FALSE(r.carry);
+  const Bytes& f = maker.file(1);
+  EXPECT_EQ(s.ram(0x3000, f.size() - 2), Bytes(f.begin() + 2, f.end()));
+}
+
+// Sector 0 of tracks 1-6 holds the end of a file or nothing: the drive reads
+// with the interleave $0A.
+TEST(LoaderFaults, WithoutALinkInTracks1To6TheDriveReadsWithInterleave10) {
+  DiskMaker maker;
+  maker.add("A.PRG", 100, 0x2000, 1);      // 1/0, one block: no link
+  maker.add("B.PRG", 5 * 254, 0x3000, 2);  // 1/10 1/20 1/9 1/19 1/8
+  auto disk = maker.build("$0a", DirLoaderMode::WithoutDirLoader);
+  LoaderSession s;
+  ASSERT_TRUE(s.booted());
+  ASSERT_TRUE(s.insert(disk.image));
+  ASSERT_EQ(s.install(0x0900).p & 1, 0);
+  ASSERT_TRUE(s.placeLoader(0x0300));
+  s.enterDemo();
+  const LoadResult r = s.load(recordFromInfoBlock(disk.image, 1));
+  ASSERT_FALSE(r.carry);
+  const Bytes& f = maker.file(1);
+  EXPECT_EQ(s.ram(0x3000, f.size() - 2), Bytes(f.begin() + 2, f.end()));
+}
+
 TEST(LoaderFaults, ADeviceNumberOutsideEightToElevenMeansDevice8) {
   DiskMaker maker;
   maker.add("A.PRG", 509, 0x2800, 1);
@@ -415,6 +501,36 @@ TEST_P(DriveClock, TheInstallerLoadsAndSwitchesTheFastClockOnlyWhenItShould) {
   const Bytes& f = maker.file(0);
   EXPECT_EQ(s.ram(0x2000, f.size() - 2), Bytes(f.begin() + 2, f.end()));
 }
+
+// The transfer's timing windows: the same file from many start phases of the
+// C64 against the drive (raster line, disk rotation, poll loops), on both
+// drives; every sector must arrive intact.
+class StartPhases : public ::testing::TestWithParam<Model> {};
+
+TEST_P(StartPhases, EverySectorArrivesIntactFromEveryStartPhase) {
+  DiskMaker maker;
+  maker.add("A.PRG", 7 * 254 + 100, 0x2000, 5);
+  const auto disk = maker.build("$0a", DirLoaderMode::WithoutDirLoader);
+  LoaderSession s(GetParam());
+  ASSERT_TRUE(s.booted());
+  ASSERT_TRUE(s.insert(disk.image));
+  ASSERT_EQ(s.install(0x0900).p & 1, 0);
+  ASSERT_TRUE(s.placeLoader(0x0300));
+  s.enterDemo();
+  const Bytes& f = maker.file(0);
+  const Bytes data(f.begin() + 2, f.end());
+  constexpr int kPhases = 40;
+  for (int k = 0; k < kPhases; ++k) {
+    s.harness().run(static_cast<std::uint64_t>(k) * 1237 + 11);  // prime to the line, frame and poll periods
+    s.harness().loadAt(0x2000, Bytes(data.size(), 0));
+    const LoadResult r = s.load(recordFromInfoBlock(disk.image, 0), k % 2 ? kLoadMotorOn : kStartLoad);
+    ASSERT_TRUE(r.returned) << "phase " << k;
+    ASSERT_FALSE(r.carry) << "phase " << k;
+    ASSERT_EQ(s.ram(0x2000, data.size()), data) << "phase " << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, StartPhases, ::testing::Values(Model::D1541, Model::D1571));
 
 INSTANTIATE_TEST_SUITE_P(Models, DriveClock,
                          ::testing::Values(ClockCase{"Default1571", Model::D1571, false, true},
