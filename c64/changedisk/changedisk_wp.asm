@@ -55,16 +55,22 @@ MAKE_INDICATOR  = 0              ; 1: assemble the indicator file instead
 
 ; The unique data, 1 to 20 bytes (MYCOMPARE holds it ended by a 0 byte):
 ; replace the example text with your own, and put the same text on every
-; disk side you wait for. Assemble the engine and the indicator file with
-; the same assembler options, so that the text gives the same bytes.
+; disk side you wait for. The text's bytes are its ASCII codes ($20-$7E),
+; whatever the assembler's options, so a tool other than this source can
+; write the indicator file as well.
         .weak
 UNIQUE   = "NEXTDISKSIDEOK"
         .endweak
 UNIQUELEN = len(UNIQUE)
         .cerror UNIQUELEN < 1 || UNIQUELEN > 20, "the unique data takes 1 to 20 bytes"
 
+        .enc "uniquetext"
+        .cdef " ~", $20
+        .enc "none"
 MYCOMPARE_TEXT .macro
+        .enc "uniquetext"
         .text UNIQUE
+        .enc "none"
         .byte 0
         .endm
 
