@@ -12,7 +12,11 @@
 ; SECONDSIDETEST (JSR, no input): returns when a disk is in whose indicator
 ; sector (TRACK_INDICATOR / SECT_INDICATOR) holds MYCOMPARE from byte 4 on.
 ; Registers are not kept. Interrupts stay as the caller had them, apart from
-; the short windows of each byte sent, so music goes on meanwhile.
+; the short windows of each byte sent, so music goes on meanwhile. The engine
+; first waits for a disk change: a disk put in before the call has to go out
+; and in again. A disk that is not the awaited one (another text, or an
+; indicator sector that cannot be read in five tries) is ignored until the
+; next change.
 ;
 ; The indicator sector: with 1/0 it is the first block of the disk's first
 ; file (bytes 0-1 the link, 2-3 the load address, the data from byte 4). So

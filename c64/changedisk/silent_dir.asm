@@ -16,7 +16,8 @@
 ;   its motor (the block is loaded with PROC2).
 ;   Load error: carry set, A = the loader's error code, Y = 0, the table
 ;   untouched. As after any failed load, call PROC1 again before loading.
-; A and X are not kept. While the table is written $01 = $34 and interrupts
+; Called like PROC2: I/O banked in ($01 = $35, $36 or $37). A and X are not
+; kept. While the table is written $01 = $34 and interrupts
 ; are enabled: an interrupt then goes through the RAM vectors at $FFFA and
 ; $FFFE, which the demo provides (as for the loader's own copies).
 ;
