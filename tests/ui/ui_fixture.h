@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -42,16 +43,26 @@ inline std::vector<unsigned char> readBytes(const fs::path& p) {
 class UiTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir = fs::temp_directory_path() / (std::string("pw_ui_") + info->test_suite_name() + "_" + info->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    dir = freshFolder();
     windows = pw::ui::createWindows(port);
     mainWindow().setExecutablePath("/opt/c64/platterwright.exe");
   }
   void TearDown() override {
     windows.reset();
     fs::remove_all(dir);
+  }
+
+  // A folder of this test run alone. The same test runs at the same time in
+  // other build trees and CI jobs of this machine, so the test's name is not
+  // enough: a shared name let one run's clean-up delete another's files.
+  static fs::path freshFolder() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::random_device rd;
+    for (;;) {
+      const fs::path p = fs::temp_directory_path() / (std::string("pw_ui_") + info->name() + "_" +
+                                                      std::to_string(rd()) + std::to_string(rd()));
+      if (fs::create_directory(p)) return p;  // false: the name exists already, take another
+    }
   }
 
   pw::ui::MainWindow& mainWindow() { return *windows->mainWindow; }
