@@ -17,10 +17,11 @@
 ;   $0600-$06FF  BFHINYBGCR  GCR code of the high nybble of data byte i
 ;   $0700-$07FF  BFLONYBGCR  GCR code of the low nybble of data byte i
 ;   $0620-$0634  TABSEC    the track's sectors in allocation order (scratch)
-;   $05xx-$06B9            start-up code INITRAM100 (runs once, before the
+;   $05FF-$06B9            start-up code INITRAM100 (runs once, before the
 ;                          buffers are used)
 ;   $06BA-$06FF            save area of $01BA-$01FF during the start-up's
-;                          DOS reads (the DOS reads GCR bytes into $01BB+)
+;                          DOS reads (the DOS reads GCR bytes into $01BB+);
+;                          it first holds the GET_TO_RAM receiver's source
 ;
 ; Zero page (besides the DOS's own): TRACK $06, SECTOR $07 (job 0),
 ; NXTRACK $08, NXSECTOR $09, CNTRSEC $0A, ENQN $0B, TYPEWRK $0C,
@@ -643,28 +644,6 @@ MAINRUN_END = *
         .fill $05FF - *, 0      ; the start-up code from $05FF on
 
 ; ------------------------------------------------ start-up (runs once)
-; GOTORAMSRC: the GET_TO_RAM receiver, copied to $0100. Command bytes 1-2
-; are the target (already in NXTRACK/NXSECTOR = $08/$09); then the run
-; address, the count (0 = 256) and the bytes.
-GOTORAMSRC
-        .logical $0100
-GOTORAM ldx #$FD
--       jsr GETONE              ; run address, count
-        sta $09,x
-        inx
-        bne -
--       jsr GETONE              ; (leaves Y = 0)
-        sta ($08),y
-        inc $08
-        bne +
-        inc $09
-+       dec $0A
-        bne -
-        jmp ($0006)             ; its RTS returns to the command loop
-        .cerror * > $0121, "GET_TO_RAM receiver outgrows $0100-$0120"
-        .endlogical
-GOTORAMLEN = * - GOTORAMSRC
-
 INITRAM100
         tsx
         stx SAVESP              ; the DOS's stack, for the disconnect
@@ -692,7 +671,8 @@ INITRAM100
         jsr STARTUPJOB
 +
 ; Learn the interleave: the link sector of the first block of track 1 (the
-; block after sector 0 lies at the interleave), else of tracks 2-6.
+; block after sector 0 lies at the interleave), else of tracks 2-6. A 1 may
+; stand for 21 as well: then 19/0 tells (it links to 19/2 only with 21).
 _track  lda #STARTUP_TRIES
         sta CNTR1               ; ($0E/$0F: buffer 4's track and sector)
 _read   lda #$80
@@ -703,12 +683,22 @@ _read   lda #$80
         beq _nolink             ; unreadable: as a block without a link
 _got    lda BFLO                ; link track of the block in $0700
         beq _nolink
-        lda BFLO+1
-        cmp #22                 ; above 21: as the disk builder, 1
+        ldx BUF4TS
+        lda BFLO+1              ; its link sector
+        cpx #19
+        bne _first
+        cmp #2                  ; 19/0 links to 19/2 only with 21
+        bne _learnt
+        lda #21
+_first  cmp #22                 ; above 21: as the disk builder, 1
         bcc +
         lda #1
 +       sta INTERLV
-        jmp _learnt
+        cmp #1                  ; 1 may stand for 21 (21 sectors: 0+21
+        bne _learnt             ;   gives 1); on a track of 19 it gives 2
+        ldx #19
+        stx BUF4TS
+        bne _track
 _nolink inc BUF4TS
         lda BUF4TS
         cmp #7
@@ -749,5 +739,31 @@ SWAP1BA ldx #$45
         bpl -
         rts
         .cerror * > SAVEAREA, "start-up code overlaps the save area"
+        .fill SAVEAREA - *, 0
+; The GET_TO_RAM receiver's source lies in the save area: it is copied to
+; $0100 before the save area is first used.
+; GOTORAMSRC: the GET_TO_RAM receiver, copied to $0100. Command bytes 1-2
+; are the target (already in NXTRACK/NXSECTOR = $08/$09); then the run
+; address, the count (0 = 256) and the bytes.
+GOTORAMSRC
+        .logical $0100
+GOTORAM ldx #$FD
+-       jsr GETONE              ; run address, count
+        sta $09,x
+        inx
+        bne -
+-       jsr GETONE              ; (leaves Y = 0)
+        sta ($08),y
+        inc $08
+        bne +
+        inc $09
++       dec $0A
+        bne -
+        jmp ($0006)             ; its RTS returns to the command loop
+        .cerror * > $0121, "GET_TO_RAM receiver outgrows $0100-$0120"
+        .endlogical
+GOTORAMLEN = * - GOTORAMSRC
+
+        .cerror * > $0700, "the drive program outgrows the 1024 bytes sent"
         .endlogical
 DRVMAIN_END = *

@@ -141,6 +141,7 @@ const LoadCase kCases[] = {
     {"BigFileAndTrack17To19Interleave10", DirLoaderMode::WithoutDirLoader, "$0a", bigDisk(), {0, 2, 3}, 0x0900, 0x0300, kLoadMotorOn, kHelperAboveBigFile},
     {"Track17To19Interleave1", DirLoaderMode::DirLoaderV1, "1", bigDisk(), {1, 2}, 0, 0xE100, kStartLoad, 0xC800},
     {"Track17To19Interleave4On1571", DirLoaderMode::DirLoaderV2, "4", bigDisk(), {2, 3}, 0xC000, 0x0300, kLoadMotorOn, LoaderSession::kDefaultHelperPage, Model::D1571},
+    {"Track17To19Interleave21", DirLoaderMode::DirLoaderV1, "$15", bigDisk(), {2, 3}, 0x0900, 0x0300, kLoadMotorOn},
     {"Track17To19Interleave19", DirLoaderMode::WithoutDirLoader, "19", bigDisk(), {2, 3}, 0x0900, 0x0300, kStartLoad},
     {"Track17To19Interleave20", DirLoaderMode::WithoutDirLoader, "$14", bigDisk(), {2, 3}, 0x0900, 0x0300, kStartLoad},
     {"SmallFilesFromOtherRotations", DirLoaderMode::WithoutDirLoader, "$0a", kSmallFiles, {4, 3}, 0x0900, 0x0300, kStartLoad, LoaderSession::kDefaultHelperPage, Model::D1541, 3, 77'777},
