@@ -224,7 +224,9 @@ TEST_P(ChangeDisk, WaitsForTheNextSideAndLoadsFromIt) {
   if (c.sameDiskAgain) steps = {{0.5, nullptr}, {0.5, right}};
   for (std::size_t i = 0; i < steps.size(); ++i) {
     EXPECT_FALSE(d.runCall(static_cast<std::uint64_t>(steps[i].seconds * kSecond))) << "returned before step " << i;
-    if (i == 0) EXPECT_NE(d.irqCount(), irqBefore) << "the music stopped while the engine waits";
+    if (i == 0) {
+      EXPECT_NE(d.irqCount(), irqBefore) << "the music stopped while the engine waits";
+    }
     d.put(steps[i].disk);
   }
   ASSERT_TRUE(d.runCall(6 * kSecond)) << "SECONDSIDETEST did not return for the right disk";
@@ -294,7 +296,7 @@ TEST_P(SilentDir, ReturnsTheRecordsOfTheInfoBlock) {
   const DirCase& c = GetParam();
   DiskMaker m;
   for (int i = 0; i < c.files; ++i)
-    m.addPattern("f" + std::to_string(i) + ".prg", 100 + 37 * static_cast<std::size_t>(i),
+    m.addPattern(std::to_string(i).append(".prg"), 100 + 37 * static_cast<std::size_t>(i),
                  static_cast<std::uint16_t>(0x0800 + 0x0123 * i), static_cast<unsigned>(i));
   Bytes image = m.build("$0a");
   ASSERT_FALSE(image.empty());

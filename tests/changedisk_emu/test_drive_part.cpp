@@ -208,7 +208,7 @@ std::vector<Case> cases() {
   for (const char* engine : {"changedisk_wp.prg", "changedisk_sync.prg"}) {
     const std::string type = std::string(engine).find("wp") != std::string::npos ? "wp_" : "sync_";
     auto add = [&](const char* name, D first, std::vector<Step> steps, bool returns, D id = D::Right) {
-      out.push_back({type + name, engine, "indicator.prg", first, std::move(steps), returns, id});
+      out.push_back({std::string(type).append(name), engine, "indicator.prg", first, std::move(steps), returns, id});
     };
     add("SameDiskOutAndIn", D::Right, {{0.5, D::None}, {0.5, D::Right}}, true);
     add("SwapWithoutPause", D::OtherSide, {{0.5, D::Right}}, true);
@@ -279,7 +279,8 @@ INSTANTIATE_TEST_SUITE_P(Engines, DrivePart, ::testing::ValuesIn(cases()),
 TEST(DrivePart, GivesUpAnUnreadableIndicatorAndWaits) {
   for (const char* engineName : {"changedisk_wp.prg", "changedisk_sync.prg"}) {
     for (Disk bad : {Disk::Unreadable, Disk::NoHeader}) {
-      SCOPED_TRACE(std::string(engineName) + (bad == Disk::Unreadable ? " checksum" : " no header"));
+      SCOPED_TRACE(engineName);
+      SCOPED_TRACE(bad == Disk::Unreadable ? "data checksum" : "no header");
       const Engine engine = loadEngine(engineName);
       ASSERT_TRUE(engine.ok());
       const Disks disks = disksFor(builtFile("indicator.prg"));
