@@ -245,6 +245,24 @@ TEST_F(Installed, StopMotorStopsTheMotorAfterALoadThatLeftItRunning) {
   EXPECT_EQ(s().ram(kFileB, data(1).size()), data(1));
 }
 
+// Command codes from $80 up stop the motor like $FF; $01 keeps it running.
+TEST_F(Installed, CommandCodesFrom80StopTheMotorAnd01KeepsItRunning) {
+  struct Step {
+    std::uint8_t code;
+    bool running;
+  };
+  for (const Step& step : {Step{0x01, true}, Step{0x80, false}, Step{0xC3, false}}) {
+    ASSERT_FALSE(s().load(record(2), kLoadMotorOn).carry);
+    for (std::uint8_t b : {std::uint8_t{0}, std::uint8_t{0}, step.code})
+      ASSERT_TRUE(s().callEntry(kSendDrive, b).returned);
+    s().harness().run(200'000);
+    EXPECT_EQ(s().harness().drive().mechanism.motorOn(), step.running) << "code $" << std::hex << int(step.code);
+  }
+  const LoadResult r = s().load(record(1));
+  ASSERT_FALSE(r.carry);
+  EXPECT_EQ(s().ram(kFileB, data(1).size()), data(1));
+}
+
 // GET_TO_RAM: 256 bytes (count 0) into drive $0700; the code at its start
 // marks its last byte and returns; the loader goes on loading afterwards.
 TEST_F(Installed, SendDriveRunsCodeInTheDriveWithACountOfZeroMeaning256) {
