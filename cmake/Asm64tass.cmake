@@ -1,14 +1,20 @@
-# pw_assemble(OUTPUT <file> SOURCE <file.asm> [DEFINES name=value ...] [RAW] [LIST <file>])
+# pw_assemble(OUTPUT <file> SOURCE <file.asm> [DEFINES name=value ...] [RAW] [LIST <file>]
+#             [LABELS <file>] [INCLUDES <dir> ...] [DEPENDS <file-or-target> ...])
 # Assembles a 6502 source with 64tass at build time. The output is a C64
-# program file (two-byte load address first) unless RAW is given.
+# program file (two-byte load address first) unless RAW is given. INCLUDES
+# are searched for .include and .binary files after the source's folder;
+# LABELS writes the label values ("NAME = $1234" lines).
 # 64tass writes a dependency file, so an edited include file rebuilds the output.
 find_program(TASS64 64tass REQUIRED)
 
 function(pw_assemble)
-  cmake_parse_arguments(A "RAW" "OUTPUT;SOURCE;LIST" "DEFINES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "RAW" "OUTPUT;SOURCE;LIST;LABELS" "DEFINES;DEPENDS;INCLUDES" ${ARGN})
   get_filename_component(src ${A_SOURCE} ABSOLUTE)
   get_filename_component(srcdir ${src} DIRECTORY)
   set(args --ascii --case-sensitive --quiet -Wall -I ${srcdir})
+  foreach(dir ${A_INCLUDES})
+    list(APPEND args -I ${dir})
+  endforeach()
   if(A_RAW)
     list(APPEND args --nostart)
   endif()
@@ -20,6 +26,10 @@ function(pw_assemble)
     list(APPEND args -L ${A_LIST})
     # 64tass names the listing as an output in its dependency file too.
     list(APPEND outputs ${A_LIST})
+  endif()
+  if(A_LABELS)
+    list(APPEND args -l ${A_LABELS})
+    list(APPEND outputs ${A_LABELS})
   endif()
   get_filename_component(outname ${A_OUTPUT} NAME)
   set(dep ${CMAKE_CURRENT_BINARY_DIR}/${outname}.d)

@@ -42,6 +42,7 @@ struct Ram {
 struct ProgramRun {
   std::string printed;  // the PETSCII bytes handed to CHROUT
   bool returned = false;
+  bool stopped = false;  // reached the stop address
   std::map<std::uint16_t, std::uint8_t> ioWrites;
 };
 
@@ -54,7 +55,7 @@ int sysAddress(const Bytes& prg) {
   return address;
 }
 
-ProgramRun runFromBasic(const Bytes& prg, std::uint64_t maxCycles = 200000) {
+ProgramRun runFromBasic(const Bytes& prg, std::uint64_t maxCycles = 200000, int stopAt = -1) {
   Ram ram;
   const std::uint16_t load = static_cast<std::uint16_t>(prg[0] | (prg[1] << 8));
   for (std::size_t i = 2; i < prg.size(); ++i) ram.bytes[static_cast<std::uint16_t>(load + i - 2)] = prg[i];
@@ -71,6 +72,10 @@ ProgramRun runFromBasic(const Bytes& prg, std::uint64_t maxCycles = 200000) {
     if (cpu.atFetch()) {
       if (cpu.pc == kReturnAddress) {
         run.returned = true;
+        break;
+      }
+      if (cpu.pc == stopAt) {
+        run.stopped = true;
         break;
       }
       if (cpu.pc == kChrout) run.printed += static_cast<char>(cpu.a);
@@ -109,11 +114,14 @@ TEST(ResourceC64Programs, DirectoryLoadersReachTheirCodeFromTheSysAddress) {
   }
 }
 
+// The boot part sets its colours and prints the title before it calls the
+// installer PROC1 (at $0C00 in its memory map), which needs the KERNAL's
+// serial routines this bare processor run does not have.
 TEST(ResourceC64Programs, ExampleBootPartSetsTheColoursAndPrintsTheTitle) {
   const Bytes prg = readFile(PW_EXAMPLE_BOOT_PRG);
   ASSERT_GT(sysAddress(prg), 0x0801);
-  const ProgramRun run = runFromBasic(prg);
-  EXPECT_TRUE(run.returned);
+  const ProgramRun run = runFromBasic(prg, 200000, 0x0C00);
+  EXPECT_TRUE(run.stopped) << "the installer is called";
   EXPECT_EQ(run.printed.substr(0, 28), "\x93PLATTERWRIGHT EXAMPLE DISK\r");  // clear screen, title
   EXPECT_EQ(run.ioWrites.at(0xD020), 0);                                     // black border
   EXPECT_EQ(run.ioWrites.at(0xD021), 0);                                     // black background

@@ -1,0 +1,129 @@
+// The bundled example disk, end to end on the emulated C64 and 1541: the
+// example project linked by the platterwright binary with a directory
+// loader, started with LOAD"*",8 and RUN, its demo entry chosen in the
+// listing. The boot part then installs our loader and loads the colour
+// bars, the logo and the scroller one after another; the test follows the
+// screen until the last part runs. Every run has a cycle bound.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "c64_session.h"
+#include "tool_run.h"
+
+namespace pw::demo {
+namespace {
+
+// The listing of a few entries through the KERNAL: far below this.
+constexpr std::uint64_t kListingCycles = 40'000'000;
+// The boot part through the directory loader and the three parts through
+// ours, with two seconds of showing each: far below this (about 30 s).
+constexpr std::uint64_t kTrackmoCycles = 30ull * 985'248;
+constexpr std::uint64_t kSlice = 20'000;  // one frame is 19656 cycles
+
+struct Mode {
+  const char* name;
+  const char* option;
+  const char* demoEntry;  // the start entry's name in the listing
+};
+void PrintTo(const Mode& m, std::ostream* os) { *os << m.name; }
+
+std::vector<std::string> projectLines() {
+  const Bytes project = it::readBytes(PW_EXAMPLE_PROJECT);
+  std::vector<std::string> lines;
+  std::string line;
+  for (std::uint8_t c : project) {
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+    } else if (c != '\r') {
+      line.push_back(static_cast<char>(c));
+    }
+  }
+  return lines;
+}
+
+Bytes part(const std::string& name) {
+  for (const std::string& path : projectLines())
+    if (path.size() >= name.size() && path.compare(path.size() - name.size(), name.size(), name) == 0)
+      return it::readBytes(path);
+  return {};
+}
+
+// The part's bytes in C64 RAM at its load address, [from, to) of the file's
+// data (the whole data when to is 0).
+void expectInRam(Session& s, const Bytes& prg, const std::string& what, std::size_t from = 0, std::size_t to = 0) {
+  ASSERT_GE(prg.size(), 3u) << what;
+  const auto load = static_cast<std::uint16_t>(prg[0] | (prg[1] << 8));
+  if (to == 0) to = prg.size() - 2;
+  const Bytes want(prg.begin() + 2 + static_cast<std::ptrdiff_t>(from), prg.begin() + 2 + static_cast<std::ptrdiff_t>(to));
+  const Bytes got = s.h().c64Ram(static_cast<std::uint16_t>(load + from), want.size());
+  const auto diff = firstDifference(got, want);
+  EXPECT_FALSE(diff) << what << " differs at $" << std::hex << load + from + diff.value_or(0);
+}
+
+class ExampleDisk : public ::testing::TestWithParam<Mode> {};
+
+TEST_P(ExampleDisk, StartsFromTheListingAndRunsEveryPartToTheLast) {
+  it::ScratchFolder dir;
+  const std::string image = dir.path("example.d64");
+  const it::RunResult build = it::run(PW_PLATTERWRIGHT, {PW_EXAMPLE_PROJECT, GetParam().option, "-LF", "-D64", image});
+  ASSERT_EQ(build.exitCode, 0) << build.output;
+  const auto labels = readLabels(PW_EXAMPLE_BOOT_LABELS);
+  ASSERT_TRUE(labels.count("finished") && labels.count("loaded")) << "boot part labels";
+  const Bytes colours = part("colours.prg"), logo = part("logo.prg"), scroller = part("scroller.prg");
+  ASSERT_FALSE(colours.empty() || logo.empty() || scroller.empty()) << "the example's parts";
+
+  Session s(it::readBytes(image));
+  ASSERT_TRUE(s.ready()) << s.error();
+  ASSERT_TRUE(s.loadAndRunFirstEntry("MOVE CURSOR ON THE NAME AND PRESS RETURN", kListingCycles)) << s.h().screenText();
+  ASSERT_TRUE(s.choose(GetParam().demoEntry)) << s.h().screenText();
+
+  // Follow the screen: the boot part's title, then the logo's screen map,
+  // then the scroller's text coming in on the last line.
+  const Bytes logoMap(logo.begin() + 2 + 0x800, logo.begin() + 2 + 0x800 + 24 * 40);
+  const Bytes logoColours(logo.begin() + 2 + 0xC00, logo.begin() + 2 + 0xC00 + 24 * 40);
+  std::uint64_t titleAt = 0, logoAt = 0, scrollerAt = 0;
+  const std::uint64_t start = s.h().c64Cycles();
+  const std::uint16_t finished = labels.at("finished");
+  for (std::uint64_t ran = 0; ran < kTrackmoCycles && !scrollerAt; ran += kSlice) {
+    s.h().run(kSlice);
+    const std::uint64_t now = s.h().c64Cycles() - start;
+    if (!titleAt && s.rowOf("PLATTERWRIGHT EXAMPLE DISK") == 0) titleAt = now;
+    const Bytes screen = s.h().screenRam();
+    if (!logoAt && Bytes(screen.begin(), screen.begin() + 24 * 40) == logoMap) logoAt = now;
+    if (!scrollerAt && s.row(24).find("PLATTERWRIGHT EXAMPLE DISK") != std::string::npos) scrollerAt = now;
+  }
+  std::cout << "[ emulated ] " << GetParam().name << ": title after " << titleAt << ", logo after " << logoAt
+            << ", scroller text after " << scrollerAt << " C64 cycles\n";
+  ASSERT_NE(titleAt, 0u) << "the boot part's title never showed\n" << s.h().screenText();
+  ASSERT_NE(logoAt, 0u) << "the logo never showed\n" << s.h().screenText();
+  ASSERT_NE(scrollerAt, 0u) << "the scroller's text never came in\n" << s.h().screenText();
+  EXPECT_LT(titleAt, logoAt);
+  EXPECT_LT(logoAt, scrollerAt);
+
+  // The last part runs with the others: every part loaded whole where it
+  // belongs, the logo on the screen with its colours, the motor off.
+  EXPECT_EQ(s.byte(finished), 1) << "the boot part's last stage";
+  EXPECT_EQ(s.byte(labels.at("loaded")), 3) << "parts loaded";
+  expectInRam(s, colours, "colours.prg");
+  expectInRam(s, logo, "logo.prg");
+  expectInRam(s, scroller, "scroller.prg code", 0, 24);  // its text position changes as it runs
+  const Bytes screen = s.h().screenRam();
+  EXPECT_EQ(Bytes(screen.begin(), screen.begin() + 24 * 40), logoMap) << "the logo above the scroller line";
+  Bytes colourRam(s.h().c64().colorRam.begin(), s.h().c64().colorRam.begin() + 24 * 40);
+  for (auto& c : colourRam) c &= 0x0F;
+  EXPECT_EQ(colourRam, logoColours) << "the logo's colours";
+  s.h().run(2'000'000);
+  EXPECT_EQ(s.h().drive().via2.pbPins() & 0x04, 0) << "the drive's motor is off after the last part";
+}
+
+INSTANTIATE_TEST_SUITE_P(DirectoryLoaders, ExampleDisk,
+                         ::testing::Values(Mode{"V1", "-L1", "..TRACKMO  RUN.."}, Mode{"V2", "-L2", "..RUN TRACKMO..."}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace pw::demo
