@@ -75,6 +75,25 @@ const Bytes kIrqRoutine = {
     0x40,              // RTI
 };
 
+// A demo that takes the loader to $0300 overwrites the KERNAL's RAM vectors
+// at $0314-$0319, so it must not let the KERNAL's timer interrupt run any
+// more: an interrupt can still be taken just after an SEI. CIA 1's interrupts
+// are switched off once the drive code runs.
+constexpr std::uint16_t kQuietRoutine = 0x9080;
+const Bytes kQuietTimer = {
+    0x78,              // SEI
+    0xA9, 0x7F,        // LDA #$7F
+    0x8D, 0x0D, 0xDC,  // STA $DC0D    CIA 1: no interrupt sources
+    0xAD, 0x0D, 0xDC,  // LDA $DC0D    and none pending
+    0x58,              // CLI
+    0x60,              // RTS
+};
+
+bool quietTimer(emu::Harness& h) {
+  h.loadAt(kQuietRoutine, kQuietTimer);
+  return h.call(kQuietRoutine, 0, 0, 0, 10'000).returned;
+}
+
 struct FileOnDisk {
   Bytes program;         // load address first
   std::uint8_t record[5];  // blocks, destination low, high, track, sector
@@ -150,6 +169,7 @@ void installAndLoad(const TestDisk& disk, const Case& c) {
   const emu::CallResult installed = h.call(static_cast<std::uint16_t>(c.installer), 0, 0, 0, kInstallCycles);
   ASSERT_TRUE(installed.returned);
   ASSERT_EQ(installed.p & kCarry, 0) << "the installer found no drive";
+  ASSERT_TRUE(quietTimer(h));
   EXPECT_FALSE(h.drive().fastClock()) << "the drive waits for commands at 1 MHz";
 
   ASSERT_EQ(h.loadProgram(exported.loader), c.loader);
@@ -257,6 +277,7 @@ class Session {
     const emu::CallResult r = h_.call(static_cast<std::uint16_t>(page), 0, 0, 0, kInstallCycles);
     if (!r.returned) return ::testing::AssertionFailure() << "the installer did not return";
     if ((r.p & kCarry) != 0) return ::testing::AssertionFailure() << "the installer found no drive";
+    if (!quietTimer(h_)) return ::testing::AssertionFailure() << "CIA 1 not quietened";
     return ::testing::AssertionSuccess();
   }
 
@@ -332,6 +353,23 @@ TEST_F(ExportedLoaderOnTheEmulatedMachines, EveryOfferedPageOfBothProgramsInstal
     ASSERT_TRUE(s.install(e.installer, instPage)) << "installer at " << addressText(instPage);
     EXPECT_TRUE(s.loadFirstFile(e.loader, ldrPage))
         << "installer at " << addressText(instPage) << ", loader at " << addressText(ldrPage);
+  }
+}
+
+// One installed drive program serves the loader exported at every page
+// offered, moved there page after page in one session (so each load starts at
+// another rotational position of the disk).
+TEST_F(ExportedLoaderOnTheEmulatedMachines, TheLoaderExportedAtEveryOfferedPageLoads) {
+  ASSERT_FALSE(disk_->image.empty());
+  const auto pairs = carriedLoaderPairs();
+  ASSERT_TRUE(pairs.has_value());
+  Session s(*disk_);
+  ASSERT_TRUE(s.boot());
+  ASSERT_TRUE(s.install(prepareLoaderExport(*pairs, {}).installer, 0x0900));
+  for (unsigned page : loaderPages(pairs->loader.first.size())) {
+    const LoaderExport e = prepareLoaderExport(*pairs, {0x0900, page, true});
+    ASSERT_EQ(e.status, LoaderExport::Status::Ready) << e.message;
+    EXPECT_TRUE(s.loadFirstFile(e.loader, page)) << "loader at " << addressText(page);
   }
 }
 
