@@ -98,6 +98,7 @@ TEST_F(LoaderPanelTest, ExportProposesBothNamesAndWritesTheRelocatedPrograms) {
     EXPECT_EQ(r.filterIndex, 2);
     EXPECT_EQ(r.defaultSuffix, "prg");
     EXPECT_TRUE(r.confirmOverwrite);
+    EXPECT_TRUE(r.folder.isEmpty()) << "the dialog opens where it last was";
     EXPECT_EQ(r.filter, "C64 assembler source files (*.ASM)|*.ASM|C64 execute PRG file (*.prg)|*.prg");
   }
   EXPECT_EQ(pwtest::readBytes(dir / "a.prg"), pw::relocateToPage(carried().installer, inst).image);
