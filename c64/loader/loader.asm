@@ -202,9 +202,10 @@ bank2   eor #$03                ; 83/84
 ; GETBLOCK: 256 bytes into BUFER1 in 32 groups of 8. Per group: wait for the
 ; drive (CLK high), interrupts off, wait for a line whose low three bits are
 ; 3, release DATA for 12 cycles; the drive answers the pulse by releasing CLK
-; 7 to 14 cycles after DATA fell; two reads 7 cycles apart tell which half
-; of that window it was, and the quarters start 3 cycles later for the
-; second. Interrupts are enabled between groups.
+; 8 to 15 cycles after DATA fell; two reads 8 cycles apart tell which part of
+; that window it was, and the quarters start 3 cycles later for the later
+; part. The quarters then start 9-13 drive cycles after the drive's: every
+; read falls at least a cycle after the write of its pair and before the next. Interrupts are enabled between groups.
 GETBLOCK
         ldy #0
 GB_GROUP
@@ -224,8 +225,9 @@ GB_IDLE lda #$23                ; DATA low
         nop
         sta CIA2_PA             ;    u = t + 12: DATA low
         lda CIA2_PA             ;    u+4
-        bit PORT                ;    (3 cycles)
-        eor CIA2_PA             ;    u+11
+        nop
+        nop
+        eor CIA2_PA             ;    u+12
         and #$40                ; CLK rose between the two reads?
         bne +
         nop                     ; no: it rose after the second
