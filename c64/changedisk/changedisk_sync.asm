@@ -1,3 +1,13 @@
+;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;
+;                                                                           ;
+;  CHANGEDISK ENGINE FOR:                                                   ;
+;  DETERMINISTIC LOADER - SYNC TYPE (NO WRITE-PROTECT SENSOR NEEDED)        ;
+;  WORKS WITH D64 IMAGES MADE BY PLATTERWRIGHT                              ;
+;                                                                           ;
+;  Assemble with 64tass (64tass -a -C -o chgdsk.prg CHANGEDISK_ENGINE.ASM); ;
+;  -D MYCHGDSK=... -D PROC2=... for other addresses.                        ;
+;                                                                           ;
+;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;
 ; Change-disk engine, SYNC type: SECONDSIDETEST waits until the next disk (or
 ; disk side) of a demo is in the drive, for drives whose write-protect sensor
 ; does not work. It notices a disk change through the read head: about 20 ms

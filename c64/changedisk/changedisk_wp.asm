@@ -1,3 +1,10 @@
+;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;
+;                                                                           ;
+;  CHANGEDISK ENGINE FOR:                                                   ;
+;  DETERMINISTIC LOADER - WRITE-PROTECT TYPE                                ;
+;  WORKS WITH D64 IMAGES MADE BY PLATTERWRIGHT                              ;
+;                                                                           ;
+;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;
 ; Change-disk engine, write-protect type: SECONDSIDETEST waits until the next
 ; disk (or disk side) of a demo is in the drive. It notices a disk change
 ; through the drive's write-protect sensor: taking a disk out and putting one

@@ -1,3 +1,10 @@
+;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;
+;                                                                           ;
+;  GET_SILENT_DIR FOR:                                                      ;
+;  DETERMINISTIC LOADER - THE FILE RECORDS OF TRACK 18 SECTOR 2             ;
+;  WORKS WITH D64 IMAGES MADE BY PLATTERWRIGHT                              ;
+;                                                                           ;
+;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;
 ; Silent directory reader GET_SILENT_DIR: reads the loader info block of the
 ; disk in the drive (track 18, sector 2) through the deterministic loader and
 ; turns it into a table of FileRecords, one per file, so that a demo can load

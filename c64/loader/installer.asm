@@ -1,3 +1,13 @@
+;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;
+;                                                                           ;
+;  1ST PROCEDURE OF:                                                        ;
+;  DETERMINISTIC LOADER - THE INSTALLER PROC1 AND ITS DRIVE PROGRAM         ;
+;  WORKS WITH D64 IMAGES MADE BY PLATTERWRIGHT                              ;
+;                                                                           ;
+;  Assemble with 64tass (64tass -a -C -o inst0900.prg DETERM_PROC1.ASM);    ;
+;  -D BASE=$xx00 puts it on another page.                                   ;
+;                                                                           ;
+;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;
 ; Installer PROC1 of the deterministic loader: finds the drive, uploads the
 ; drive program into it and starts it. Called once, with the KERNAL banked in.
 ;

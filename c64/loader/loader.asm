@@ -1,3 +1,13 @@
+;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;
+;                                                                           ;
+;  2ND PROCEDURE OF:                                                        ;
+;  DETERMINISTIC LOADER - THE RESIDENT LOADER PROC2                         ;
+;  WORKS WITH D64 IMAGES MADE BY PLATTERWRIGHT                              ;
+;                                                                           ;
+;  Assemble with 64tass (64tass -a -C -D BASE=$0300 -o ldr0300.prg          ;
+;  DETERM_PROC2.ASM); BASE is the loader's page, BUFER1 the page below.     ;
+;                                                                           ;
+;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;
 ; Resident loader PROC2 of the deterministic loader. Loads a file from its
 ; five-byte FileRecord (blocks, destination low/high, start track, start
 ; sector) through the drive program that the installer started.
