@@ -104,8 +104,8 @@ LoaderPanel::LoaderPanel(DialogPort& port, HelpSaveDialog& saveDialog, QWidget* 
   c_.exportButton->setGeometry(8, 104, 260, 41);
   connect(c_.exportButton, &QPushButton::clicked, this, &LoaderPanel::onExport);
 
-  // It opens the window of additional loader routines; until that window is
-  // part of the program the button is there and disabled.
+  // It opens the window of additional loader routines; the help window
+  // enables it when it attaches that window.
   c_.additionalButton = new FlatButton("Additional loaders functions", this);
   c_.additionalButton->setObjectName("SpeedButton2");
   c_.additionalButton->setGeometry(kRightColumn, 104, 260, 41);

@@ -55,7 +55,7 @@ class LoaderPanel : public QWidget {
     QListWidget* loaderPages = nullptr;  // ListBox2, hidden
     QCheckBox* twoMhz = nullptr;        // CheckBox2
     QPushButton* exportButton = nullptr;       // SpeedButton1
-    QPushButton* additionalButton = nullptr;   // SpeedButton2, disabled until its window exists
+    QPushButton* additionalButton = nullptr;   // SpeedButton2, enabled once its window is attached
   };
   [[nodiscard]] const Controls& controls() const { return c_; }
 

@@ -17,6 +17,7 @@
 #include "ui/splitter_window.h"
 #include "ui/help_window.h"
 #include "ui/command_line_window.h"
+#include "ui/additional_functions_window.h"
 
 namespace pw::ui {
 
@@ -90,7 +91,11 @@ int renderScreenshots(const QString& folder) {
   windows->splitter->close();
 
   windows->help->showModal();
+  windows->help->onShowSource(HelpWindow::Source::Installer);
   ok = save(windows->help, folder, "help_window.png") && ok;
+  windows->additionalFunctions->showModal();
+  ok = save(windows->additionalFunctions, folder, "additional_functions_window.png") && ok;
+  windows->additionalFunctions->close();
   windows->help->close();
 
   mainWindow.onComposeCommandLine();

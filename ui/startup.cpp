@@ -4,6 +4,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include "ui/additional_functions_window.h"
 #include "ui/disk_map.h"
 #include "ui/main_window.h"
 #include "ui/splitter_window.h"
@@ -21,6 +22,8 @@ std::unique_ptr<Windows> createWindows(DialogPort& port) {
   w->splitter = new SplitterWindow(port, w->mainWindow.get());
   w->help = new HelpWindow(port, w->mainWindow.get());
   w->commandLine = new CommandLineWindow(w->mainWindow.get());
+  w->additionalFunctions = new AdditionalFunctionsWindow(w->help);
+  w->help->attachAdditionalFunctions(w->additionalFunctions);
   w->diskMap = new DiskMapWindow(w->mainWindow.get());
   w->mainWindow->attachWindows(w->splitter, w->help, w->commandLine, w->diskMap);
   return w;

@@ -17,6 +17,7 @@ class SplitterWindow;
 class HelpWindow;
 class CommandLineWindow;
 class DiskMapWindow;
+class AdditionalFunctionsWindow;
 
 // MainWindow owns the other windows (they are its children and die with it).
 struct Windows {
@@ -24,12 +25,14 @@ struct Windows {
   SplitterWindow* splitter = nullptr;
   HelpWindow* help = nullptr;
   CommandLineWindow* commandLine = nullptr;
+  AdditionalFunctionsWindow* additionalFunctions = nullptr;  // a child of the help window
   DiskMapWindow* diskMap = nullptr;
   Windows();
   ~Windows();
 };
 
-// MainWindow first, then SplitterWindow, HelpWindow, CommandLineWindow and the disk map, all hidden.
+// MainWindow first, then SplitterWindow, HelpWindow, CommandLineWindow, AdditionalFunctionsWindow and
+// the disk map, all hidden.
 [[nodiscard]] std::unique_ptr<Windows> createWindows(DialogPort& port);
 
 // Start-up for a line without output names: the messages the line gave while

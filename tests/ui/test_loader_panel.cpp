@@ -45,7 +45,7 @@ TEST_F(LoaderPanelTest, StartsAtTheFirstOfferedPagesWithTheLengthsAndTheBoxTicke
   EXPECT_EQ(lc().twoMhz->text(), "Use 2MHZ in 1570/71");
   EXPECT_EQ(lc().exportButton->text(), "Save PRG file installer and loader");
   EXPECT_EQ(lc().additionalButton->text(), "Additional loaders functions");
-  EXPECT_FALSE(lc().additionalButton->isEnabled());
+  EXPECT_TRUE(lc().additionalButton->isEnabled());  // it opens the additional functions window
   EXPECT_EQ(lc().loaderPage->toolTip(), pw::ui::LoaderPanel::kBufferHint);
   EXPECT_TRUE(lc().installerPages->isHidden());
   EXPECT_TRUE(lc().loaderPages->isHidden());

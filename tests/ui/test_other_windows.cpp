@@ -122,7 +122,8 @@ TEST(UiRender, EveryWindowIsWrittenAsAPng) {
   ASSERT_TRUE(out.isValid());
   EXPECT_EQ(pw::ui::renderScreenshots(out.path()), 0);
   for (const char* name :
-       {"main_window.png", "splitter_window.png", "help_window.png", "command_line_window.png", "disk_map.png"}) {
+       {"main_window.png", "splitter_window.png", "help_window.png", "additional_functions_window.png",
+        "command_line_window.png", "disk_map.png"}) {
     const QImage image(QDir(out.path()).filePath(name));
     EXPECT_FALSE(image.isNull()) << name;
     EXPECT_GT(image.width(), 300) << name;
