@@ -1,5 +1,6 @@
 #include "loader_session.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <random>
 
@@ -66,6 +67,28 @@ Bytes recordFromInfoBlock(const Bytes& image, int i) {
   const auto info = static_cast<std::size_t>(sectorOffset(kDirectoryTrack, kLoaderInfoSector));
   const auto at = [&](int table) { return image.at(info + static_cast<std::size_t>(table + i)); };
   return {at(100), at(150), at(200), at(0), at(50)};
+}
+
+Bytes recordFromIncludeText(const std::string& text, int i) {
+  // "NAME<i> = value" at a line start; value "$" hex or decimal.
+  const auto value = [&](const std::string& name) -> long {
+    const std::string key = name + std::to_string(i) + " = ";
+    std::size_t at = 0;
+    while ((at = text.find(key, at)) != std::string::npos) {
+      if (at == 0 || text[at - 1] == '\n' || text[at - 1] == '\r') {
+        const std::size_t v = at + key.size();
+        if (v < text.size() && text[v] == '$') return std::strtol(text.c_str() + v + 1, nullptr, 16);
+        return std::strtol(text.c_str() + v, nullptr, 10);
+      }
+      at += key.size();
+    }
+    return -1;
+  };
+  const long track = value("STARTTRCK_FILE"), sector = value("STARTSECT_FILE");
+  const long address = value("LDADR_FILE"), blocks = value("LENBLK_FILE");
+  if (track < 0 || sector < 0 || address < 0 || blocks < 0) return {};
+  return {static_cast<std::uint8_t>(blocks), static_cast<std::uint8_t>(address & 0xFF),
+          static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(track), static_cast<std::uint8_t>(sector)};
 }
 
 Bytes infoBlockRecord(std::uint16_t destination) {

@@ -53,6 +53,10 @@ class DiskMaker {
 
 // The five bytes of a FileRecord for file i, from the loader info block on 18/2.
 [[nodiscard]] Bytes recordFromInfoBlock(const Bytes& image, int i);
+// The five bytes of a FileRecord for file i from the include text's variables
+// (STARTTRCK_FILEi, STARTSECT_FILEi, LDADR_FILEi, LENBLK_FILEi); empty when one
+// is missing.
+[[nodiscard]] Bytes recordFromIncludeText(const std::string& text, int i);
 // The FileRecord of the loader info block itself (18/2, one block).
 [[nodiscard]] Bytes infoBlockRecord(std::uint16_t destination);
 

@@ -29,7 +29,7 @@ unsigned highestBelow(const std::vector<unsigned>& pages, unsigned limit) {
   return best;
 }
 
-struct FileSpec {
+struct FileOnDisk {
   std::size_t bytes;       // with the load address
   std::uint16_t address;   // load address (the record's destination)
 };
@@ -38,7 +38,7 @@ struct LoadCase {
   std::string name;
   DirLoaderMode mode;
   std::string interleave;
-  std::vector<FileSpec> files;  // all on the disk, in order
+  std::vector<FileOnDisk> files;  // all on the disk, in order
   std::vector<int> loads;       // indices of the files loaded, in order
   unsigned installerPage;       // 0: the highest offered below $A000
   unsigned loaderPage;          // 0: the highest offered
@@ -85,7 +85,9 @@ TEST_P(Loads, EveryFileArrivesByteForByteAndNothingElseChanges) {
 
   for (int i : c.loads) {
     SCOPED_TRACE("file " + std::to_string(i));
-    const Bytes record = recordFromInfoBlock(disk.image, i);
+    // The include text's variables give the record; 18/2 gives the same.
+    const Bytes record = recordFromIncludeText(disk.includeText, i);
+    ASSERT_EQ(record, recordFromInfoBlock(disk.image, i));
     ASSERT_EQ(record[0], blocksOf(c.files[static_cast<std::size_t>(i)].bytes) & 0xFF);
     const Bytes before = s.allRam();
     const std::uint8_t stackBefore = s.harness().c64().cpu.s;
@@ -120,7 +122,7 @@ TEST_P(Loads, EveryFileArrivesByteForByteAndNothingElseChanges) {
 // 3), 254 and 255 (one block full / one byte over), 508 and 509, a 1-block
 // file. The first file has two blocks: the drive learns the interleave from
 // the link of 1/0.
-const std::vector<FileSpec> kSmallFiles = {
+const std::vector<FileOnDisk> kSmallFiles = {
     {509, 0x2800}, {2, 0x2000}, {254, 0x2100}, {255, 0x2300}, {508, 0x2500}, {100, 0x2B00}};
 
 // A 250-block file (tracks 1-11 and most of 12: 63498 data bytes, from just
@@ -129,7 +131,7 @@ const std::vector<FileSpec> kSmallFiles = {
 // track's order.
 constexpr std::uint16_t kBigFileAddress = 0x0740;
 constexpr std::uint16_t kHelperAboveBigFile = 0xFF50;
-std::vector<FileSpec> bigDisk() {
+std::vector<FileOnDisk> bigDisk() {
   return {{250 * 254, kBigFileAddress}, {88 * 254 + 17, 0x1000}, {30 * 254, 0x4000}, {509, 0x9000}};
 }
 
