@@ -324,7 +324,8 @@ TEST_F(HelpSourcesTest, TheLoaderPanelButtonOpensTheAdditionalFunctionsAndEscHid
   // Edits stay for the run (nothing is saved); Esc hides the window again.
   left->appendPlainText("; my note");
   QApplication::setActiveWindow(extra);
-  QTest::keyClick(extra, Qt::Key_Escape);
+  left->setFocus();
+  QTest::keyClick(left, Qt::Key_Escape);  // as typed while editing
   EXPECT_FALSE(extra->isVisible());
   EXPECT_TRUE(help().isVisible());
   button->click();
