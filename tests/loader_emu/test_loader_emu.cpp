@@ -268,6 +268,8 @@ TEST_F(Installed, CommandCodesFrom80StopTheMotorAnd01KeepsItRunning) {
 // GET_TO_RAM: 256 bytes (count 0) into drive $0700; the code at its start
 // marks its last byte and returns; the loader goes on loading afterwards.
 TEST_F(Installed, SendDriveRunsCodeInTheDriveWithACountOfZeroMeaning256) {
+  // After a load: the drive's stack never reached the receiver at $0100.
+  ASSERT_FALSE(s().load(record(0)).carry);
   Bytes code(256);
   for (std::size_t i = 0; i < code.size(); ++i) code[i] = static_cast<std::uint8_t>(i * 13 + 5);
   const Bytes run = {0xA9, 0xA5, 0x8D, 0xFF, 0x07, 0x60};  // lda #$A5 / sta $07FF / rts
