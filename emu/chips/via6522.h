@@ -5,27 +5,36 @@
 //   (internal pull-up) unless the outside pulls it low: pin = (OR & DDR) | (~DDR & in).
 //   Reading port B gives ORB for output bits and the pin for input bits; reading port A
 //   gives the pins. Reading or writing ORA ($1) clears the CA1/CA2 flags, $F does not.
-// - The timers are evaluated lazily from a cycle counter (the machine's, or the chip's own
-//   advanced by tick()), so a machine pays nothing per cycle for them: it asks nextEvent()
-//   for the cycle of the next interrupt flag and calls sync() then.
-// - Timer 1: writing T1C-H loads the counter from the latch; the counter shows N, N-1, ...,
-//   0, $FFFF and is then reloaded, so the period is N + 2 cycles. The flag (IFR bit 6) rises
-//   when the counter goes from 0 to $FFFF. Free-running (ACR bit 6) raises it on every
-//   underflow; one-shot raises it once until T1C-H is written again. The counter is reloaded
-//   from the latch in both modes. Reading T1C-L or writing T1C-H/T1L-H clears the flag.
-// - Timer 2 in interval mode: one-shot, the counter runs on through $FFFF afterwards.
-//   Reading T2C-L or writing T2C-H clears its flag.
+// - Timer 1: writing T1C-H loads the counter from the latch; a write in cycle W makes reads
+//   from W + 1 on show N, N-1, ..., 0, $FFFF, and the counter is then reloaded: the period
+//   is N + 2 cycles in both modes. The flag (IFR bit 6) rises in the cycle that shows $FFFF
+//   (N + 1.5 cycles after the write): on every underflow while ACR bit 6 selects
+//   free-running, and in one-shot mode only on the first underflow after a T1C-H write.
+//   ACR may change the mode at any time: a one-shot timer switched to free-running flags
+//   its next underflow; one switched back after a flag waits for the next T1C-H write.
+//   Reading T1C-L or writing T1C-H/T1L-H clears the flag.
+// - Timer 2 in interval mode: one-shot with the same N + 1.5 timing, the counter runs on
+//   through $FFFF afterwards. Reading T2C-L or writing T2C-H clears its flag.
 // - CA1 edge input (PCR bit 0 selects the edge) setting IFR bit 1. CA2 and CB2 as outputs
 //   are read back by the machine from the PCR (the 1541 uses CA2 as the SO enable and CB2 as
 //   read/write mode).
-// - IFR/IER with the set/clear convention of IER bit 7; the /IRQ output.
+// - IFR/IER with the set/clear convention of IER bit 7; IFR bit 7 shows IFR & IER. The /IRQ
+//   output: a flag or enable bit that makes IFR & IER non-zero in a cycle where a read
+//   would first show it is seen by the processor's interrupt poll of that same cycle (the
+//   flag rises in mid-cycle, before the poll), so the machine has the line low from the
+//   next cycle on; clearing releases the line at once.
+// - Evaluation: lazily from a cycle counter (the machine's, or the chip's own advanced by
+//   tick()), so a machine pays nothing per cycle for the chip: nextEvent() gives the cycle
+//   of the next change of /IRQ or of a flag, and every register access catches up first.
+//   changesByItself() names the registers whose value moves without a write.
 //
 // Not modelled: the shift register (its register stores the value), PB7 timer output,
 // timer 2 pulse counting, CB1 and the handshake pulse modes of CA2/CB2, input latching
 // of port B. Port A latching is left to the machine (the 1541 holds the GCR byte steady
 // between two byte-ready signals, which is what the DOS's latched port A gives it).
 //
-// Reference facts: the register map and timer behaviour of the 6522 data sheet (MOS/Rockwell).
+// Reference facts: the register map and timer behaviour of the 6522 data sheet (MOS/Rockwell:
+// timer 1 one-shot interrupt N + 1.5 cycles after the write, free-running period N + 2).
 #pragma once
 
 #include <algorithm>
@@ -67,6 +76,7 @@ class Via6522 {
     t1Armed_ = t2Armed_ = false;
     t1Flagged_ = false;
     ca1_ = true;
+    irqAt_ = kNever;
   }
 
   // One clock cycle of a chip on its own clock.
@@ -81,39 +91,47 @@ class Via6522 {
     for (;;) {
       const uint64_t under = t1Base_ + t1Value_ + 1;  // the cycle showing $FFFF
       if (t < under) break;
-      if (!t1Flagged_ && t1Armed_) {
-        ifr_ |= kIrqT1;
-        if (!(acr_ & 0x40)) t1Armed_ = false;
+      if (!t1Flagged_ && t1Flags()) {
+        raise(kIrqT1, under);
+        t1Armed_ = false;
       }
       t1Flagged_ = true;
       if (t < under + 1) break;
-      // Reloaded from the latch; skip whole periods at once when nothing is armed.
+      // Reloaded from the latch; whole periods at once when their underflows change nothing.
       t1Base_ = under + 1;
       t1Value_ = t1Latch_;
       t1Flagged_ = false;
-      if (!t1Armed_) {
+      if (!t1Flags() || (ifr_ & kIrqT1)) {
         const uint64_t period = uint64_t{t1Value_} + 2;
         t1Base_ += (t - t1Base_) / period * period;
       }
     }
     if (t2Armed_ && t >= t2Base_ + t2Value_ + 1) {
-      ifr_ |= kIrqT2;
+      raise(kIrqT2, t2Base_ + t2Value_ + 1);
       t2Armed_ = false;
     }
   }
 
-  // The cycle at which the next interrupt flag rises, kNever if none is due.
+  // The cycle at which /IRQ or a timer flag next changes by itself, kNever if none.
   [[nodiscard]] uint64_t nextEvent() const {
-    uint64_t next = kNever;
-    if (t1Armed_) {
+    uint64_t next = irqAt_ != kNever && irqAt_ > now() ? irqAt_ : kNever;
+    if (t1Flags() && !(ifr_ & kIrqT1)) {
       const uint64_t under = t1Base_ + t1Value_ + 1;
-      next = t1Flagged_ ? under + 1 + t1Latch_ + 1 : under;
+      next = std::min(next, (t1Flagged_ ? under + 1 + t1Latch_ + 1 : under) + 1);
     }
-    if (t2Armed_) next = std::min(next, t2Base_ + t2Value_ + 1);
+    if (t2Armed_) next = std::min(next, t2Base_ + t2Value_ + 2);
     return next;
   }
 
-  [[nodiscard]] bool irq() const { return (ifr_ & ier_ & 0x7F) != 0; }
+  // Registers whose value can change with no write: the counters and IFR. (Port inputs
+  // follow the pins, which the machine's wiring declares.)
+  [[nodiscard]] static constexpr bool changesByItself(uint8_t reg) {
+    reg &= 0x0F;
+    return reg == kT1cl || reg == kT1ch || reg == kT2cl || reg == kT2ch || reg == kIfr;
+  }
+
+  // /IRQ low (as the machine's clock stands).
+  [[nodiscard]] bool irq() const { return irqAt_ <= now(); }
 
   // Pin levels of the ports as driven by this chip (inputs float high).
   [[nodiscard]] uint8_t paPins() const { return static_cast<uint8_t>((ora_ & ddra_) | ~ddra_); }
@@ -138,30 +156,31 @@ class Via6522 {
   // CA1 input level; the selected edge sets the CA1 flag.
   void setCa1(bool high) {
     const bool rising = (pcr_ & 0x01) != 0;
-    if (high != ca1_ && high == rising) ifr_ |= kIrqCa1;
+    if (high != ca1_ && high == rising) raise(kIrqCa1, now());
     ca1_ = high;
   }
   // The CA1 level at power-on, without an edge.
   void initCa1(bool high) { ca1_ = high; }
   // A short pulse on CA1 (active edge and back), as the 1541's byte-ready gives.
-  void pulseCa1() { ifr_ |= kIrqCa1; }
+  void pulseCa1() { raise(kIrqCa1, now()); }
 
   [[nodiscard]] uint8_t read(uint8_t reg) {
+    sync();
     switch (reg & 0x0F) {
       case kOrb: return static_cast<uint8_t>((orb_ & ddrb_) | (pbIn & pbPins() & ~ddrb_));
-      case kOra: ifr_ &= static_cast<uint8_t>(~(kIrqCa1 | kIrqCa2)); return paRead();
+      case kOra: clear(kIrqCa1 | kIrqCa2); return paRead();
       case kDdrb: return ddrb_;
       case kDdra: return ddra_;
-      case kT1cl: sync(); ifr_ &= static_cast<uint8_t>(~kIrqT1); return static_cast<uint8_t>(timer1());
-      case kT1ch: sync(); return static_cast<uint8_t>(timer1() >> 8);
+      case kT1cl: clear(kIrqT1); return static_cast<uint8_t>(timer1());
+      case kT1ch: return static_cast<uint8_t>(timer1() >> 8);
       case kT1ll: return static_cast<uint8_t>(t1Latch_);
       case kT1lh: return static_cast<uint8_t>(t1Latch_ >> 8);
-      case kT2cl: sync(); ifr_ &= static_cast<uint8_t>(~kIrqT2); return static_cast<uint8_t>(timer2());
-      case kT2ch: sync(); return static_cast<uint8_t>(timer2() >> 8);
+      case kT2cl: clear(kIrqT2); return static_cast<uint8_t>(timer2());
+      case kT2ch: return static_cast<uint8_t>(timer2() >> 8);
       case kSr: return sr_;
       case kAcr: return acr_;
       case kPcr: return pcr_;
-      case kIfr: sync(); return static_cast<uint8_t>(ifr_ | (irq() ? 0x80 : 0));
+      case kIfr: return static_cast<uint8_t>(ifr_ | (pending() ? 0x80 : 0));
       case kIer: return static_cast<uint8_t>(ier_ | 0x80);
       default: return paRead();  // kOraNoHandshake
     }
@@ -171,14 +190,14 @@ class Via6522 {
     sync();
     switch (reg & 0x0F) {
       case kOrb: orb_ = v; break;
-      case kOra: ifr_ &= static_cast<uint8_t>(~(kIrqCa1 | kIrqCa2)); ora_ = v; break;
+      case kOra: clear(kIrqCa1 | kIrqCa2); ora_ = v; break;
       case kDdrb: ddrb_ = v; break;
       case kDdra: ddra_ = v; break;
       case kT1cl:
       case kT1ll: t1Latch_ = static_cast<uint16_t>((t1Latch_ & 0xFF00) | v); break;
       case kT1ch:
         t1Latch_ = static_cast<uint16_t>((t1Latch_ & 0x00FF) | (v << 8));
-        ifr_ &= static_cast<uint8_t>(~kIrqT1);
+        clear(kIrqT1);
         t1Base_ = now() + 1;  // the counter shows the latch from the next cycle on
         t1Value_ = t1Latch_;
         t1Flagged_ = false;
@@ -186,22 +205,27 @@ class Via6522 {
         break;
       case kT1lh:
         t1Latch_ = static_cast<uint16_t>((t1Latch_ & 0x00FF) | (v << 8));
-        ifr_ &= static_cast<uint8_t>(~kIrqT1);
+        clear(kIrqT1);
         break;
       case kT2cl: t2LatchLow_ = v; break;
       case kT2ch:
         t2Base_ = now() + 1;
         t2Value_ = static_cast<uint16_t>((v << 8) | t2LatchLow_);
-        ifr_ &= static_cast<uint8_t>(~kIrqT2);
+        clear(kIrqT2);
         t2Armed_ = true;
         break;
       case kSr: sr_ = v; break;
       case kAcr: acr_ = v; break;
       case kPcr: pcr_ = v; break;
-      case kIfr: ifr_ &= static_cast<uint8_t>(~v); break;
+      case kIfr: clear(static_cast<uint8_t>(v & 0x7F)); break;
       case kIer:
-        if (v & 0x80) ier_ |= static_cast<uint8_t>(v & 0x7F);
-        else ier_ &= static_cast<uint8_t>(~v);
+        if (v & 0x80) {
+          ier_ |= static_cast<uint8_t>(v & 0x7F);
+          settle(now() + 1);  // the processor's poll sees it from the next cycle
+        } else {
+          ier_ &= static_cast<uint8_t>(~v);
+          settle(now() + 1);
+        }
         break;
       default: ora_ = v; break;  // kOraNoHandshake
     }
@@ -210,6 +234,23 @@ class Via6522 {
  private:
   [[nodiscard]] uint64_t now() const { return *clock_; }
   [[nodiscard]] uint8_t paRead() const { return static_cast<uint8_t>(paIn & paPins()); }
+  [[nodiscard]] bool pending() const { return (ifr_ & ier_ & 0x7F) != 0; }
+  // Timer 1's underflows raise its flag: free-running, or one-shot armed by T1C-H.
+  [[nodiscard]] bool t1Flags() const { return t1Armed_ || (acr_ & 0x40) != 0; }
+
+  // /IRQ after IFR or IER changed; `firstSeen` is the first cycle a read shows the change.
+  void settle(uint64_t firstSeen) {
+    if (!pending()) irqAt_ = kNever;
+    else if (irqAt_ == kNever) irqAt_ = firstSeen + 1;
+  }
+  void raise(uint8_t bits, uint64_t firstSeen) {
+    ifr_ |= bits;
+    settle(firstSeen);
+  }
+  void clear(uint8_t bits) {
+    ifr_ &= static_cast<uint8_t>(~bits);
+    settle(now());
+  }
 
   uint64_t ownClock_ = 0;
   const uint64_t* clock_ = &ownClock_;
@@ -221,6 +262,7 @@ class Via6522 {
   bool t1Armed_ = false, t2Armed_ = false;
   bool t1Flagged_ = false;  // the underflow of the current period has been handled
   bool ca1_ = true;
+  uint64_t irqAt_ = kNever;  // the machine cycle from which /IRQ is low
 };
 
 }  // namespace pw::emu

@@ -267,7 +267,7 @@ class Drive1541 {
       via1.pbIn = static_cast<uint8_t>((bus_->dataLow() ? 0x01 : 0) | (bus_->clkLow() ? 0x04 : 0) |
                                        (bus_->atnLow() ? 0x80 : 0) | deviceBits_ | 0x1A);
       const uint8_t v = via1.read(static_cast<uint8_t>(addr));
-      if (readClearsFlags(addr)) updateIrq();
+      if (readClearsFlags(addr)) chipsChanged();  // /IRQ released, the next flag to find
       return v;
     }
     // VIA 2: the disk mechanism.
@@ -276,11 +276,11 @@ class Drive1541 {
                                        (mechanism.sync(now) ? 0x80 : 0)));
     via2.paIn = latchedByte_;
     const uint8_t v = via2.read(static_cast<uint8_t>(addr));
-    if (readClearsFlags(addr)) updateIrq();
+    if (readClearsFlags(addr)) chipsChanged();  // /IRQ released, the next flag to find
     return v;
   }
 
-  // ORA, T1C-L and T2C-L reads clear interrupt flags; no read moves a timer event.
+  // ORA, T1C-L and T2C-L reads clear interrupt flags (and a timer event may follow).
   [[nodiscard]] static bool readClearsFlags(uint16_t addr) {
     const unsigned reg = addr & 0x0F;
     return reg == Via6522::kOra || reg == Via6522::kT1cl || reg == Via6522::kT2cl;
@@ -370,7 +370,7 @@ class Drive1541 {
     if (mechanism.onEvent(time(), &byte)) {
       latchedByte_ = byte;
       via2.pulseCa1();
-      updateIrq();
+      nextViaEvent_ = std::min(nextViaEvent_, via2.nextEvent());  // an enabled CA1 reaches /IRQ
       if (via2.ca2High()) {
         cpu.setSo(true);
         cpu.setSo(false);

@@ -326,5 +326,111 @@ TEST_F(DriveTest, WritesToTheRomAddressesChangeNothing) {
   EXPECT_EQ(drive.read(0x8001), 0x5A);
 }
 
+// Timer 1 and timer 2 one-shot interrupts through the drive's clock: written (high byte)
+// in cycle W with N, the flag rises in W + N + 2 (N + 1.5 cycles after the write) and the
+// processor's poll of that cycle sees /IRQ. The NOPs after the write end in W + 2 + 2k;
+// the first whose poll is at or after W + N + 2 is followed by the 7-cycle sequence.
+TEST_F(DriveTest, TimerInterruptsEnterAtTheirCycle) {
+  struct Case {
+    uint16_t low, high;  // the timer's low and high byte registers
+    uint8_t enable;      // IER bit
+    uint8_t n;
+    uint64_t entry;      // handler's first fetch, cycles after W
+  };
+  const Case cases[] = {
+      {0x1C04, 0x1C05, 0xC0, 9, 20},  {0x1C04, 0x1C05, 0xC0, 10, 22}, {0x1C04, 0x1C05, 0xC0, 11, 22},
+      {0x1C04, 0x1C05, 0xC0, 12, 24}, {0x1C08, 0x1C09, 0xA0, 9, 20},  {0x1C08, 0x1C09, 0xA0, 10, 22},
+      {0x1C08, 0x1C09, 0xA0, 11, 22}, {0x1C08, 0x1C09, 0xA0, 12, 24},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.high << " N=" << std::dec << int{c.n});
+    boot({0xA9, c.enable,                                                   // C000 LDA #enable
+          0x8D, 0x0E, 0x1C,                                                 // C002 STA $1C0E
+          0x58,                                                             // C005 CLI
+          0xA9, c.n,                                                        // C006 LDA #N
+          0x8D, static_cast<uint8_t>(c.low), static_cast<uint8_t>(c.low >> 8),    // C008 STA low
+          0xA9, 0x00,                                                       // C00B LDA #0
+          0x8D, static_cast<uint8_t>(c.high), static_cast<uint8_t>(c.high >> 8)}, // C00D STA high
+         {0x4C, 0x00, 0xC1});  // then NOPs; C100 JMP C100
+    uint64_t w = 0;
+    for (int i = 0; i < 100 && w == 0; ++i) {
+      if (drive.cpu.nextIsWrite() && drive.cpu.nextAddress() == c.high) w = drive.cycles();
+      else drive.tick();
+    }
+    ASSERT_NE(w, 0u);
+    runUntil(0xC100, 200);
+    EXPECT_EQ(drive.cycles() - w, c.entry);
+  }
+}
+
+// Timer 1's mode through ACR, seen by reads of IFR from outside in the cycle the flag rises:
+// one-shot flags once per T1C-H write; switched to free-running it flags every underflow
+// without a new write; switched back it stays quiet until T1C-H is written again.
+TEST_F(DriveTest, TimerOneModeFollowsAcr) {
+  boot({0x4C, 0x00, 0xC0});
+  constexpr uint64_t kN = 20, kPeriod = kN + 2;
+  drive.write(0x1C04, kN);
+  const uint64_t w = drive.cycles();
+  drive.write(0x1C05, 0x00);  // one-shot (ACR 0): underflows in W + 22 + 22 k
+  auto flagAt = [&](uint64_t cycle) {
+    while (drive.cycles() < w + cycle) drive.tick();
+    return (drive.read(0x1C0D) & 0x40) != 0;
+  };
+  auto acknowledge = [&] { (void)drive.read(0x1C04); };
+  EXPECT_FALSE(flagAt(kPeriod - 1));
+  EXPECT_TRUE(flagAt(kPeriod));
+  acknowledge();
+  EXPECT_FALSE(flagAt(2 * kPeriod + 5));  // one-shot: the second underflow is quiet
+  drive.write(0x1C0B, 0x40);              // free-running from now on
+  EXPECT_FALSE(flagAt(3 * kPeriod - 1));
+  EXPECT_TRUE(flagAt(3 * kPeriod));
+  acknowledge();
+  EXPECT_FALSE(flagAt(4 * kPeriod - 1));
+  EXPECT_TRUE(flagAt(4 * kPeriod));
+  acknowledge();
+  drive.write(0x1C0B, 0x00);  // one-shot again, after its flag: nothing until T1C-H
+  EXPECT_FALSE(flagAt(6 * kPeriod + 3));
+  const uint64_t w2 = drive.cycles();
+  drive.write(0x1C05, 0x00);
+  while (drive.cycles() < w2 + kPeriod - 1) drive.tick();
+  EXPECT_FALSE(drive.read(0x1C0D) & 0x40);
+  drive.tick();
+  EXPECT_TRUE(drive.read(0x1C0D) & 0x40);
+}
+
+// What clears a timer flag and what does not; with the interrupt enabled, /IRQ goes high in
+// the cycle of the clearing access.
+TEST_F(DriveTest, TimerFlagsClearByTheirAccesses) {
+  struct Case {
+    const char* what;
+    uint8_t flag;
+    bool write;
+    uint16_t addr;
+    bool clears;
+  };
+  const Case cases[] = {
+      {"read T1C-L", 0x40, false, 0x1C04, true},  {"read T1C-H", 0x40, false, 0x1C05, false},
+      {"write T1C-H", 0x40, true, 0x1C05, true},  {"write T1L-H", 0x40, true, 0x1C07, true},
+      {"write T1L-L", 0x40, true, 0x1C06, false}, {"write IFR", 0x40, true, 0x1C0D, true},
+      {"read T2C-L", 0x20, false, 0x1C08, true},  {"read T2C-H", 0x20, false, 0x1C09, false},
+      {"write T2C-H", 0x20, true, 0x1C09, true},  {"write T2C-L", 0x20, true, 0x1C08, false},
+      {"read IFR", 0x40, false, 0x1C0D, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boot({0x4C, 0x00, 0xC0});
+    drive.write(0x1C0E, static_cast<uint8_t>(0x80 | c.flag));
+    const uint16_t timer = c.flag == 0x40 ? 0x1C04 : 0x1C08;
+    drive.write(timer, 5);
+    drive.write(static_cast<uint16_t>(timer + 1), 0);
+    run(20);
+    ASSERT_TRUE(drive.via2.irq());
+    if (c.write) drive.write(c.addr, c.flag);
+    else (void)drive.read(c.addr);
+    EXPECT_EQ((drive.read(0x1C0D) & c.flag) == 0, c.clears);
+    EXPECT_EQ(drive.via2.irq(), !c.clears);
+  }
+}
+
 }  // namespace
 }  // namespace pw::emu

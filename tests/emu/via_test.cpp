@@ -74,6 +74,12 @@ TEST(Via6522, OneShotTimer1FlagsOnceAndIrqFollowsEnable) {
   for (int c = 0; c < 10; ++c) via.tick();
   EXPECT_FALSE(via.irq());  // flag set but not enabled
   via.write(Via6522::kIer, 0x80 | Via6522::kIrqT1);
+  // Enabled in cycle W: the processor's poll of W + 1 sees /IRQ, so the line is low for the
+  // machine from W + 2 on.
+  EXPECT_FALSE(via.irq());
+  via.tick();
+  EXPECT_FALSE(via.irq());
+  via.tick();
   EXPECT_TRUE(via.irq());
   EXPECT_EQ(via.read(Via6522::kIfr), 0x80 | Via6522::kIrqT1);
   via.write(Via6522::kIer, Via6522::kIrqT1);
