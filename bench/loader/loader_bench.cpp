@@ -85,6 +85,9 @@ Run loadOnce(Model model, int interleave, const Marks& marks) {
   if (!s.install(0x0900).returned || !s.placeLoader(0x0300)) return out;
   s.enterDemo();
   auto& h = s.harness();
+  // The drive finishes its start-up (it learns the interleave from the disk)
+  // before the timed load.
+  h.run(3'000'000);
   auto& cpu = h.c64().cpu;
   h.loadAt(s.recordAddress(), pw::loadertest::recordFromInfoBlock(disk.image, 0));
   // PROC2 as a JSR from the idle loop; stepped in lock-step, the drive's PC

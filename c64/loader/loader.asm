@@ -86,16 +86,8 @@ SENDDRIV2
         sta _v4+1
         ldx DDBANK
         ldy DDIDLE
--       bit CIA2_PA             ; the drive is ready: CLK high
-        bvc -
-        sei
-_line   lda RASTER              ; not on the two lines before a bad line
-        cmp #$32
-        bcc _go
-        sbc #$32
-        and #$06
-        beq _line
-_go     stx CIA2_PA             ;    t = 0: DATA released
+        jsr WAITSLOT
+        stx CIA2_PA             ;    t = 0: DATA released
 _v1     lda #0                  ; 2
         nop                     ; 2
         sta CIA2_PA             ; 4  t = 8
@@ -133,16 +125,8 @@ _y      ldy #0
 ; at t = 49.
 GETBYTE php
         ldx DDIDLE
--       bit CIA2_PA
-        bvc -
-        sei
-_line   lda RASTER
-        cmp #$32
-        bcc _go
-        sbc #$32
-        and #$06
-        beq _line
-_go     lda DDBANK
+        jsr WAITSLOT
+        lda DDBANK
         sta CIA2_PA             ;    t = 0
         nop
         nop
@@ -165,8 +149,24 @@ _go     lda DDBANK
         stx CIA2_PA             ;    t = 49: DATA low
         eor DDBANK              ; the bank bits of the last read
         plp
-        and #$FF                ; (flags by A)
         rts
+
+; WAITSLOT: wait until the drive is ready (CLK high), interrupts off, then
+; for a raster line from which a byte (at most about 75 cycles from the
+; raster read to its end) cannot run into a bad line: not the two lines before
+; one (low three bits 1 and 2 from line $31 on; fine scroll 3). On a bad line
+; itself the stall comes before the byte starts.
+WAITSLOT
+-       bit CIA2_PA
+        bvc -
+        sei
+-       lda RASTER
+        cmp #$31
+        bcc +
+        sbc #$31
+        and #$06
+        beq -
++       rts
 
 ; One quarter of a block group: two bytes (4g+j and 4g+j+128), four bit pairs
 ; each, read 8 or 12 cycles apart after the drive's writes; then the resync:
@@ -185,7 +185,7 @@ QUARTER .macro
         lsr a
         lsr a
         eor CIA2_PA             ; 28  r31
-bank1   eor #$03                ; 32  the VIC bank bits of the last read
+        nop                     ; 32  (the bank bits stay: see PLACE)
         sta BUFER1,y            ; 34
         nop                     ; 39
         lda CIA2_PA             ; 41  r44
@@ -203,8 +203,7 @@ bank1   eor #$03                ; 32  the VIC bank bits of the last read
         ldx CIA2_PA             ; 73  r76
         cpx CIA2_PA             ; 77  r80
         beq +                   ; 81  equal: one cycle more
-+
-bank2   eor #$03                ; 83/84
++       nop                     ; 83/84
         sta BUFER1+128,y
         iny                     ; .. 92/93
         .endm
@@ -226,8 +225,8 @@ GB_GROUP
         and #$07
         cmp #$03
         bne -
-GB_REL  ldx #$03                ; bank bits: DATA released
-GB_IDLE lda #$23                ; DATA low
+        ldx DDBANK              ; bank bits: DATA released
+        lda DDIDLE              ; DATA low
         stx CIA2_PA             ;    t = 0
         nop
         nop
@@ -250,8 +249,7 @@ q1      #QUARTER
 q2      #QUARTER
         bit PORT
 q3      #QUARTER
-GB_IDLE2
-        lda #$23
+        lda DDIDLE
         sta CIA2_PA             ; DATA low: the group is done
         cli
         tya
@@ -280,18 +278,6 @@ LOADCOMMON
         sta DDBANK
         ora #$20
         sta DDIDLE
-        sta GB_IDLE+1
-        sta GB_IDLE2+1
-        lda DDBANK
-        sta GB_REL+1
-        sta q0.bank1+1
-        sta q0.bank2+1
-        sta q1.bank1+1
-        sta q1.bank2+1
-        sta q2.bank1+1
-        sta q2.bank2+1
-        sta q3.bank1+1
-        sta q3.bank2+1
         lda #0
         sta WASFIRST
         lda PORT                ; the record, with all RAM in
@@ -324,6 +310,7 @@ _rec    lda $FFFF,x
 ; A track: the number of the file's sectors on it, then each sector with its
 ; checksum and position number.
 _track  jsr GETBYTE
+        tax                     ; (flags by the count)
         sta LICZSEC
         sta LICZSEC2
         bne +
@@ -336,21 +323,9 @@ _track  jsr GETBYTE
         beq +
         bcs FAIL
 +       tax                     ; NEXTBASE = BASEADR + 254 x count
-        lda BASEADR             ;   (- 2 on the file's first track)
-        ldy BASEADR+1
--       clc
-        adc #254
-        bcc +
-        iny
-+       dex
-        bne -
-        ldx WASFIRST
-        bne +
-        sec
-        sbc #2
-        bcs +
-        dey
-+       sta NEXTBASE
+        jsr ADD254              ;   (- 2 on the file's first track)
+        jsr FIRSTLESS2
+        sta NEXTBASE
         sty NEXTBASE+1
 _sector jsr GETBLOCK
         jsr GETBYTE
@@ -406,32 +381,26 @@ PLACE   lda PORT
         lda #ALLRAM
         sta PORT
         lda CKSMBLK             ; the XOR of the 256 bytes and the checksum
-        ldx #0
--       eor BUFER1,x
+        ldx #0                  ;   (the bank bits in each byte, 256 times,
+-       eor BUFER1,x            ;   cancel out)
         inx
         bne -
         tax
         beq +
-        lda SAVE01
-        sta PORT
-        sec
-        rts
-+       lda BASEADR             ; start = BASEADR + 254 k
-        ldy BASEADR+1
+        sec                     ; a checksum error
+        jmp _rest
++       lda DDBANK              ; the bank bits out of the bytes received
+        beq +
+-       lda BUFER1,x
+        eor DDBANK
+        sta BUFER1,x
+        inx
+        bne -
++       ldx SECTNR              ; start = BASEADR + 254 k
+        jsr ADD254
         ldx SECTNR
         beq _k0
--       clc
-        adc #254
-        bcc +
-        iny
-+       dex
-        bne -
-        ldx WASFIRST
-        bne _k0
-        sec                     ; first track, k > 0: 2 lower
-        sbc #2
-        bcs _k0
-        dey
+        jsr FIRSTLESS2          ; first track, k > 0: 2 lower
 _k0     sta _dst+1
         sty _dst+2
         lda #2                  ; source offset
@@ -441,15 +410,14 @@ _k0     sta _dst+1
         bne +
         lda #4                  ; the file's first block
 +       sta _src+1
-        sta SRCOFF
         lda #0                  ; count = 256 - offset (0 = 256 - ... )
         sec
-        sbc SRCOFF
+        sbc _src+1
         ldx BUFER1              ; link track 0: the last block
         bne +
         lda BUFER1+1            ; count = link sector + 1 - offset, never
         sec                     ;   below 0
-        sbc SRCOFF
+        sbc _src+1
         bcc _none
         adc #0                  ; (+1: C is set here)
 +       sta _cnt+1
@@ -476,21 +444,40 @@ _none   lda #0
         bcc _kept
 +       stx EOF
         sta EOF+1
-_kept   lda SAVE01
+_kept   clc
+_rest   lda SAVE01
         sta PORT
-        clc
         rts
+
+; ADD254: A/Y = BASEADR + 254 x X.
+ADD254  lda BASEADR
+        ldy BASEADR+1
+        inx
+-       dex
+        beq +
+        clc
+        adc #254
+        bcc -
+        iny
+        bcs -                   ; (C is still set)
++       rts
+; FIRSTLESS2: A/Y - 2 while the file's first track is read.
+FIRSTLESS2
+        ldx WASFIRST
+        bne +
+        sec
+        sbc #2
+        bcs +
+        dey
++       rts
 
 ; LOADEROFF (PROC2+3): the drive program returns to the DOS; the lines are
 ; released for the KERNAL.
 LOADEROFF
         lda #CMD_OFF
         jsr COMMAND
-        php
-        sei
         lda DDBANK
         sta CIA2_PA
-        plp
         rts
 
 ; STOPMOTOR (PROC2+9): the drive stops its motor and waits.
@@ -529,7 +516,7 @@ STACK   .byte 0                  ; stack pointer at entry
 REMAIN  .byte 0                  ; blocks of the record not yet received
 MOTORON .byte 0                  ; 1: leave the motor running
 SAVE01  .byte 0                  ; the caller's $01
-SRCOFF  .byte 0                  ; source offset of the copy
 RECORD  .fill 5                  ; the FileRecord
 DDBANK  .byte $03                ; VIC bank bits of the last load (%11 first)
 DDIDLE  .byte $23                ; bank bits + DATA low
+        .cerror * - BASE > 1024, "the loader outgrows four pages: ", * - BASE, " bytes"
