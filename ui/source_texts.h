@@ -16,7 +16,7 @@ namespace pw::ui {
 [[nodiscard]] QString loaderSource();
 // The change-disk engine of the SYNC type (no write-protect sensor needed).
 [[nodiscard]] QString syncChangeDiskSource();
-// The sample demo; empty when this program was built without it.
+// The sample demo.
 [[nodiscard]] QString demoSource();
 // The change-disk engine of the write-protect type.
 [[nodiscard]] QString writeProtectChangeDiskSource();
