@@ -104,6 +104,30 @@ TEST_F(HelpSourcesTest, NothingCanBeSavedBeforeASourceIsShown) {
     EXPECT_FALSE(button->icon().isNull()) << b.object;
   }
   EXPECT_EQ(help().showAction(Source::Demo)->text(), "Show simple use Deterministic Loader demo");
+
+  // Tool bar on top; the help text on the left, 473 wide, the source area filling
+  // the rest; the loader panel, the save button's bar and the status bar below.
+  help().showModal();
+  QApplication::processEvents();
+  auto* showBar = help().findChild<QWidget*>("ToolBar1");
+  auto* saveBar = help().findChild<QWidget*>("ToolBar2");
+  auto* sourcePanel = help().findChild<QWidget*>("Panel2");
+  auto* status = help().findChild<QWidget*>("StatusBar1");
+  ASSERT_TRUE(showBar && saveBar && sourcePanel && status);
+  const QWidget* panel = help().loaderPanel();
+  EXPECT_EQ(showBar->geometry().top(), 0);
+  EXPECT_EQ(help().textView()->geometry().left(), 0);
+  EXPECT_EQ(help().textView()->width(), 473);
+  EXPECT_GE(help().textView()->geometry().top(), showBar->geometry().bottom());
+  EXPECT_EQ(sourcePanel->geometry().left(), help().textView()->geometry().right() + 1);
+  EXPECT_EQ(sourcePanel->geometry().right(), help().width() - 1);
+  EXPECT_GE(panel->geometry().top(), help().textView()->geometry().bottom());
+  EXPECT_GE(saveBar->geometry().top(), panel->geometry().bottom());
+  EXPECT_GE(status->geometry().top(), saveBar->geometry().bottom());
+  EXPECT_EQ(status->geometry().bottom(), help().height() - 1);
+  EXPECT_TRUE(saveBar->isAncestorOf(help().saveButton()));
+  for (Source s : {Source::Installer, Source::Loader, Source::ChangeDisk, Source::Demo})
+    EXPECT_TRUE(showBar->isAncestorOf(help().showButton(s)));
 }
 
 TEST_F(HelpSourcesTest, EachShowBindsItsSaveWhichWritesTheShownLinesWithCrLf) {
