@@ -360,6 +360,64 @@ TEST(AppCommandLine, TheWindowProgramWithoutADisplaySaysSoInsteadOfAborting) {
 }
 #endif
 
+// The loader's block count is one byte: 18/2 and the include file hold a
+// longer file's count modulo 256, so both command lines warn about it.
+TEST(AppCommandLine, AFileOfMoreThan255BlocksInALoaderModeIsWarnedAbout) {
+  struct Case {
+    std::vector<std::string> args;
+    bool warned;
+  };
+  const std::vector<Case> cases = {
+      {{"p.C64LINK", "-L0", "-D64", "out", "-INC", "out"}, true},
+      {{"p.C64LINK", "-L1", "-D64", "out"}, true},
+      {{"build", "--project", "p.C64LINK", "--mode", "v2", "--d64", "out"}, true},
+      {{"p.C64LINK", "-DIRENT", "-D64", "out"}, false},  // no loader tables on such a disk
+  };
+  for (const auto& c : cases) {
+    TestFolder dir;
+    const std::string big = dir.program("big.prg", 256LL * 254, 0x1000);    // 256 blocks
+    const std::string edge = dir.program("edge.prg", 255LL * 254, 0x1000);  // 255 blocks: fits
+    dir.text("p.C64LINK", big + "\r\n" + edge + "\r\n");
+    const ProgramRun r = runIn(dir.dir(), c.args);
+    EXPECT_EQ(r.exitCode, 0) << c.args[1] << ": " << r.err;
+    EXPECT_EQ(r.err.find("big.prg takes 256 blocks") != std::string::npos, c.warned) << c.args[1] << ": " << r.err;
+    if (c.warned) EXPECT_NE(r.err.find("give it as 0."), std::string::npos) << "256 mod 256: " << r.err;
+    EXPECT_EQ(r.err.find("edge.prg takes"), std::string::npos) << r.err;
+    EXPECT_EQ(fs::file_size(dir.path("out.D64")), kImageSize);
+  }
+}
+
+TEST(AppCommandLine, BuildWithAllowMissingSkipsWhatTheClassicLineSkips) {
+  TestFolder dir;
+  fs::create_directory(dir.path("folder.prg"));
+  dir.text("p.C64LINK", dir.program("a.prg", 600) + "\r\n" + dir.path("gone.prg") + "\r\n" + dir.path("folder.prg") + "\r\n");
+  const ProgramRun strict = runIn(dir.dir(), {"build", "--project", "p.C64LINK", "--d64", "out"});
+  EXPECT_EQ(strict.exitCode, 1);
+  EXPECT_FALSE(fs::exists(dir.path("out.D64")));
+  const ProgramRun lenient =
+      runIn(dir.dir(), {"build", "--project", "p.C64LINK", "--d64", "out", "--allow-missing", "--silent"});
+  EXPECT_EQ(lenient.exitCode, 0) << lenient.err;
+  EXPECT_EQ(fs::file_size(dir.path("out.D64")), kImageSize);
+}
+
+TEST(AppCommandLine, FactsSayWhenAFileEndsPastTheTopOfMemory) {
+  struct Case {
+    long long bytes;
+    unsigned load;
+    bool warned;
+  };
+  // The end address is the one after the last byte: $10000 still fits.
+  for (const Case c : {Case{0x1002, 0xF000, false}, Case{0x1003, 0xF000, true}, Case{70000, 0x0000, true},
+                       Case{2, 0xFFFF, false}}) {
+    TestFolder dir;
+    dir.program("f.prg", c.bytes, c.load);
+    const FullRun r = runCapturingOut(dir.dir(), {"facts", "f.prg"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("f.prg: " + std::to_string(c.bytes) + " bytes"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.find("past $FFFF") != std::string::npos, c.warned) << c.bytes << ": " << r.err;
+  }
+}
+
 TEST(App, WithoutOutputAndWithoutWindowProgramItSaysSoAndExitsZero) {
   TestFolder dir;
   const std::string program = copyOfProgram(dir);

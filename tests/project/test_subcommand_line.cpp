@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "project/subcommand_line.h"
 
 namespace pw {
@@ -39,6 +41,9 @@ TEST(SubcommandLine, UsageProblemsAreReported) {
       {"build", "--d64", "x", "--mode", "fast"},      // unknown mode
       {"build", "--d64", "x", "--start", "36/0"},     // track out of range
       {"build", "--d64", "x", "--start", "1/22"},     // sector out of range
+      {"build", "--d64", "x", "--start", "18/19"},    // track 18 has sectors 0-18
+      {"build", "--d64", "x", "--start", "25/18"},    // tracks 25-30 have 0-17
+      {"build", "--d64", "x", "--start", "31/17"},    // tracks 31-35 have 0-16
       {"build", "--d64", "x", "--interleave", "22"},  // above 21
       {"build", "--d64", "x", "--colour", "red"},     // unknown option
       {"build", "stray", "--d64", "x"},               // plain argument
@@ -51,6 +56,18 @@ TEST(SubcommandLine, UsageProblemsAreReported) {
   for (const auto& args : bad) {
     EXPECT_FALSE(parseSubcommandLine(args).error.empty()) << args.back();
   }
+}
+
+TEST(SubcommandLine, StartSectorsAtTheEndOfEachZoneAndAllowMissing) {
+  for (const auto& [start, track, sector] :
+       std::vector<std::tuple<std::string, int, int>>{{"17/20", 17, 20}, {"24/18", 24, 18}, {"30/17", 30, 17}, {"35/16", 35, 16}}) {
+    const SubcommandLine l = parseSubcommandLine({"build", "--d64", "x", "--start", start});
+    ASSERT_TRUE(l.error.empty()) << start << ": " << l.error;
+    EXPECT_EQ(l.build.settings.track, track);
+    EXPECT_EQ(l.build.settings.sector, sector);
+    EXPECT_FALSE(l.allowMissing);
+  }
+  EXPECT_TRUE(parseSubcommandLine({"build", "--d64", "x", "--allow-missing"}).allowMissing);
 }
 
 TEST(SubcommandLine, SplitAndLoadAddress) {
