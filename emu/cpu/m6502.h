@@ -50,7 +50,11 @@
 
 // tick() is one big switch; it is forced inline so it melts into the machine's cycle loop
 // (one call site per machine) instead of costing a call per clock.
-#if defined(_MSC_VER)
+// A sanitizer build (PW_SANITIZE) instruments every inlined copy, which makes
+// the forced inlining cost minutes per file to compile: there it is left to the compiler.
+#if defined(PW_NO_FORCE_INLINE)
+#define PW_M6502_INLINE inline
+#elif defined(_MSC_VER)
 #define PW_M6502_INLINE __forceinline
 #elif defined(__GNUC__)
 #define PW_M6502_INLINE inline __attribute__((always_inline))
