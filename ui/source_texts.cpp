@@ -65,18 +65,43 @@ QString withIncludesInPlace(const QString& text,
   return withIncludes(text, lookup, 0);
 }
 
-QString installerSource() {
-  return withIncludesInPlace(carried(pw_source_installer, pw_source_installer_size),
-                             [](const QString& name) -> std::optional<QString> {
-                               if (name == "drive.asm") return carried(pw_source_drive, pw_source_drive_size);
-                               return std::nullopt;
-                             });
+namespace {
+
+// The carried files by the names their includes use. A source that includes
+// a file not among them keeps its include line, and the tests that assemble
+// the saved text alone then fail.
+std::optional<QString> carriedByName(const QString& name) {
+  struct Named {
+    const char* name;
+    const unsigned char* bytes;
+    const std::size_t* size;
+  };
+  static const Named kFiles[] = {
+      {"installer.asm", pw_source_installer, &pw_source_installer_size},
+      {"drive.asm", pw_source_drive, &pw_source_drive_size},
+      {"loader.asm", pw_source_loader, &pw_source_loader_size},
+      {"changedisk_sync.asm", pw_source_changedisk_sync, &pw_source_changedisk_sync_size},
+      {"changedisk_wp.asm", pw_source_changedisk_wp, &pw_source_changedisk_wp_size},
+      {"silent_dir.asm", pw_source_silent_dir, &pw_source_silent_dir_size},
+  };
+  for (const Named& f : kFiles)
+    if (name == QLatin1String(f.name)) return carried(f.bytes, *f.size);
+  return std::nullopt;
 }
 
-QString loaderSource() { return carried(pw_source_loader, pw_source_loader_size); }
-QString syncChangeDiskSource() { return carried(pw_source_changedisk_sync, pw_source_changedisk_sync_size); }
-QString demoSource() { return carried(pw_source_demo, pw_source_demo_size); }
-QString writeProtectChangeDiskSource() { return carried(pw_source_changedisk_wp, pw_source_changedisk_wp_size); }
-QString silentDirSource() { return carried(pw_source_silent_dir, pw_source_silent_dir_size); }
+QString selfContained(const unsigned char* bytes, std::size_t size) {
+  return withIncludesInPlace(carried(bytes, size), carriedByName);
+}
+
+}  // namespace
+
+QString installerSource() { return selfContained(pw_source_installer, pw_source_installer_size); }
+QString loaderSource() { return selfContained(pw_source_loader, pw_source_loader_size); }
+QString syncChangeDiskSource() { return selfContained(pw_source_changedisk_sync, pw_source_changedisk_sync_size); }
+QString demoSource() { return selfContained(pw_source_demo, pw_source_demo_size); }
+QString writeProtectChangeDiskSource() {
+  return selfContained(pw_source_changedisk_wp, pw_source_changedisk_wp_size);
+}
+QString silentDirSource() { return selfContained(pw_source_silent_dir, pw_source_silent_dir_size); }
 
 }  // namespace pw::ui
