@@ -219,8 +219,8 @@ LOAD_ERROR      sei
                 lda #$01
                 sta $D01A
                 sta $D019
-                lda #$20                ; bank 3, DATA held low
-                sta $DD00
+                lda #$00                ; bank 3, every serial line released:
+                sta $DD00               ; the loader has ended (or never ran)
                 ldx #63
 -               lda ERROR_SHAPE,x
                 sta SPRITE_DATA,x
