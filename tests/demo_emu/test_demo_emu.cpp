@@ -148,7 +148,9 @@ TEST(SampleDemo, LoadsBothDiskSidesWithMusicThroughLoadsPausesAndTheDiskChange) 
   const Bytes side2Last = partFile(2, 5);
   const Bytes side1 = linkSide(dir, "side1", {indicator, side1Parts[0], side1Parts[1], demo.prg});
   const Bytes side2 = linkSide(dir, "side2", {indicator, side2Parts[0], side2Parts[1], side2Last});
-  ASSERT_FALSE(side1.empty() || side2.empty());
+  // A disk whose first file does not begin with the indicator text.
+  const Bytes strangeDisk = linkSide(dir, "strange", {partFile(1, 6), partFile(4, 7), side2Last});
+  ASSERT_FALSE(side1.empty() || side2.empty() || strangeDisk.empty());
 
   Session s(side1);
   ASSERT_TRUE(s.ready()) << s.error();
@@ -198,10 +200,18 @@ TEST(SampleDemo, LoadsBothDiskSidesWithMusicThroughLoadsPausesAndTheDiskChange) 
   run.expectPicture(side1Parts[1], "side 1, file 3 at the disk change");
   run.expectMusicRanSince(before, "waiting for the disk change");
 
-  // The disk change: out, a second without disk, side 2 in.
+  // The disk change: out, a disk without the indicator text in (the demo
+  // keeps waiting), out again, side 2 in.
   s.h().removeDisk();
   s.h().run(kSecond);
-  EXPECT_EQ(run.loads(), 3);
+  ASSERT_TRUE(s.h().insertDisk(strangeDisk));
+  before = run.mark();
+  s.h().run(4 * kSecond);
+  EXPECT_EQ(run.loads(), 3) << "went on with a disk that is not the next side";
+  EXPECT_EQ(s.byte(demo.at("SIDES")), 1);
+  run.expectMusicRanSince(before, "a strange disk in the drive");
+  s.h().removeDisk();
+  s.h().run(kSecond);
   ASSERT_TRUE(s.h().insertDisk(side2));
   before = run.mark();
   ASSERT_TRUE(run.runToNextLoaded(kDiskChangeCycles + kLoadCycles)) << "side 2 not taken up";
