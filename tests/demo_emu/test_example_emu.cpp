@@ -121,6 +121,29 @@ TEST_P(ExampleDisk, StartsFromTheListingAndRunsEveryPartToTheLast) {
   EXPECT_EQ(s.h().drive().via2.pbPins() & 0x04, 0) << "the drive's motor is off after the last part";
 }
 
+// The drive gone once the boot part runs: the installer finds no device,
+// the boot part says so and returns to BASIC, which waits for a line.
+TEST_P(ExampleDisk, WithoutADriveTheBootPartSaysSoAndReturnsToBasic) {
+  it::ScratchFolder dir;
+  const std::string image = dir.path("example.d64");
+  const it::RunResult build = it::run(PW_PLATTERWRIGHT, {PW_EXAMPLE_PROJECT, GetParam().option, "-LF", "-D64", image});
+  ASSERT_EQ(build.exitCode, 0) << build.output;
+  const auto labels = readLabels(PW_EXAMPLE_BOOT_LABELS);
+  ASSERT_TRUE(labels.count("start") && labels.count("loaded"));
+  Session s(it::readBytes(image));
+  ASSERT_TRUE(s.ready()) << s.error();
+  ASSERT_TRUE(s.loadAndRunFirstEntry("MOVE CURSOR ON THE NAME AND PRESS RETURN", kListingCycles)) << s.h().screenText();
+  ASSERT_TRUE(s.choose(GetParam().demoEntry)) << s.h().screenText();
+  ASSERT_TRUE(s.h().runUntilC64Pc(labels.at("start"), kTrackmoCycles)) << "the boot part never started";
+  s.h().link().drivePresent = false;
+  s.h().pair().driveAttached = false;
+  ASSERT_TRUE(s.runUntilScreen("NO DRIVE", 5 * 985'248)) << s.h().screenText();
+  s.h().run(985'248);
+  EXPECT_EQ(s.byte(0x3A), 0xFF) << "back in BASIC's direct mode";
+  EXPECT_EQ(s.rowOf("PLATTERWRIGHT EXAMPLE DISK"), 0);
+  EXPECT_EQ(s.byte(labels.at("loaded")), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(DirectoryLoaders, ExampleDisk,
                          ::testing::Values(Mode{"V1", "-L1", "..TRACKMO  RUN.."}, Mode{"V2", "-L2", "..RUN TRACKMO..."}),
                          [](const auto& info) { return std::string(info.param.name); });
