@@ -262,7 +262,9 @@ TEST_P(ChangeDisk, WaitsForTheNextSideAndLoadsFromIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Engines, ChangeDisk,
-    ::testing::Values(ChangeCase{"Sync_0900", 0x0900, "changedisk_sync_0900.prg", "silent_dir.prg", false},
+    ::testing::Values(// The sample demo's layout: loader $1B00, the engine as built at $1F00, installer $2000.
+                      ChangeCase{"Sync_SampleDemoLayout", 0x1B00, "changedisk_sync.prg", "silent_dir_1b00.prg", false},
+                      ChangeCase{"Sync_0900", 0x0900, "changedisk_sync_0900.prg", "silent_dir.prg", false},
                       ChangeCase{"WriteProtect_0900", 0x0900, "changedisk_wp.prg", "silent_dir.prg", false},
                       ChangeCase{"Sync_SameDiskOutAndIn", 0x0900, "changedisk_sync_0900.prg", "silent_dir.prg", true},
                       ChangeCase{"WriteProtect_SameDiskOutAndIn", 0x0900, "changedisk_wp.prg", "silent_dir.prg", true},
