@@ -169,7 +169,7 @@ STAGE1_IMAGE
         .logical STAGE1_ADDR
 ; First drive stage: keep the track and sector of the file's first block,
 ; read 18/16, 18/17, 18/18 into buffers 0-2 ($0300-$05FF), five tries, and
-; enter the second stage with them in $0300/$0301.
+; enter the second stage with them as buffer 3's track and sector ($0C/$0D).
 STAGE1  lda $18
         pha
         lda $19
@@ -201,10 +201,10 @@ _try    ldx #5
         bne _fail
         dex
         bpl -
+        pla                     ; the first block: buffer 3's track and
+        sta $0D                 ; sector, for the second stage's read
         pla
-        sta $0301
-        pla
-        sta $0300
+        sta $0C
         jmp $0303
 _fail   lda $1C00
         eor #$08

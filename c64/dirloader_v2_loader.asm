@@ -14,10 +14,10 @@ FINISH  lda LOADAD
         sta TXTTAB
         lda LOADAD+1
         sta TXTTAB+1
-        lda LOADPT
-        sta VARTAB
-        lda LOADPT+1
-        sta VARTAB+1
+        lda VARTAB              ; the end address (noted with the last
+        sta LOADPT              ; block, whichever block came last)
+        lda VARTAB+1
+        sta LOADPT+1
         jsr RESUME
         ldy #MSG_OK
         jsr MSGPRT
@@ -75,12 +75,12 @@ LOADENTRY
 _group  jsr GETBYTE
         cmp #$FF
         beq ERR29
-        sta COUNT
-        inc COUNT
-        lda COUNT
-        sta GROUP
+        tax
+        inx
+        stx COUNT
+        stx GROUP
 _block  jsr GETBYTE
-        cmp COUNT
+        cmp GROUP               ; (blocks come in any order)
         bcs ERR29               ; $FF or out of the group
         sta POSITION
         jsr GETBYTE
@@ -92,7 +92,7 @@ _block  jsr GETBYTE
         sta CHSUM
         iny
         bne -
-        lda CHSUM
+        tax                     ; (the XOR of the bytes and the checksum)
         beq +
         jmp ERR29
 +       lda POSITION            ; LOADPT = BASE + 254 * position
@@ -130,7 +130,9 @@ _done   jmp FINISH
 
 ; COPYBLOCK: BLOCKBUF from offset X to LOADPT: 254 bytes (less the offset's
 ; 2 more), or up to the link sector byte of the last block, which also sets
-; LAST. LOADPT ends behind the bytes copied: the end address after the last.
+; LAST. LOADPT ends behind the bytes copied; for the last block also
+; VARTAB, the end address (the blocks of a track come in the order they pass the
+; head, so the last block of the file need not be the last one received).
 COPYBLOCK
         stx FROM
         lda #$FF
@@ -141,7 +143,7 @@ COPYBLOCK
         lda BLOCKBUF+1
         sta UPTO
         cmp FROM
-        bcc _rts                ; nothing in it
+        bcc _end                ; nothing in it
 +       sec
         lda LOADPT
         sbc FROM
@@ -167,8 +169,14 @@ COPYBLOCK
         sec
         adc LOADPT
         sta LOADPT
-        bcc _rts
+        bcc _end
         inc LOADPT+1
+_end    lda BLOCKBUF            ; the file's last block: its end address
+        bne _rts                ; as BASIC's end of program
+        lda LOADPT
+        sta VARTAB
+        lda LOADPT+1
+        sta VARTAB+1
 _rts    rts
 
 GETBYTE
