@@ -14,7 +14,8 @@
 ; Needs the deterministic loader installed (PROC1 called) and the drive
 ; program waiting for a command (after a load, or after PROC2+9). The demo
 ; then loads from the new disk with PROC2 / PROC2+6 at once: the drive
-; program keeps its state, the interleave it learnt included.
+; program keeps its state, the interleave it learnt included, so build every
+; disk side with the same interleave.
 ;
 ; SECONDSIDETEST (JSR, no input): returns when a disk is in whose indicator
 ; sector (TRACK_INDICATOR / SECT_INDICATOR) holds MYCOMPARE from byte 4 on.
