@@ -15,7 +15,7 @@ constexpr std::uint64_t kSlice = 100'000;
 constexpr std::uint64_t kKernalLoadCycles = 60'000'000;
 }  // namespace
 
-Session::Session(const Bytes& d64) {
+Session::Session(const Bytes& d64, emu::Drive1541::Model model) : h_(model) {
   if (!h_.ready()) {
     error_ = "the ROM layers did not load";
     return;

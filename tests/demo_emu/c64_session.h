@@ -26,7 +26,7 @@ inline constexpr Key kSpace{7, 4};
 class Session {
  public:
   // Boots the C64 to BASIC's prompt and puts `d64` in the drive (none when empty).
-  explicit Session(const Bytes& d64);
+  explicit Session(const Bytes& d64, emu::Drive1541::Model model = emu::Drive1541::Model::D1541);
   [[nodiscard]] bool ready() const { return ready_; }
   [[nodiscard]] const std::string& error() const { return error_; }
   [[nodiscard]] emu::Harness& h() { return h_; }

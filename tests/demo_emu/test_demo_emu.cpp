@@ -133,7 +133,17 @@ class DemoRun {
   const Demo& d_;
 };
 
-TEST(SampleDemo, LoadsBothDiskSidesWithMusicThroughLoadsPausesAndTheDiskChange) {
+struct Drive {
+  const char* name;
+  emu::Drive1541::Model model;
+};
+void PrintTo(const Drive& d, std::ostream* os) { *os << d.name; }
+
+// On a 1541, and on a 1571 in 1541 mode (the exported installer switches it
+// to its fast clock between transfers).
+class SampleDemo : public ::testing::TestWithParam<Drive> {};
+
+TEST_P(SampleDemo, LoadsBothDiskSidesWithMusicThroughLoadsPausesAndTheDiskChange) {
   it::ScratchFolder dir;
   const Demo demo = assembleDemo(dir);
   ASSERT_TRUE(demo.error.empty()) << demo.error;
@@ -152,7 +162,7 @@ TEST(SampleDemo, LoadsBothDiskSidesWithMusicThroughLoadsPausesAndTheDiskChange) 
   const Bytes strangeDisk = linkSide(dir, "strange", {partFile(1, 6), partFile(4, 7), side2Last});
   ASSERT_FALSE(side1.empty() || side2.empty() || strangeDisk.empty());
 
-  Session s(side1);
+  Session s(side1, GetParam().model);
   ASSERT_TRUE(s.ready()) << s.error();
   ASSERT_TRUE(s.loadFirstEntry()) << s.h().screenText();
   ASSERT_TRUE(s.type("RUN\n"));
@@ -228,12 +238,17 @@ TEST(SampleDemo, LoadsBothDiskSidesWithMusicThroughLoadsPausesAndTheDiskChange) 
   EXPECT_EQ(run.loads(), 6) << "every file but the last of both sides";
   run.expectPicture(side2Parts.back(), "side 2's last file is not loaded");
   EXPECT_EQ(s.byte(demo.at("ERRORS")), 0);
-  std::cout << "[ emulated ] both sides in " << s.h().c64Cycles() << " C64 cycles\n";
+  std::cout << "[ emulated ] " << GetParam().name << ": both sides in " << s.h().c64Cycles() << " C64 cycles\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(Drives, SampleDemo,
+                         ::testing::Values(Drive{"D1541", emu::Drive1541::Model::D1541},
+                                           Drive{"D1571", emu::Drive1541::Model::D1571}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Without a drive the installer fails: the demo shows its error sprite and
 // stops there, the music still playing.
-TEST(SampleDemo, WithoutADriveShowsTheErrorSpriteAndStops) {
+TEST(SampleDemoWithoutDrive, ShowsTheErrorSpriteAndStops) {
   it::ScratchFolder dir;
   const Demo demo = assembleDemo(dir);
   ASSERT_TRUE(demo.error.empty()) << demo.error;
