@@ -699,6 +699,65 @@ TEST_P(DirLoaderEmu, AnUnreadableBlockGivesALoadErrorAndTheDriveSaysWhy) {
   EXPECT_NE(status.find("READ ERROR"), std::string::npos) << status;
 }
 
+// The blocks of a file on each of its tracks moved to other sectors of the
+// same track, the links rewritten (the first block stays, the directory names
+// it): the drive then meets them in another rotational order than the chain.
+enum class Order { Ascending, Descending };
+Bytes relinkOnEachTrack(const Bytes& image, int track, int sector, Order order) {
+  const auto chain = chainSectors(image, track, sector);
+  Bytes out = image;
+  std::vector<std::pair<int, int>> placed = chain;
+  for (std::size_t i = 1; i < chain.size();) {
+    std::size_t j = i;
+    while (j < chain.size() && chain[j].first == chain[i].first) ++j;
+    std::vector<int> sectors;
+    for (std::size_t k = i; k < j; ++k) sectors.push_back(chain[k].second);
+    std::sort(sectors.begin(), sectors.end());
+    if (order == Order::Descending) std::reverse(sectors.begin(), sectors.end());
+    for (std::size_t k = i; k < j; ++k) placed[k].second = sectors[k - i];
+    i = j;
+  }
+  for (std::size_t k = 0; k < chain.size(); ++k) {
+    const std::size_t from = offsetOf(chain[k].first, chain[k].second);
+    const std::size_t to = offsetOf(placed[k].first, placed[k].second);
+    std::copy(image.begin() + static_cast<std::ptrdiff_t>(from + 2),
+              image.begin() + static_cast<std::ptrdiff_t>(from + 256), out.begin() + static_cast<std::ptrdiff_t>(to + 2));
+    if (k + 1 < chain.size()) {
+      out[to] = static_cast<std::uint8_t>(placed[k + 1].first);
+      out[to + 1] = static_cast<std::uint8_t>(placed[k + 1].second);
+    } else {
+      out[to] = image[from];
+      out[to + 1] = image[from + 1];
+    }
+  }
+  return out;
+}
+
+// Blocks that pass the head in another order than their chain load the same
+// bytes: with the chain along the rotation and against it.
+TEST_P(DirLoaderEmu, BlocksMetInAnotherRotationalOrderLoadTheSame) {
+  ScratchFolder dir;
+  const Disk disk = buildDisk(dir, GetParam(), basicDemo());
+  ASSERT_FALSE(disk.image.empty());
+  const auto [t, sec] = startOf(disk.image, 0);
+  for (const Order order : {Order::Ascending, Order::Descending}) {
+    SCOPED_TRACE(order == Order::Ascending ? "chain along the rotation" : "chain against the rotation");
+    const Bytes image = relinkOnEachTrack(disk.image, t, sec, order);
+    const auto chain = chainSectors(image, t, sec);
+    ASSERT_EQ(chain.size(), static_cast<std::size_t>(blocksOf(disk.files[0])));
+    ASSERT_NE(chain, chainSectors(disk.image, t, sec));
+    Machine m(image);
+    ASSERT_TRUE(m.ready());
+    ASSERT_TRUE(m.startDirectoryLoader()) << m.h().screenText();
+    ASSERT_TRUE(m.choose(GetParam().demoEntry));
+    ASSERT_TRUE(m.h().runUntilC64Pc(waitLoopOf(disk.files[0]), kLoadCycles)) << m.h().screenText();
+    expectLoaded(m, disk.files[0], "the start file");
+    const Bytes pointer = m.h().c64Ram(0xAE, 2);
+    const auto load = static_cast<int>(disk.files[0][0] | (disk.files[0][1] << 8));
+    EXPECT_EQ(pointer[0] | (pointer[1] << 8), load + static_cast<int>(disk.files[0].size()) - 2) << "the end address";
+  }
+}
+
 // A 1571 in its 1541 mode (1 MHz) serves both loaders the same way.
 TEST_P(DirLoaderEmu, TheDemoEntryLoadsFromA1571) {
   ScratchFolder dir;
