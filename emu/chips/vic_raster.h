@@ -103,6 +103,13 @@ class VicRaster {
 
   bool spriteSeen = false;
 
+  // Registers whose value can change with no write: the raster line ($11 bit 7, $12) and
+  // the interrupt latch ($19).
+  [[nodiscard]] static constexpr bool changesByItself(uint8_t r) {
+    r &= 0x3F;
+    return r == 0x11 || r == 0x12 || r == 0x19;
+  }
+
   [[nodiscard]] uint8_t read(uint8_t r) const {
     r &= 0x3F;
     switch (r) {

@@ -19,9 +19,10 @@
 // - The chips run from the machine's cycle counter: per cycle the machine only ticks the CPU
 //   and compares the counter with the next chip event (raster line, BA, timer underflow);
 //   the interrupt lines are updated at those events and at register accesses.
-// - run() of MachinePair may skip the CPU's idle loops exactly (idle_loop.h); the raster
-//   line, the serial port, the CIA timers and ICR count as registers that change by
-//   themselves.
+// - Traps, idle-loop and branch-to-self skipping and the event clock come from
+//   MachineCore (machine_core.h). run() of MachinePair may skip idle loops exactly; the
+//   registers that change by themselves are those the VIC and the CIAs declare, and CIA 2's
+//   ports (the serial lines).
 // Not modelled: SID, cassette port, user port, cartridges, RESTORE key, the picture.
 #pragma once
 
@@ -34,21 +35,18 @@
 #include "emu/chips/vic_raster.h"
 #include "emu/cpu/m6502.h"
 #include "emu/machines/force_inline.h"
-#include "emu/machines/idle_loop.h"
+#include "emu/machines/machine_core.h"
 #include "emu/machines/serial_bus.h"
-#include "emu/machines/trap_table.h"
 
 namespace pw::emu {
 
-class C64 {
+class C64 : public MachineCore<C64> {
  public:
-  using TrapFn = bool (*)(void* ctx, C64& m);
 
   static constexpr std::size_t kBasicSize = 0x2000, kKernalSize = 0x2000, kCharSize = 0x1000;
   static constexpr uint16_t kBasicBase = 0xA000, kKernalBase = 0xE000, kIoBase = 0xD000;
   static constexpr uint32_t kClockHz = VicRaster::kClockHz;
 
-  M6502 cpu;
   VicRaster vic;
   Cia6526 cia1, cia2;
   std::array<uint8_t, 0x10000> ram{};
@@ -98,39 +96,6 @@ class C64 {
     cia2.setModel(model);
   }
 
-  // Traps at opcode fetches: in $A000-$BFFF and $D000-$FFFF only while ROM is banked in
-  // there, elsewhere always.
-  // steady: see TrapTable::set (lets idle loops through the trap be skipped).
-  void setTrap(uint16_t addr, TrapFn fn, void* ctx, bool steady = false) {
-    traps_.set(addr, fn, ctx, steady);
-    trapsArmed_ = traps_.any();
-  }
-  void clearTrap(uint16_t addr) {
-    traps_.clear(addr);
-    trapsArmed_ = traps_.any();
-  }
-  // The idle-loop probe, for figures (cycles skipped so far).
-  [[nodiscard]] const IdleLoopProbe& idleProbe() const { return probe_; }
-
-  // For a trap handler: the processor stands still for n cycles (the chips go on).
-  void spendCycles(uint32_t n) {
-    idle_ += n;
-    updateSpecial();
-  }
-
-  // Idle loops may be skipped (see idle_loop.h) until the cycle before `endCycle`; used by
-  // MachinePair::run, which looks at the machine only at the end.
-  void allowIdleSkip(uint64_t endCycle) {
-    skipEnabled_ = true;
-    skipEnd_ = endCycle;
-    nextEvent_ = std::min(nextEvent_, probe_.nextProbe());
-  }
-  void forbidIdleSkip() {
-    skipEnabled_ = false;
-    probe_.abandon();
-    updateSpecial();
-  }
-
   // Keyboard: the key between port A bit `column` and port B bit `row`.
   void setKey(int column, int row, bool down) {
     const auto bit = static_cast<uint8_t>(1u << (row & 7));
@@ -163,7 +128,6 @@ class C64 {
   }
 
   [[nodiscard]] SerialBus& bus() { return *bus_; }
-  [[nodiscard]] uint64_t cycles() const { return clock_; }
   // Called when this machine changes ATN (the pair wires the drive to it).
   void (*onAtnChange)(void* ctx) = nullptr;
   void* onAtnChangeCtx = nullptr;
@@ -195,58 +159,24 @@ class C64 {
   }
   inline void write(uint16_t addr, uint8_t v) {
     if (addr >= 2 && !((ioMask_ >> (addr >> 12)) & 1)) [[likely]] {
-      if (special_ && ram[addr] != v) [[unlikely]]
-        probe_.spoil();
+      noteRamWrite(ram[addr], v);
       ram[addr] = v;
       return;
     }
-    if (special_) probe_.spoil();
+    noteIoAccess();
     writeSlow(addr, v);
   }
 
  private:
-  PW_FORCE_INLINE void runCpu() {
-    if (special_) [[unlikely]] {
-      specialCycle();
-      return;
-    }
-    if (trapsArmed_ && cpu.atFetch() && traps_.hit(cpu.pc)) [[unlikely]] {
-      runTraps();
-      if (idle_) {
-        --idle_;
-        updateSpecial();
-        return;
-      }
-    }
-    cpu.tick(*this);
-  }
+  friend class MachineCore<C64>;
 
-  // A cycle with the processor held by a trap or watched by the idle-loop probe.
-  void specialCycle() {
-    if (idle_) {
-      --idle_;
-      updateSpecial();
-      return;
-    }
-    if (probe_.active()) {
-      if (cpu.atFetch()) {
-        clock_ += probe_.onFetch(cpu, peek(cpu.pc), clock_, std::min(nextEvent_, skipEnd_) - 1);
-      }
-      probe_.onCycle(cpu, clock_);
-      if (!probe_.active()) nextEvent_ = std::min(nextEvent_, probe_.nextProbe());
-      updateSpecial();
-    }
-    if (trapsArmed_ && cpu.atFetch() && traps_.hit(cpu.pc)) {
-      if (runTraps()) probe_.spoil();
-      if (idle_) {
-        --idle_;
-        updateSpecial();
-        return;
-      }
-    }
-    cpu.tick(*this);
+  // Traps at opcode fetches apply in $A000-$BFFF and $D000-$FFFF only while ROM is banked
+  // in there, elsewhere always.
+  [[nodiscard]] bool trapLive(uint16_t addr) const { return romAt(addr); }
+  // A branch whose three bytes read RAM or ROM (not I/O, not the processor port).
+  [[nodiscard]] bool plainMemory(uint16_t pc) const {
+    return pc >= 2 && readMap_[pc >> 12] != nullptr && readMap_[static_cast<uint16_t>(pc + 2) >> 12] != nullptr;
   }
-  void updateSpecial() { special_ = idle_ != 0 || probe_.active(); }
 
   // The chips catch up with the current cycle; the interrupt lines follow them and the next
   // event is found.
@@ -256,28 +186,21 @@ class C64 {
     cia2.sync();
     updateInterrupts();
     nextEvent_ = std::min({vic.nextEvent(), cia1.nextEvent(), cia2.nextEvent()});
-    if (skipEnabled_) {
-      if (probe_.active()) {
-        probe_.spoil();
-      } else if (clock_ >= probe_.nextProbe()) {
-        probe_.begin(clock_);
-        updateSpecial();
-      } else {
-        nextEvent_ = std::min(nextEvent_, probe_.nextProbe());
-      }
-    }
+    atEvent();
   }
 
-  // Reads an idle loop may not depend on: the raster line, the serial port, the CIA timers
-  // and ICR.
+  // Reads an idle loop may not depend on: what the chips declare changes by itself, and
+  // CIA 2's ports, whose pins carry the serial lines the drive moves.
   [[nodiscard]] static bool readChangesByItself(uint16_t addr) {
-    const unsigned chip = (addr >> 8) & 0x0F;
-    if (chip == 0xD) return true;
-    if (chip <= 0x3) {
-      const unsigned r = addr & 0x3F;
-      return r == 0x11 || r == 0x12;
+    switch ((addr >> 8) & 0x0F) {
+      case 0x0: case 0x1: case 0x2: case 0x3: return VicRaster::changesByItself(static_cast<uint8_t>(addr));
+      case 0xC: return Cia6526::changesByItself(static_cast<uint8_t>(addr));
+      case 0xD: {
+        const auto reg = static_cast<uint8_t>(addr & 0x0F);
+        return Cia6526::changesByItself(reg) || reg == Cia6526::kPra || reg == Cia6526::kPrb;
+      }
+      default: return false;  // SID reads 0, colour RAM, open I/O
     }
-    return chip == 0xC && (addr & 0x0F) >= Cia6526::kTaLo;
   }
 
   [[nodiscard]] uint8_t portRead() const {
@@ -314,7 +237,7 @@ class C64 {
   }
 
   uint8_t readIo(uint16_t addr) {
-    if (probe_.active() && readChangesByItself(addr)) probe_.spoil();
+    noteIoRead(addr);
     switch ((addr >> 8) & 0x0F) {
       case 0x0: case 0x1: case 0x2: case 0x3: return vic.read(static_cast<uint8_t>(addr));
       case 0x4: case 0x5: case 0x6: case 0x7: return 0;  // SID
@@ -400,24 +323,10 @@ class C64 {
     }
   }
 
-  // Runs the traps at PC; true if one of them did the work (answered true) or is not steady.
-  bool runTraps() {
-    return traps_.runAtFetch(*this, [this](uint16_t addr) { return romAt(addr); });
-  }
-
   SerialBus ownBus_;
   SerialBus* bus_;
-  TrapTable<C64> traps_;
   std::array<const uint8_t*, 16> readMap_{};
   std::array<uint8_t, 8> keys_{};
-  uint64_t clock_ = 0;      // the cycle being run (cycles so far)
-  uint64_t nextEvent_ = 0;  // the next cycle where a chip changes something
-  uint64_t skipEnd_ = 0;
-  uint32_t idle_ = 0;
-  IdleLoopProbe probe_;
-  bool special_ = false;  // idle_ or the probe needs the slow path of runCpu
-  bool skipEnabled_ = false;
-  bool trapsArmed_ = false;
   uint16_t ioMask_ = 0;
   uint8_t portDdr_ = 0, port_ = 0;
 };

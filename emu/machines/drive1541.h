@@ -19,8 +19,9 @@
 // - The VIAs are clocked with the processor (2 MHz in a 1571's fast mode); the disk turns
 //   in real time (DiskMechanism ticks of 0.5 us). Per cycle the machine ticks the CPU and
 //   compares its cycle counter with the next event (a VIA flag, a byte under the head).
-// - runFor() may skip the CPU's idle loops exactly (idle_loop.h); VIA 2 port B (SYNC,
-//   sensor) and the timer counters count as registers that change by themselves.
+// - Traps, idle-loop and branch-to-self skipping and the event clock come from
+//   MachineCore (machine_core.h). runFor() may skip idle loops exactly; the registers that
+//   change by themselves are those the VIAs declare, and VIA 2's ports (the mechanism).
 // Not modelled: the 1571's own hardware (its CIA, WD1770, side select), writing to disk.
 #pragma once
 
@@ -34,15 +35,13 @@
 #include "emu/chips/via6522.h"
 #include "emu/disk/disk_mechanism.h"
 #include "emu/machines/force_inline.h"
-#include "emu/machines/idle_loop.h"
+#include "emu/machines/machine_core.h"
 #include "emu/machines/serial_bus.h"
-#include "emu/machines/trap_table.h"
 
 namespace pw::emu {
 
-class Drive1541 {
+class Drive1541 : public MachineCore<Drive1541> {
  public:
-  using TrapFn = bool (*)(void* ctx, Drive1541& m);
   enum class Model { D1541, D1571 };
 
   static constexpr std::size_t kRamSize = 0x0800;
@@ -52,7 +51,6 @@ class Drive1541 {
   // Ticks of DiskMechanism (0.5 us) per processor cycle.
   static constexpr uint32_t kTicksSlow = 2, kTicksFast = 1;
 
-  M6502 cpu;
   Via6522 via1, via2;
   DiskMechanism mechanism;
   std::array<uint8_t, kRamSize> ram{};
@@ -91,37 +89,14 @@ class Drive1541 {
     chipsChanged();
   }
 
-  // Traps at opcode fetches (any memory: ROM, RAM).
-  // steady: see TrapTable::set (lets idle loops through the trap be skipped).
-  void setTrap(uint16_t addr, TrapFn fn, void* ctx, bool steady = false) {
-    traps_.set(addr, fn, ctx, steady);
-    trapsArmed_ = traps_.any();
-  }
-  void clearTrap(uint16_t addr) {
-    traps_.clear(addr);
-    trapsArmed_ = traps_.any();
-  }
-  // The idle-loop probe, for figures (cycles skipped so far).
-  [[nodiscard]] const IdleLoopProbe& idleProbe() const { return probe_; }
-
-  // For a trap handler: the processor stands still for n cycles (the chips go on).
-  void spendCycles(uint32_t n) {
-    idle_ += n;
-    updateSpecial();
-  }
-
   // Runs up to n cycles, skipping idle loops (see idle_loop.h); stops early after a cycle
   // that changed the clock speed. Returns the cycles run.
   uint64_t runFor(uint64_t n) {
     const uint64_t start = clock_, end = clock_ + n;
     const uint32_t speed = ticksPerCycle_;
-    skipEnabled_ = true;
-    skipEnd_ = end;
-    nextEvent_ = std::min(nextEvent_, probe_.nextProbe());
+    allowIdleSkip(end);
     while (clock_ < end && ticksPerCycle_ == speed) tick();
-    skipEnabled_ = false;
-    probe_.abandon();
-    updateSpecial();
+    forbidIdleSkip();
     return clock_ - start;
   }
 
@@ -159,7 +134,6 @@ class Drive1541 {
   }
 
   [[nodiscard]] SerialBus& bus() { return *bus_; }
-  [[nodiscard]] uint64_t cycles() const { return clock_; }
   // Time in 0.5 us ticks since power-on.
   [[nodiscard]] uint64_t time() const { return timeBase_ + (clock_ - clockBase_) * ticksPerCycle_; }
   [[nodiscard]] bool fastClock() const { return ticksPerCycle_ == kTicksFast; }
@@ -168,18 +142,7 @@ class Drive1541 {
 
   // One processor cycle.
   PW_FORCE_INLINE void tick() {
-    if (special_) [[unlikely]] {
-      specialCycle();
-    } else {
-      if (trapsArmed_ && cpu.atFetch() && traps_.hit(cpu.pc)) [[unlikely]]
-        runTraps();
-      if (idle_) [[unlikely]] {
-        --idle_;
-        updateSpecial();
-      } else {
-        cpu.tick(*this);
-      }
-    }
+    runCpu();
     if (++clock_ >= nextEvent_) [[unlikely]]
       events();
   }
@@ -190,75 +153,36 @@ class Drive1541 {
     if (addr & 0x8000) return rom[addr & 0x3FFF];
     return readIo(addr);
   }
-  // Called by the CPU when a taken branch to itself is back at its fetch. Its passes read
-  // only the branch's two bytes and the byte after them, so in runFor() each pass is the
-  // same until the next event: byte-ready setting V (BVC *), a VIA flag, an interrupt. The
-  // clock moves on by whole passes up to that event, as the idle-loop probe would.
-  inline void branchToSelf() {
-    if (!skipEnabled_ || special_) return;
-    const uint16_t pc = cpu.pc;
-    if (pc >= kRamSize && !(pc & 0x8000)) return;  // not plain RAM or ROM
-    if (cpu.interruptDue()) return;
-    if (trapsArmed_ && traps_.hit(pc)) return;
-    constexpr uint64_t kPass = 3;
-    const uint64_t next = clock_ + 1;  // the cycle of the next fetch
-    const uint64_t limit = std::min(nextEvent_, skipEnd_);
-    if (limit < next + kPass) return;
-    const uint64_t skip = (limit - next) / kPass * kPass;
-    clock_ += skip;
-    selfLoopSkipped_ += skip;
-  }
-  // Cycles skipped in branches to themselves (branchToSelf).
-  [[nodiscard]] uint64_t selfLoopSkipped() const { return selfLoopSkipped_; }
-
   inline void write(uint16_t addr, uint8_t v) {
     if (addr < kRamSize) {
-      if (special_ && ram[addr] != v) [[unlikely]]
-        probe_.spoil();
+      noteRamWrite(ram[addr], v);
       ram[addr] = v;
       return;
     }
-    if (special_) probe_.spoil();
+    noteIoAccess();
     writeIo(addr, v);
   }
 
  private:
-  // A cycle with the processor held by a trap or watched by the idle-loop probe.
-  void specialCycle() {
-    if (idle_) {
-      --idle_;
-      updateSpecial();
-      return;
-    }
-    if (probe_.active()) {
-      if (cpu.atFetch()) {
-        clock_ += probe_.onFetch(cpu, peek(cpu.pc), clock_, std::min(nextEvent_, skipEnd_) - 1);
-      }
-      probe_.onCycle(cpu, clock_);
-      if (!probe_.active()) nextEvent_ = std::min(nextEvent_, probe_.nextProbe());
-      updateSpecial();
-    }
-    if (trapsArmed_ && cpu.atFetch() && traps_.hit(cpu.pc) && runTraps()) probe_.spoil();
-    if (idle_) {
-      --idle_;
-      updateSpecial();
-    } else {
-      cpu.tick(*this);
-    }
-  }
-  void updateSpecial() { special_ = idle_ != 0 || probe_.active(); }
+  friend class MachineCore<Drive1541>;
 
-  // Reads an idle loop may not depend on: VIA 2 port B (SYNC, write-protect sensor) and the
-  // timer counters. VIA 1 port B is steady while the drive catches up with the C64.
+  // Traps apply at any address (ROM or RAM).
+  [[nodiscard]] static bool trapLive(uint16_t) { return true; }
+  // A branch in plain RAM or ROM (its bytes and the one after read no VIA).
+  [[nodiscard]] static bool plainMemory(uint16_t pc) { return pc < kRamSize - 2 || (pc & 0x8000); }
+
+  // Reads an idle loop may not depend on: what the VIAs declare changes by itself, and
+  // VIA 2's port B (SYNC and the write-protect sensor follow the turning disk). The GCR byte
+  // on VIA 2's port A changes only at byte-ready, an event; VIA 1's port B is steady while
+  // the drive catches up with the C64, which then stands still.
   [[nodiscard]] static bool readChangesByItself(uint16_t addr) {
-    const unsigned reg = addr & 0x0F;
-    if (reg == Via6522::kT1cl || reg == Via6522::kT1ch || reg == Via6522::kT2cl || reg == Via6522::kT2ch)
-      return true;
+    const auto reg = static_cast<uint8_t>(addr & 0x0F);
+    if (Via6522::changesByItself(reg)) return true;
     return (addr & 0x1C00) == 0x1C00 && reg == Via6522::kOrb;
   }
 
   uint8_t readIo(uint16_t addr) {
-    if (probe_.active() && readChangesByItself(addr)) probe_.spoil();
+    noteIoRead(addr);
     addr &= 0x1FFF;
     if (addr < kRamSize) return ram[addr];
     if (addr < kVia1Base) return static_cast<uint8_t>(addr >> 8);
@@ -341,16 +265,7 @@ class Drive1541 {
     if (clock_ >= nextViaEvent_) chipsChanged();
     if (time() >= mechanism.nextEvent()) diskEvent();
     scheduleEvents();
-    if (skipEnabled_) {
-      if (probe_.active()) {
-        probe_.spoil();
-      } else if (clock_ >= probe_.nextProbe()) {
-        probe_.begin(clock_);
-        updateSpecial();
-      } else {
-        nextEvent_ = std::min(nextEvent_, probe_.nextProbe());
-      }
-    }
+    atEvent();
   }
 
   // The first cycle at which a VIA or the disk has something to do.
@@ -378,27 +293,12 @@ class Drive1541 {
     }
   }
 
-  // Runs the traps at PC; true if one of them did the work (answered true) or is not steady.
-  bool runTraps() {
-    return traps_.runAtFetch(*this, [](uint16_t) { return true; });  // any memory
-  }
-
   SerialBus ownBus_;
   SerialBus* bus_;
   Model model_;
-  TrapTable<Drive1541> traps_;
-  uint64_t clock_ = 0;         // the cycle being run (cycles so far)
   uint64_t nextViaEvent_ = 0;  // the next cycle where a VIA raises a flag
-  uint64_t nextEvent_ = 0;     // the first of nextViaEvent_ and the disk's next event
   uint64_t timeBase_ = 0;      // time() at clockBase_ (0.5 us ticks)
   uint64_t clockBase_ = 0;
-  uint64_t skipEnd_ = 0;
-  uint64_t selfLoopSkipped_ = 0;
-  uint32_t idle_ = 0;
-  IdleLoopProbe probe_;
-  bool special_ = false;  // idle_ or the probe needs the slow path of tick
-  bool skipEnabled_ = false;
-  bool trapsArmed_ = false;
   uint32_t ticksPerCycle_ = kTicksSlow;
   uint8_t latchedByte_ = 0;
   uint8_t deviceBits_ = 0;

@@ -467,5 +467,67 @@ TEST(MachinePair, ByteReadyWaitsSkippedEndAsLockStepDoes) {
   EXPECT_GT(changes, 20);
 }
 
+// The C64 waiting in a branch to itself (BNE *) for its raster and CIA timer interrupts,
+// with bad lines on the screen; the handlers note the raster line, the timer and the
+// cycle-exact order of events. run() skips the branch's passes up to each event; every
+// byte and register must end as in lock-step, and the skip must have been taken.
+void setUpC64BranchWait(MachinePair& pair) {
+  pair.driveAttached = false;
+  pair.reset();
+  const std::vector<uint8_t> code = {
+      0x78,                          // 1000 SEI
+      0xA9, 0x2F, 0x85, 0x00,        // 1001 DDR of the processor port
+      0xA9, 0x35, 0x85, 0x01,        // 1005 I/O only
+      0xA9, 0x00, 0x8D, 0xFE, 0xFF,  // 1009 IRQ vector $1100
+      0xA9, 0x11, 0x8D, 0xFF, 0xFF,  // 100E
+      0xA9, 0x1B, 0x8D, 0x11, 0xD0,  // 1013 screen on
+      0xA9, 0x33, 0x8D, 0x12, 0xD0,  // 1018 raster line $33
+      0xA9, 0x01, 0x8D, 0x1A, 0xD0,  // 101D raster interrupt on
+      0xA9, 0x35, 0x8D, 0x04, 0xDC,  // 1022 timer A $0D35
+      0xA9, 0x0D, 0x8D, 0x05, 0xDC,  // 1027
+      0xA9, 0x81, 0x8D, 0x0D, 0xDC,  // 102C its interrupt
+      0xA9, 0x11, 0x8D, 0x0E, 0xDC,  // 1031 start
+      0xA2, 0x00,                    // 1036 LDX #0
+      0xA9, 0x01,                    // 1038 LDA #1    Z clear
+      0x58,                          // 103A CLI
+      0xD0, 0xFE,                    // 103B BNE 103B
+  };
+  std::copy(code.begin(), code.end(), pair.c64.ram.begin() + 0x1000);
+  const std::vector<uint8_t> irq = {
+      0xAD, 0x12, 0xD0, 0x9D, 0x00, 0x20,  // 1100 LDA $D012 : STA $2000,X
+      0xAD, 0x04, 0xDC, 0x9D, 0x00, 0x21,  // 1106 LDA $DC04 : STA $2100,X
+      0xAD, 0x0D, 0xDC, 0x9D, 0x00, 0x22,  // 110C LDA $DC0D : STA $2200,X   which one
+      0xA9, 0x01, 0x8D, 0x19, 0xD0,        // 1112 acknowledge the raster
+      0xE8,                                // 1117 INX
+      0xA9, 0x01,                          // 1118 LDA #1   back to BNE with Z clear
+      0x40,                                // 111A RTI
+  };
+  std::copy(irq.begin(), irq.end(), pair.c64.ram.begin() + 0x1100);
+  pair.c64.cpu.jumpTo(0x1000);
+}
+
+TEST(MachinePair, C64BranchToItselfSkippedEndsAsLockStepDoes) {
+  MachinePair lockStep, skipping;
+  setUpC64BranchWait(lockStep);
+  setUpC64BranchWait(skipping);
+  constexpr uint64_t kCycles = 300'000;
+  for (uint64_t i = 0; i < kCycles; ++i) lockStep.step();
+  skipping.run(kCycles);
+  EXPECT_EQ(lockStep.c64.selfLoopSkipped(), 0u);
+  EXPECT_GT(skipping.c64.selfLoopSkipped(), kCycles / 10);
+  EXPECT_EQ(skipping.c64.cycles(), lockStep.c64.cycles());
+  EXPECT_TRUE(skipping.c64.ram == lockStep.c64.ram);
+  EXPECT_EQ(skipping.c64.cpu.pc, lockStep.c64.cpu.pc);
+  EXPECT_EQ(skipping.c64.cpu.x, lockStep.c64.cpu.x);
+  EXPECT_EQ(skipping.c64.cpu.p, lockStep.c64.cpu.p);
+  EXPECT_GT(lockStep.c64.cpu.x, 60);  // both interrupts came many times
+  bool raster = false, timer = false;
+  for (int i = 0; i < lockStep.c64.cpu.x; ++i) {
+    raster |= (lockStep.c64.ram[0x2200 + i] & 0x01) == 0;
+    timer |= (lockStep.c64.ram[0x2200 + i] & 0x01) != 0;
+  }
+  EXPECT_TRUE(raster && timer);
+}
+
 }  // namespace
 }  // namespace pw::emu
