@@ -4,83 +4,85 @@
 ; 18/18 and enters it at $0735; that reads the other three and enters $0303.
 ;
 ; Memory, drive:
-;   $0300-$05FF   this code and its variables (buffers 0-2)
-;   $0600-$06FF   the sector being read and sent (buffer 3)
-;   $0700-$07FF   the start at $0735 (buffer 4)
+;   $0A/$0B, $0E, $10/$11  variables (track and sector of the unused
+;                 buffers 2, 4 and 5)
+;   $0146-$0170   variables (above the DOS's stack, below the GCR overflow
+;                 $01BA-$01FF of its reads)
+;   $0300-$05FF   this code (buffers 0-2); $0300 jumps to the track sender,
+;                 run by the execute job of buffer 0
+;   $0600-$0744   a data block: its 325 GCR bytes, decoded in place to the
+;                 marker at $0600 and the bytes at $0601-$0700
+;   $0700-$07FF   the start at $0735 (buffer 4; used once, then overwritten
+;                 by the GCR bytes up to $0744); code behind it
 ;
-; From $0303: track 18 first, then every track the C64 asks for: the sector
-; count, then each sector (number, XOR of its bytes, 256 bytes), read by
-; DOS jobs in about the order the sectors pass the head; then the next track from the C64, $FF to end. A read that fails
-; five times sends $FF as the sector number and ends in the DOS's error
-; routine, so the drive's status tells the error. Assembled raw.
+; From $0303: track 18 first, then every track the C64 asks for, each in a
+; job $E0: the sector count, then every sector of the track in the order
+; its header passes the head (number, checksum, 256 bytes; the data block
+; read and decoded by the drive itself, its XOR checked, a bad read taken
+; again on a later pass); then the next track from the C64, $FF to end.
+; A track that fails (five bad reads, 255 SYNCs without a header or 128
+; headers passed over) sends $FF as the sector number and ends in the
+; DOS's error routine, so the drive's status tells the error; a job that
+; fails before it sent the count is run again (five tries, a bump once).
+; Assembled raw.
 
         .include "dirloader_drive.asm"
 
 DIRTRACK = 18
-SECBUF  = $0600                 ; buffer 3
-JOB3    = JOB0 + 3
-JOBTS3  = JOBTS0 + 6
 TRIES   = 5
-; The next sector to send is the first one not sent yet from AHEAD sectors
-; behind the header the drive reads just before (a seek job): far enough on
-; that the read job, which the DOS starts at its next interrupt (about 4 ms
-; with the job loop paced at $10), is in time for it. So the sectors go in
-; about the order in which they pass the head, whatever the time a sector
-; takes to read, decode and send.
-AHEAD   = 2
-JOB_SEEK = $B0
+ERR_DATA = 5                    ; job result "data checksum": 23, READ ERROR
+
+GAVE    = $0A                   ; the C64 released the lines
+INJOB   = $0B                   ; the track sender runs (inside a job)
+LEFT    = $0E                   ; sectors still to send
+YSAVE   = $10
+STARTED = $11                   ; the track sender has sent its count
+
+        .virtual $0146
+SENT    .fill 21                ; sectors of this track sent
+HDR5    .fill 5                 ; a header's first GCR bytes
+XSAVE   .byte ?
+CHKSUM  .byte ?
+NOHEADER .byte ?
+JOBCODE .byte ?
+JOBBUF  .byte ?
+JOBRES  .byte ?
+TRY     .byte ?
+BYTE    .byte ?
+HIHALF  .byte ?
+TRACK   .byte ?
+SECNOW  .byte ?
+SKIPPED .byte ?
+BADREADS .byte ?
+BADDATA .byte ?                 ; the track failed on bad reads
+.cerror * > $01BA, "variables reach the DOS's GCR overflow"
+.cerror (HDR5 & $FF00) != ((HDR5 + 4) & $FF00), "HDR5 crosses a page"
+.cerror HIHALF < $0100, "HIHALF must not lie in zero page (timing)"
+        .endv
 
         * = $0300
-        .byte 0, 0, 0
+        jmp TRACKSEND           ; job $E0 of buffer 0 runs $0300
 .cerror * != $0303, "entry"
 MAIN    sei
         lda #$10                ; the job loop a little faster
         sta JOBTIMER
+        lda #OUT_DATA           ; CLK released, DATA low: busy (the C64
+        sta SERPORT             ; answers each byte with CLK low)
+        lda #0
+        sta GAVE
+        sta INJOB
         lda #DIRTRACK
         sta TRACK
-_track  ldx TRACK               ; its sector count
-        lda #21
-        cpx #18
-        bcc +
-        lda #19
-        cpx #25
-        bcc +
-        lda #18
-        cpx #31
-        bcc +
-        lda #17
-+       sta NSEC
-        sta LEFT
-        ldx #20                 ; none sent yet
+_track  lda TRACK
+        sta JOBTS0
         lda #0
--       sta SENT,x
-        dex
-        bpl -
-        lda NSEC
-        jsr SENDBYTE
-_sector jsr NEXTSECTOR
-        jsr READSECTOR
+        sta JOBTS0+1
+        sta BADDATA
+        lda #JOB_EXEC
+        ldx #0
+        jsr RUNJOB
         bcs FAIL
-        lda SECTOR
-        jsr SENDBYTE
-        ldy #0
-        tya
--       eor SECBUF,y
-        iny
-        bne -
-        jsr SENDBYTE
-        ldy #0
--       sty YSAVE
-        lda SECBUF,y
-        jsr SENDBYTE
-        ldy YSAVE
-        iny
-        bne -
-        dec LEFT
-        bne _sector
-        lda DISKPORT
-        eor #LED
-        sta DISKPORT
+        jsr LEDFLIP
         jsr RECVBYTE            ; the next track
         cmp #$FF
         beq _end
@@ -96,7 +98,12 @@ _end    jsr RESTORE
 _badtrk lda #2                  ; no such track
         bne ERROREXIT
 
-FAIL    pha                     ; A = job result
+FAIL    ldx GAVE                ; A = job result
+        bne GAVEUP
+        ldx BADDATA
+        beq +
+        lda #ERR_DATA
++       pha
         lda #$FF
         jsr SENDBYTE
         pla
@@ -108,105 +115,68 @@ ERROREXIT
 GAVEUP  lda #5
         bne ERROREXIT
 
-RESTORE lda #$3A
-        sta JOBTIMER
-        lda #OUT_FREE
-        sta SERPORT
-        lda #$1A
-        sta SERDDR
-        lda DISKPORT
-        and #~LED
-        sta DISKPORT
-        lda DISKCHG             ; track 18 went through the BAM's buffer
-        ora #1
-        sta DISKCHG
-        rts
+; GIVEUP: the C64 stopped answering. Inside the track sender: out of the
+; job, marked; else at once.
+GIVEUP  lda INJOB
+        beq GAVEUP
+        sta GAVE
+POPFAIL pla                     ; out of the job
+        pla
+        jmp DOS_HDRERR
 
-; NEXTSECTOR: SECTOR := the first sector not sent yet, from AHEAD sectors
-; behind the header passing the head now; marks it sent.
-NEXTSECTOR
-        lda TRACK
-        sta JOBTS3
-        lda #JOB_SEEK           ; reads a header: its sector in $19
-        sta JOB3
-        cli
--       lda JOB3
-        bmi -
-        sei
-        ldx #0
-        cmp #JOB_OK
-        bne _scan               ; no header read: from sector 0
-        lda LASTSEC
-        clc
-        adc #AHEAD
--       cmp NSEC
-        bcc +
-        sbc NSEC
-        bcs -
-+       tax
-_scan   lda SENT,x
-        beq _take
-        inx
-        cpx NSEC
-        bcc _scan
-        ldx #0
-        beq _scan
-_take   inc SENT,x
-        stx SECTOR
-        rts
-
-; READSECTOR: TRACK/SECTOR into SECBUF; C = 1 with A = the job result when
-; all tries fail (the head is bumped once on the way).
-READSECTOR
-        lda TRACK
-        sta JOBTS3
-        lda SECTOR
-        sta JOBTS3+1
+; ======================================================== track sender
+; Run by the DOS (job $E0 of buffer 0) with the head on TRACK: all of its
+; sectors, each as its header comes.
+TRACKSEND
+        lda #1
+        sta INJOB
+        ldx #21 - 1
+        lda #0
+-       sta SENT,x
+        dex
+        bpl -
+        lda MAXSEC              ; the count
+        sta LEFT
+        sta STARTED
+        jsr SENDBYTE
         lda #TRIES
-        sta TRY
-_try    lda #JOB_READ
-        sta JOB3
-        cli
--       lda JOB3
-        bmi -
-        sei
-        cmp #JOB_OK
-        beq _ok
-        sta LASTERR
-        lda DISKPORT
-        eor #LED
-        sta DISKPORT
-        dec TRY
+        sta BADREADS
+_next   lda #$80                ; 128 headers passed over at most
+        sta SKIPPED
+_sector jsr HEADER
+        lda SENT,x
+        beq _wanted
+        inc SKIPPED
+        bne _sector
         beq _fail
-        lda TRY                 ; a head off its track: bump it, the next
-        cmp #BUMP_AT            ; read seeks again
-        bne _try
-        lda #JOB_BUMP
-        sta JOB3
-        cli
--       lda JOB3
-        bmi -
-        sei
-        jmp _try
-_fail   lda LASTERR
-        sec
-        rts
-_ok     clc
-        rts
+_wanted stx SECNOW
+        jsr READDATA
+        bcc _good
+        dec BADREADS            ; a bad read: again on a later pass
+        bne _sector
+        inc BADDATA
+_fail   jmp DOS_HDRERR
+_good   ldx SECNOW
+        inc SENT,x
+        txa
+        jsr SENDBYTE
+        lda CHKSUM
+        jsr SENDBYTE
+        ldy #0
+-       sty YSAVE
+        lda DATA,y
+        jsr SENDBYTE
+        ldy YSAVE
+        iny
+        bne -
+        dec LEFT
+        bne _next
+        jmp DOS_JOBOK
 
-SENDBYTE
-        #SENDBYTE_CODE GAVEUP
 RECVBYTE
         #RECVBYTE_CODE GAVEUP
 
-TRACK   .byte 0
-SECTOR  .byte 0
-NSEC    .byte 0
-LEFT    .byte 0
-YSAVE   .byte 0
-TRY     .byte 0
-LASTERR .byte 0
-SENT    .fill 21                ; sectors of this track sent
+        .include "dirloader_track.asm"
 .cerror * > $0600, "second stage outgrows $0300-$05FF"
         .fill $0600 - *, 0
 
@@ -269,6 +239,28 @@ _fail   pha
         pla
         jmp DOS_ERROR
 TRY2    .byte 0
+
+; Behind the start: the GCR bytes of a data block reach only $0744.
+.cerror * < GCRBUF + GCRBYTES, "code behind the start within the GCR bytes"
+LEDFLIP lda DISKPORT
+        eor #LED
+        sta DISKPORT
+        rts
+
+RESTORE lda #$3A
+        sta JOBTIMER
+        lda #OUT_FREE
+        sta SERPORT
+        lda #$1A
+        sta SERDDR
+        lda DISKPORT
+        and #~LED
+        sta DISKPORT
+        lda DISKCHG             ; track 18 went through the BAM's buffer
+        ora #1
+        sta DISKCHG
+        rts
+
         .here
 .cerror * - $0600 > $0100, "18/18 outgrows its page"
         .fill $0700 - *, 0
