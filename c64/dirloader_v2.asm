@@ -1,7 +1,8 @@
 ; Directory loader V2: the program "----------------" on track 18 of a disk
 ; built with loader V2. LOAD"*",8 and RUN list the directory; RETURN on a
 ; listed program has the drive's DOS find and open it, and then a fast
-; loader takes the file's blocks one by one along its sector chain.
+; loader takes the file's blocks track by track, in the order they pass the
+; drive's head.
 ;
 ; Memory, C64:
 ;   $0801-        this program (the chain 18/11-18/15): BASIC line 1996

@@ -19,11 +19,13 @@
 ; From $0303: the first block again (a DOS read job), sent as 256 bytes.
 ; Then, for each track the file goes on to, the track sender (job $E0):
 ;   1. one revolution: the first five GCR bytes of every data block, in the
-;      order the headers pass, give each sector's link; the sector numbers
-;      seen must follow one another;
+;      order the headers pass, give each sector's link (keyed by the sector
+;      number of the header before it; the data block marker checked);
 ;   2. from the sector where the file goes on, the links on this track give
-;      the file's sectors their positions 0, 1, ...; the link that leaves
-;      the track (or ends the file) is the next track and sector;
+;      the file's sectors their positions 0, 1, ... (a sector of the file
+;      not seen, a loop or a sector number off the track fails the job); the
+;      link that leaves the track (or ends the file) is the next track and
+;      sector;
 ;   3. sends the count of those sectors minus 1;
 ;   4. reads each of them as its header passes the head (the whole data
 ;      block's GCR bytes, decoded after the block has passed), checks the
@@ -45,7 +47,6 @@ ERR_READ = $23                  ; "23, READ ERROR"
 SECBUF  = $0600                 ; buffer 3: the first block
 GAVE    = $0A                   ; the C64 released the lines
 INJOB   = $0B                   ; the track sender runs (inside a job)
-EXPECT  = $0E                   ; the sector whose header comes next
 LEFT    = $0F                   ; headers still to scan / sectors to send
 YSAVE   = $10
 STARTED = $11                   ; the track sender has sent its count
@@ -168,19 +169,16 @@ TRACKSEND
         ldx #21 - 1
         lda #$FF
 -       sta POS,x               ; no position yet
+        sta LINKT,x             ; not seen yet
         dex
         bpl -
-; 1. The links of the whole track in one revolution.
+; 1. The links of the whole track in one revolution: as many headers as the
+; track has sectors (a sector whose header cannot be read is missing from
+; the table; only a file that needs it fails).
         lda MAXSEC
         sta LEFT
-        lda #$FF                ; any sector first
-        sta EXPECT
 _scan   jsr HEADER              ; X = its sector
-        cpx EXPECT
-        beq +
-        lda EXPECT
-        bpl _fail               ; a header missed or out of place
-+       stx PREVSEC
+        stx PREVSEC
         jsr DOS_SYNC            ; the data block's first bytes
         jsr READ5
         jsr DECODE5
@@ -192,11 +190,6 @@ _scan   jsr HEADER              ; X = its sector
         sta LINKT,x
         lda DEC52+2
         sta LINKS,x
-        inx                     ; the next header: the next sector
-        cpx MAXSEC
-        bcc +
-        ldx #0
-+       stx EXPECT
         dec LEFT
         bne _scan
 ; 2. The file's sectors on this track, in chain order.
@@ -218,7 +211,9 @@ _follow lda POS,x
         tax
         bcc _follow
 _fail   jmp DOS_HDRERR
-_leave  sta NEXTTRK
+_leave  cmp #$FF
+        beq _fail               ; a sector of the file not seen
+        sta NEXTTRK
         lda LINKS,x
         sta NEXTSEC
         sty LEFT

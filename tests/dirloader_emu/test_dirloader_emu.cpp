@@ -32,7 +32,7 @@ constexpr std::uint64_t kKeyGap = 30'000;
 constexpr std::uint64_t kSlice = 100'000;
 // Reading the directory and listing it through the KERNAL: well below this.
 constexpr std::uint64_t kListingCycles = 40'000'000;
-// A load of a few tracks: the drive reads each track's sectors with DOS jobs
+// A load of a few tracks: the drive reads each track's sectors as they pass
 // and sends them over two lines; far below this. A load that hangs stops here.
 constexpr std::uint64_t kLoadCycles = 150'000'000;
 
@@ -756,6 +756,30 @@ TEST_P(DirLoaderEmu, BlocksMetInAnotherRotationalOrderLoadTheSame) {
     const auto load = static_cast<int>(disk.files[0][0] | (disk.files[0][1] << 8));
     EXPECT_EQ(pointer[0] | (pointer[1] << 8), load + static_cast<int>(disk.files[0].size()) - 2) << "the end address";
   }
+}
+
+// V2 reads only the file's sectors: a sector of another file whose header
+// cannot be read, on a track the start file goes through, does not stop it.
+TEST(DirLoaderV2Emu, AnUnreadableHeaderOfAnotherFileOnTheTrackDoesNotStopTheLoad) {
+  ScratchFolder dir;
+  const Disk disk = buildDisk(dir, kV2, basicDemo());
+  ASSERT_FALSE(disk.image.empty());
+  const auto [t0, s0] = startOf(disk.image, 0);
+  const auto [t1, s1] = startOf(disk.image, 1);
+  const auto start = chainSectors(disk.image, t0, s0);
+  const auto other = chainSectors(disk.image, t1, s1);
+  ASSERT_FALSE(other.empty());
+  ASSERT_TRUE(std::any_of(start.begin(), start.end(), [&](const auto& ts) { return ts.first == other[0].first; }))
+      << "the other file's first block lies on a track of the start file";
+  auto surface = emu::GcrDisk::fromD64(disk.image);
+  ASSERT_TRUE(surface.has_value());
+  ASSERT_TRUE(surface->damage(other[0].first, other[0].second, emu::GcrDisk::Damage::NoHeader));
+  Machine m(std::make_shared<emu::GcrDisk>(std::move(*surface)));
+  ASSERT_TRUE(m.ready());
+  ASSERT_TRUE(m.startDirectoryLoader()) << m.h().screenText();
+  ASSERT_TRUE(m.choose(kV2.demoEntry));
+  ASSERT_TRUE(m.h().runUntilC64Pc(waitLoopOf(disk.files[0]), kLoadCycles)) << m.h().screenText();
+  expectLoaded(m, disk.files[0], "the start file");
 }
 
 // A 1571 in its 1541 mode (1 MHz) serves both loaders the same way.
