@@ -18,6 +18,11 @@
 // - Write-protect sensor (PB4): 1 = light passes (no disk, or a notched disk in place),
 //   0 = the disk body blocks it: while a disk slides in or out (kSlideTicks) and while a
 //   write-protected disk is in place.
+// - Evaluation: everything is worked out from the time the drive passes in: nextEvent()
+//   is the tick of the next byte-ready (or of the end of a slide), sync() and the sensor
+//   are computed from the head's position at that time, so nothing is stepped per tick.
+//   SYNC and the sensor change between events: the drive counts them as registers that
+//   change by themselves.
 // Not modelled: writing (write mode reads on), the analog read of half-tracks or of a zone
 // that does not match (nothing is read: no SYNC, no byte-ready), head settling, motor
 // spin-up and speed drift, the 0-bits the read logic makes up from an empty surface.
