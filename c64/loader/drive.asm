@@ -744,14 +744,17 @@ SWAP1BA ldx #$45
 ; $0100 before the save area is first used.
 ; GOTORAMSRC: the GET_TO_RAM receiver, copied to $0100. Command bytes 1-2
 ; are the target (already in NXTRACK/NXSECTOR = $08/$09); then the run
-; address, the count (0 = 256) and the bytes.
+; address (into TRACK/SECTOR = $06/$07), the count (0 = 256, into CNTRSEC =
+; $0A) and the bytes.
 GOTORAMSRC
         .logical $0100
-GOTORAM ldx #$FD
--       jsr GETONE              ; run address, count
-        sta $09,x
+GOTORAM ldx #$FE
+-       jsr GETONE              ; run address: $08+$FE and $08+$FF wrap
+        sta $08,x               ;   to $06 and $07 in the zero page
         inx
         bne -
+        jsr GETONE              ; the count
+        sta $0A
 -       jsr GETONE              ; (leaves Y = 0)
         sta ($08),y
         inc $08

@@ -286,6 +286,27 @@ TEST_F(Installed, SendDriveRunsCodeInTheDriveWithACountOfZeroMeaning256) {
   EXPECT_EQ(s().ram(kFileB, data(1).size()), data(1));
 }
 
+// GET_TO_RAM with a count below 256 to a target off a page boundary, run at
+// another address than the target: exactly the bytes sent land from the
+// target on (the bytes around them stay), and the code runs.
+TEST_F(Installed, SendDriveStoresExactlyTheCountFromTheTargetAndRunsTheRunAddress) {
+  ASSERT_FALSE(s().load(record(0)).carry);
+  const Bytes around = s().harness().driveRam(0x0600, 0x100);
+  // At $0614 (target $0610 + 4): lda #$5A / sta $06F0 / rts.
+  const Bytes code = {0x11, 0x22, 0x33, 0x44, 0xA9, 0x5A, 0x8D, 0xF0, 0x06, 0x60, 0x77, 0x88};
+  const Bytes header = {0x10, 0x06, 0x04, 0x14, 0x06, static_cast<std::uint8_t>(code.size())};
+  for (std::uint8_t b : header) ASSERT_TRUE(s().callEntry(kSendDrive, b).returned);
+  for (std::uint8_t b : code) ASSERT_TRUE(s().callEntry(kSendDrive, b).returned);
+  s().harness().run(100'000);
+  Bytes expected = around;
+  std::copy(code.begin(), code.end(), expected.begin() + 0x10);
+  expected[0xF0] = 0x5A;
+  EXPECT_EQ(s().harness().driveRam(0x0600, 0x100), expected);
+  const LoadResult r = s().load(record(1));
+  ASSERT_FALSE(r.carry);
+  EXPECT_EQ(s().ram(kFileB, data(1).size()), data(1));
+}
+
 // A drive that answers a load with a sector count the C64 cannot be in step
 // with (GET_TO_RAM code in its place: it takes the four bytes of the load
 // command and sends the count): the load ends with carry set, as for a
