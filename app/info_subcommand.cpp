@@ -1,6 +1,7 @@
 // `platterwright info DISK.d64 [--json]`: what a D64 holds and whether its
 // chains and its BAM agree, for a disk built here or by another tool.
 #include <cstdio>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
 
@@ -173,7 +174,9 @@ int runInfo(const std::vector<std::string>& args, MessagePort& messages) {
   const HeadOrWholeRead read =
       readHeadOrWhole(line.image, static_cast<long long>(kDiskImageWithErrorsSize), kDiskImageWithErrorsSize + 1);
   if (!read.found) {
-    messages.show("Cannot read " + line.image + ": no such file.");
+    std::error_code ec;
+    const bool folder = std::filesystem::is_directory(nativePath(line.image), ec);
+    messages.show("Cannot read " + line.image + (folder ? ": it is a folder, not a disk image." : ": no such file."));
     return kExitUnreadable;
   }
   if (read.error) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #if defined(_WIN32)
 #include <fstream>
@@ -35,6 +36,31 @@ IoError isAFolder(const std::string& path) {
 }
 
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+
+// Two outputs of one run that end up in the same file (the same name twice, two
+// spellings of one path, or a link to the other): the later would silently
+// replace the earlier, so the run is refused before anything is written. A
+// device or pipe named twice (both parts to /dev/null) takes both as before.
+std::optional<IoError> sameFileTwice(std::span<const OutputFile> outputs) {
+  std::vector<fs::path> resolved;
+  for (const auto& out : outputs) {
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(nativePath(out.path), ec);
+    if (ec) p = nativePath(out.path);
+    resolved.push_back(p);
+  }
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (resolved[i] != resolved[j]) continue;
+      std::error_code ec;
+      const fs::file_status st = fs::status(resolved[i], ec);
+      if (!ec && fs::exists(st) && !fs::is_regular_file(st) && !fs::is_directory(st)) continue;
+      return IoError{"Cannot create file " + quoted(outputs[i].path) + ". " + quoted(outputs[j].path) + " and " +
+                     quoted(outputs[i].path) + " name the same file: one output would replace the other."};
+    }
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -188,6 +214,11 @@ std::optional<IoError> writeInPlace(const OutputFile& out) {
 
 OutputsWritten writeOutputsTogether(std::span<const OutputFile> outputs, const BeforeReplace& beforeReplace) {
   OutputsWritten result;
+  if (auto error = sameFileTwice(outputs)) {
+    result.error = std::move(error);
+    for (const auto& out : outputs) result.unchanged.push_back(out.path);
+    return result;
+  }
   std::vector<Pending> pending(outputs.size());
   const auto allUnchanged = [&] {
     for (const auto& out : outputs) result.unchanged.push_back(out.path);
@@ -246,6 +277,11 @@ std::string tempNameBeside(const fs::path& target) {
 
 OutputsWritten writeOutputsTogether(std::span<const OutputFile> outputs, const BeforeReplace& beforeReplace) {
   OutputsWritten result;
+  if (auto error = sameFileTwice(outputs)) {
+    result.error = std::move(error);
+    for (const auto& out : outputs) result.unchanged.push_back(out.path);
+    return result;
+  }
   std::vector<fs::path> temps;
   const auto cleanUp = [&] {
     for (const auto& t : temps) {

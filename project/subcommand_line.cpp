@@ -1,5 +1,7 @@
 #include "project/subcommand_line.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <map>
 
 #include "disk/disk_image.h"
@@ -49,6 +51,12 @@ class Arguments {
   SubcommandLine& line_;
   std::size_t i_ = 1;
 };
+
+// An option the subcommand knows is looked up before its value is taken, so an
+// unknown one at the end of the line is reported as unknown, not as lacking a value.
+bool isOneOf(const std::string& option, std::initializer_list<const char*> known) {
+  return std::any_of(known.begin(), known.end(), [&](const char* k) { return option == k; });
+}
 
 std::optional<long long> numberIn(const std::string& text, long long low, long long high) {
   const auto n = parseCommandLineNumber(text);
@@ -118,6 +126,11 @@ void parseBuild(const std::vector<std::string>& args, SubcommandLine& line) {
       a.skip();
       continue;
     }
+    if (!isOneOf(option, {"--project", "--d64", "--inc", "--inc-syntax", "--mode", "--start", "--interleave", "--name",
+                          "--id"})) {
+      line.error = "Unknown option " + option + " for build.";
+      return;
+    }
     const auto v = a.value();
     if (!v) return;
     if (option == "--project") {
@@ -170,6 +183,10 @@ void parseSplit(const std::vector<std::string>& args, SubcommandLine& line) {
       continue;
     }
     const std::string option = a.current();
+    if (!isOneOf(option, {"--at", "--first", "--second"})) {
+      line.error = "Unknown option " + option + " for split.";
+      return;
+    }
     const auto v = a.value();
     if (!v) return;
     if (option == "--at") {

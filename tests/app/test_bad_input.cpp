@@ -343,6 +343,18 @@ TEST(BadInput, SplitPartsReplaceTheirTargetsTogether) {
   EXPECT_FALSE(hasTemporaryFile(filesIn(dir.dir())));
 }
 
+TEST(BadInput, SplitPartsOfTheSameNameAreRefused) {
+  TestFolder dir;
+  dir.program("a.prg", 600);
+  dir.text("one.prg", "earlier first part");
+  const std::vector<std::string> before = filesIn(dir.dir());
+  const ProgramRun r = runIn(dir.dir(), {"split", "a.prg", "--at", "300", "--first", "one.prg", "--second", "./one.prg"});
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("name the same file"), std::string::npos) << r.err;
+  EXPECT_EQ(slurp(dir.path("one.prg")), "earlier first part");
+  EXPECT_EQ(filesIn(dir.dir()), before);
+}
+
 TEST(BadInput, LoadAddressOfAFileWithoutOne) {
   for (const std::vector<std::uint8_t>& bytes : {std::vector<std::uint8_t>{}, std::vector<std::uint8_t>{0x42}}) {
     TestFolder dir;

@@ -76,6 +76,47 @@ TEST(OutputFiles, AFailureBeforeTheRenamesLeavesEveryTargetAsItWas) {
   }
 }
 
+// Two outputs that land in one file would leave only the later one, the earlier
+// lost without a word: refused before anything is written, whether the names
+// are equal, spelled differently, or one is a link to the other's file.
+TEST(OutputFiles, TwoOutputsInOneFileAreRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* name;
+    std::string first;   // relative to the folder
+    std::string second;
+  };
+  const std::vector<Case> cases = {{"the same name", "one.prg", "one.prg"},
+                                   {"another spelling", "one.prg", "./sub/../one.prg"},
+                                   {"a name not there yet, twice", "new.prg", "sub/../new.prg"},
+                                   {"a link to the other", "one.prg", "link.prg"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestFolder dir;
+    dir.text("one.prg", "earlier");
+    fs::create_directory(dir.path("sub"));
+    fs::create_symlink(dir.path("one.prg"), dir.path("link.prg"));
+    const std::vector<std::string> before = namesIn(dir);
+    const std::string a = "first part", b = "second part";
+    const std::vector<OutputFile> outputs{{dir.path(c.first), bytesOf(a)}, {dir.path(c.second), bytesOf(b)}};
+    const OutputsWritten w = writeOutputsTogether(outputs);
+    ASSERT_TRUE(w.error);
+    EXPECT_NE(w.error->text.find("name the same file"), std::string::npos) << w.error->text;
+    EXPECT_TRUE(w.replaced.empty());
+    EXPECT_EQ(contentOf(dir.path("one.prg")), "earlier");
+    EXPECT_EQ(namesIn(dir), before);
+  }
+  // Different files in one folder, and a device named twice, are written as before.
+  TestFolder dir;
+  const std::string a = "first part", b = "second part";
+  const std::vector<OutputFile> distinct{{dir.path("one.prg"), bytesOf(a)}, {dir.path("two.prg"), bytesOf(b)}};
+  EXPECT_FALSE(writeOutputsTogether(distinct).error);
+  EXPECT_EQ(contentOf(dir.path("two.prg")), b);
+#if !defined(_WIN32)
+  const std::vector<OutputFile> discarded{{"/dev/null", bytesOf(a)}, {"/dev/null", bytesOf(b)}};
+  EXPECT_FALSE(writeOutputsTogether(discarded).error);
+#endif
+}
+
 TEST(OutputFiles, AReplacementThatFailsAfterAnotherSaysWhichIsNewAndWhichOld) {
   TestFolder dir;
   const auto inc = dir.text("t.INC", "old include");

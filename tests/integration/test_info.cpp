@@ -7,6 +7,7 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "disk/image_info.h"
@@ -201,6 +202,13 @@ TEST(IntegrationInfo, FileThatIsNoImageExitsWithTwo) {
     const RunResult r = run(PW_PLATTERWRIGHT, {"info", path});
     EXPECT_EQ(r.exitCode, 2) << path << "\n" << r.output;
     EXPECT_FALSE(r.output.empty());
+  }
+  // Each says why: a missing file is no such file, a folder is named as one.
+  const std::vector<std::pair<std::string, std::string>> reasons = {{dir.path("missing.d64"), "no such file"},
+                                                                    {dir.path(""), "it is a folder"}};
+  for (const auto& [path, why] : reasons) {
+    const RunResult r = run(PW_PLATTERWRIGHT, {"info", path});
+    EXPECT_NE(r.output.find(why), std::string::npos) << path << "\n" << r.output;
   }
   // A file too large is refused without being read whole.
   std::filesystem::resize_file(program, 200000);

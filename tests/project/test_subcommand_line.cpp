@@ -58,6 +58,25 @@ TEST(SubcommandLine, UsageProblemsAreReported) {
   }
 }
 
+// An option the subcommand does not know is named as unknown wherever it stands,
+// also as the last argument, where it has no value behind it; a known option
+// without a value is still reported as lacking one.
+TEST(SubcommandLine, UnknownOptionsAreNamedAsUnknownEvenAtTheEnd) {
+  const std::vector<std::tuple<std::vector<std::string>, std::string>> cases = {
+      {{"build", "--d64", "x", "--colour"}, "Unknown option --colour for build."},
+      {{"build", "--d64", "x", "--colour", "red"}, "Unknown option --colour for build."},
+      {{"build", "--bogus", "--d64", "x"}, "Unknown option --bogus for build."},
+      {{"build", "--d64", "x", "--Silent"}, "Unknown option --Silent for build."},
+      {{"split", "a.prg", "--at", "5", "--first", "b.prg", "--third"}, "Unknown option --third for split."},
+      {{"split", "a.prg", "--third", "c.prg", "--at", "5", "--first", "b.prg"}, "Unknown option --third for split."},
+      {{"build", "--d64", "x", "--inc"}, "The option --inc needs a value."},
+      {{"split", "a.prg", "--first", "b.prg", "--at"}, "The option --at needs a value."},
+  };
+  for (const auto& [args, error] : cases) {
+    EXPECT_EQ(parseSubcommandLine(args).error, error) << args.back();
+  }
+}
+
 TEST(SubcommandLine, StartSectorsAtTheEndOfEachZoneAndAllowMissing) {
   for (const auto& [start, track, sector] :
        std::vector<std::tuple<std::string, int, int>>{{"17/20", 17, 20}, {"24/18", 24, 18}, {"30/17", 30, 17}, {"35/16", 35, 16}}) {
