@@ -4,13 +4,18 @@
 // 1571 with its fast clock for the reads. Prints file data bytes per second
 // of emulated PAL time, the time per sector against the protocol's bound, and
 // where the drive spends its time (phase marks of the drive program, sampled
-// every C64 cycle).
+// every C64 cycle), and how long the drive, ready for a group, waits for the
+// C64 to start it (groups 2-32 of each sector: the slack that work placed
+// between groups could use; 400 cycles or more means the group lost its
+// raster slot).
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "loader_session.h"
 
@@ -52,7 +57,7 @@ const char* const kPhaseNames[kPhases] = {"command/motor", "seek+job", "track se
                                           "read", "split", "transfer"};
 
 struct Marks {
-  unsigned header, data, split, send, sendEnd, load, residentEnd = 0x0200;
+  unsigned header, data, split, send, sendEnd, load, groupWait, residentEnd = 0x0200;
 };
 
 Phase ownPhase(const Marks& m, unsigned pc, Phase last) {
@@ -72,6 +77,7 @@ struct Run {
   bool ok = false;
   std::uint64_t cycles = 0;
   std::uint64_t phase[kPhases] = {};
+  std::vector<unsigned> groupWaits;  // C64 cycles, groups 2-32 of each sector
 };
 
 Run loadOnce(Model model, int interleave, const Marks& marks) {
@@ -101,11 +107,24 @@ Run loadOnce(Model model, int interleave, const Marks& marks) {
   cpu.y = s.recordAddress() >> 8;
   cpu.jumpTo(0x0300);
   Phase last = kCommand;
+  // The wait loop is `bit $1800 / bne`: 5 bytes; the PC shows the byte after
+  // it for a cycle of each taken branch, so a run ends past that byte.
+  bool firstGroup = false;
+  unsigned waitRun = 0;
   for (; out.cycles < kLimit; ++out.cycles) {
     if (cpu.atFetch() && cpu.pc == pw::emu::Harness::kReturnAddress && cpu.s == stack) break;
     h.pair().step();
-    last = ownPhase(marks, h.drive().cpu.pc, last);
+    const unsigned dpc = h.drive().cpu.pc;
+    last = ownPhase(marks, dpc, last);
     ++out.phase[last];
+    if (last == kSplit) firstGroup = true;
+    if (dpc >= marks.groupWait && dpc <= marks.groupWait + 5) {
+      ++waitRun;
+    } else if (waitRun) {
+      if (!firstGroup) out.groupWaits.push_back(waitRun);
+      firstGroup = false;
+      waitRun = 0;
+    }
   }
   const Bytes& f = maker.file(0);
   out.ok = out.cycles < kLimit && (cpu.p & 1) == 0 &&
@@ -117,14 +136,16 @@ Run loadOnce(Model model, int interleave, const Marks& marks) {
 
 int main() {
   const auto labels = readLabels(PW_INSTALLER_LABELS);
-  const char* need[] = {"PHASE_HEADER", "PHASE_DATA", "PHASE_SPLIT", "PHASE_SEND", "PHASE_SEND_END", "LOAD"};
+  const char* need[] = {"PHASE_HEADER", "PHASE_DATA",     "PHASE_SPLIT",
+                        "PHASE_SEND",   "PHASE_SEND_END", "LOAD", "PHASE_GROUPWAIT"};
   for (const char* n : need)
     if (!labels.count(n)) {
       std::fprintf(stderr, "loader_bench: label %s missing in %s\n", n, PW_INSTALLER_LABELS);
       return 1;
     }
   const Marks marks{labels.at("PHASE_HEADER"), labels.at("PHASE_DATA"), labels.at("PHASE_SPLIT"),
-                    labels.at("PHASE_SEND"), labels.at("PHASE_SEND_END"), labels.at("LOAD")};
+                    labels.at("PHASE_SEND"), labels.at("PHASE_SEND_END"), labels.at("LOAD"),
+                    labels.at("PHASE_GROUPWAIT")};
   std::printf("Deterministic loader: %d blocks (%zu data bytes) to $%04X, screen on, raster IRQ each frame\n",
               kBlocks, kFileBytes - 2, kDestination);
   std::printf("Protocol bounds per sector: transfer %.2f ms (32 groups x 8 raster lines), data block %.2f ms,\n"
@@ -132,7 +153,7 @@ int main() {
               kTransferMs, kReadMs, kSlotMs, 3 * kSlotMs, 254.0 / (3 * kSlotMs));
   std::printf("%-5s %3s %9s %8s %10s %7s |", "drive", "IL", "cycles", "seconds", "kB/s", "ms/sec");
   for (const char* p : kPhaseNames) std::printf(" %13s", p);
-  std::printf("\n");
+  std::printf(" | group wait: min  5%%  median  slot lost\n");
   for (Model model : {Model::D1541, Model::D1571}) {
     double best = 0;
     int bestIl = 0;
@@ -145,6 +166,12 @@ int main() {
                   static_cast<unsigned long long>(r.cycles), seconds, kbs, seconds * 1000.0 / kBlocks);
       for (int p = 0; p < kPhases; ++p)
         std::printf(" %12.1f%%", r.cycles ? 100.0 * static_cast<double>(r.phase[p]) / static_cast<double>(r.cycles) : 0.0);
+      std::vector<unsigned> w = r.groupWaits;
+      std::sort(w.begin(), w.end());
+      const auto lost = std::count_if(w.begin(), w.end(), [](unsigned c) { return c >= 400; });
+      if (w.empty()) w.push_back(0);
+      std::printf(" | %15u %4u %7u %9.1f%%", w.front(), w[w.size() / 20], w[w.size() / 2],
+                  100.0 * static_cast<double>(lost) / static_cast<double>(w.size()));
       std::printf("%s\n", r.ok ? "" : "  LOAD FAILED");
     }
     std::printf("best %s: %.3f kB/s at interleave %d (target 8.000 on the 1541: ratio %.3f)\n\n",

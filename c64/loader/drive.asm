@@ -418,6 +418,7 @@ _w0     bit VIA1_PB             ; the C64 holds DATA low between groups
         ldx #$00
         stx VIA1_PB             ; ready
         ldx #$08
+PHASE_GROUPWAIT = *             ; (the benchmark's mark: the wait for a group)
 _w1     bit VIA1_PB             ; DATA high: the C64 starts the group
         bne _w1                 ;   (seen at r, 0 < r <= 7 after it)
         stx VIA1_PB             ; r+6: CLK low
