@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/subcommand.h"
+#include "disk/block_table.h"
 #include "disk/image_info.h"
 #include "files/file_io.h"
 
@@ -143,7 +144,9 @@ void printText(const std::string& path, std::size_t size, const DiskInfo& info) 
   }
   if (info.interleave)
     std::printf("Interleave: %s (%s)\n", hex(static_cast<unsigned>(*info.interleave), 2).c_str(),
-                info.interleaveShown ? "from the link of 1/0" : "best fit; 1/0 shows none");
+                !info.interleaveShown        ? "best fit; 1/0 shows none"
+                : *info.interleave == kMaxInterleave ? "from the links of 1/0 and 19/0"
+                                                     : "from the link of 1/0");
   std::printf("\nFiles:\n");
   for (const DiskFile& f : info.files)
     std::printf("  %s: %d/%d, chain of %zu blocks%s\n", f.label.c_str(), f.start.track, f.start.sector,

@@ -352,15 +352,20 @@ class Inspector {
   }
 
   // The drive code learns the interleave from the link of 1/0: for 1 <= IL < 21
-  // the second block of track 1 is sector IL.
+  // the second block of track 1 is sector IL. Interleave 21 shows as 1 there
+  // (0 + 21 on 21 sectors), so a 1 is checked on 19/0 as the drive does: it
+  // links to 19/2 only with 21 (21 mod 19), with 1 to 19/1.
   void checkBlockOrder() {
     if (!info_.hasLoaderTable) return;
     const auto first = bytesOf({1, 0});
     const bool firstUsed = owner_[0] >= 0;
     if (firstUsed && first[0] == 1 && first[1] >= 1 && first[1] < sectorsPerTrack(1)) {
-      info_.interleave = first[1];
+      int interleave = first[1];
+      const auto track19 = bytesOf({19, 0});
+      if (interleave == 1 && track19[0] != 0 && track19[1] == 2) interleave = kMaxInterleave;
+      info_.interleave = interleave;
       info_.interleaveShown = true;
-      for (auto& f : orderFindings(first[1])) info_.findings.push_back(std::move(f));
+      for (auto& f : orderFindings(interleave)) info_.findings.push_back(std::move(f));
       return;
     }
     // 1/0 shows none (its file has one block, or no file starts there): the

@@ -4,8 +4,9 @@
 // used sector marked free, no chain through a free sector or one that belongs
 // to another file or to the directory, no loop). On a disk with a loader table
 // each of its files must also lie on a consecutive run of the block order of
-// the interleave that the link of block 1/0 shows, since the drive code finds
-// the blocks of a file from that order alone. Images written by other tools
+// the interleave that the link of block 1/0 shows (a 1 there read as 21 when
+// 19/0 links to 19/2), since the drive code finds the blocks of a file from
+// that order alone. Images written by other tools
 // are read too, also with the 683 error bytes behind the sectors.
 //
 // The check works on values: it reports what it finds and never decides what

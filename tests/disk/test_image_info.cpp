@@ -87,6 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
                       BuildCase{"V1Il8", DirLoaderMode::DirLoaderV1, StartLinkMode::FirstFile, "8"},
                       BuildCase{"V2First", DirLoaderMode::DirLoaderV2, StartLinkMode::FirstFile, "$0a"},
                       BuildCase{"V2Il17", DirLoaderMode::DirLoaderV2, StartLinkMode::LastFile, "17"},
+                      // 21 links 1/0 to 1/1 as 1 does; the files beyond track 17 tell them apart.
+                      BuildCase{"V1Il21", DirLoaderMode::DirLoaderV1, StartLinkMode::FirstFile, "21"},
+                      BuildCase{"NoDirLoaderIl21", DirLoaderMode::WithoutDirLoader, StartLinkMode::LastFile, "21"},
+                      BuildCase{"V2Il1", DirLoaderMode::DirLoaderV2, StartLinkMode::FirstFile, "1"},
+                      BuildCase{"NoDirLoaderIl20", DirLoaderMode::WithoutDirLoader, StartLinkMode::FirstFile, "20"},
                       BuildCase{"V2StartAt1_0", DirLoaderMode::DirLoaderV2, StartLinkMode::OtherTrackSector, "$0a"}),
     [](const ::testing::TestParamInfo<BuildCase>& info) { return std::string(info.param.label); });
 
