@@ -2,10 +2,6 @@
 // temporary folder, its files compared with the carried builds moved by the
 // library, its exit statuses, and nothing written when it refuses.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -13,6 +9,7 @@
 
 #include "loader/carried_builds.h"
 #include "loader/relocate.h"
+#include "program_run.h"
 #include "test_folder.h"
 
 namespace pw {
@@ -22,46 +19,12 @@ namespace fs = std::filesystem;
 using test::TestFolder;
 using Bytes = std::vector<std::uint8_t>;
 
-struct ProgramRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string slurp(const fs::path& p) {
-  const auto b = TestFolder::read(p.string());
-  return std::string(b.begin(), b.end());
-}
-
-// Runs the program in `folder` with its output captured beside the folder, so
-// the folder holds only what the program wrote.
-ProgramRun exportLoader(const TestFolder& folder, const std::vector<std::string>& args) {
-  const fs::path outPath = folder.dir().string() + ".stdout";
-  const fs::path errPath = folder.dir().string() + ".stderr";
-  const std::string binary = PW_APP_BINARY;
-  const pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(folder.dir().c_str()) != 0) _exit(120);
-    const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out < 0 || err < 0) _exit(121);
-    dup2(out, 1);
-    dup2(err, 2);
-    std::vector<char*> argv{const_cast<char*>(binary.c_str()), const_cast<char*>("export-loader")};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(binary.c_str(), argv.data());
-    _exit(122);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  ProgramRun r;
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.out = slurp(outPath);
-  r.err = slurp(errPath);
-  fs::remove(outPath);
-  fs::remove(errPath);
-  return r;
+// Runs `platterwright export-loader args` in `folder`; its stdout and stderr
+// are captured and removed before it returns, so the folder then holds only
+// what the program wrote.
+test::FullRun exportLoader(const TestFolder& folder, std::vector<std::string> args) {
+  args.insert(args.begin(), "export-loader");
+  return test::runCapturingOut(folder.dir(), args);
 }
 
 std::vector<std::string> filesIn(const fs::path& folder) {
@@ -87,7 +50,7 @@ std::size_t differingBytes(const Bytes& a, const Bytes& b) {
 
 TEST(ExportLoaderCommand, DefaultsWriteInst0900AndLdr0300IntoTheCurrentFolder) {
   TestFolder dir;
-  const ProgramRun r = exportLoader(dir, {});
+  const test::FullRun r = exportLoader(dir, {});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(filesIn(dir.dir()), (std::vector<std::string>{"inst0900.prg", "ldr0300.prg"}));
   EXPECT_EQ(TestFolder::read(dir.path("inst0900.prg")), pairs().installer.first);
@@ -107,11 +70,11 @@ TEST(ExportLoaderCommand, AddressesInBothSpellingsGiveTheRelocatedBuilds) {
   };
   for (const Case& c : cases) {
     TestFolder dir;
-    const ProgramRun r = exportLoader(dir, {"--installer", c.installer, "--loader", c.loader, "--output-dir", "out"});
+    const test::FullRun r = exportLoader(dir, {"--installer", c.installer, "--loader", c.loader, "--output-dir", "out"});
     // The output folder must exist: it is not created.
     EXPECT_EQ(r.exitCode, 1) << c.installer;
     fs::create_directory(dir.path("out"));
-    const ProgramRun again = exportLoader(dir, {"--loader", c.loader, "--output-dir", "out", "--installer", c.installer});
+    const test::FullRun again = exportLoader(dir, {"--loader", c.loader, "--output-dir", "out", "--installer", c.installer});
     ASSERT_EQ(again.exitCode, 0) << again.err;
     const std::string inst = dir.path("out/" + proposedInstallerName(c.inst) + ".prg");
     const std::string ldr = dir.path("out/" + proposedLoaderName(c.ldr) + ".prg");
@@ -125,7 +88,7 @@ TEST(ExportLoaderCommand, NoTwoMhzChangesTwoBytesOfTheInstallerOnly) {
   TestFolder on;
   TestFolder off;
   ASSERT_EQ(exportLoader(on, {"--installer", "$C000"}).exitCode, 0);
-  const ProgramRun r = exportLoader(off, {"--no-2mhz", "--installer", "$C000"});
+  const test::FullRun r = exportLoader(off, {"--no-2mhz", "--installer", "$C000"});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_EQ(differingBytes(TestFolder::read(on.path("instC000.prg")), TestFolder::read(off.path("instC000.prg"))), 2u);
   EXPECT_EQ(TestFolder::read(on.path("ldr0300.prg")), TestFolder::read(off.path("ldr0300.prg")));
@@ -141,7 +104,7 @@ TEST(ExportLoaderCommand, AStartNotOfferedIsRefusedWithTheRangesAndNothingWritte
     fs::create_directory(dir.path("out"));
     std::vector<std::string> line = args;
     line.insert(line.end(), {"--output-dir", "out"});
-    const ProgramRun r = exportLoader(dir, line);
+    const test::FullRun r = exportLoader(dir, line);
     EXPECT_EQ(r.exitCode, 1) << args[1];
     EXPECT_EQ(filesIn(dir.dir()), std::vector<std::string>{"out"}) << args[1];
     const bool installer = args[0] == "--installer";
@@ -157,13 +120,13 @@ TEST(ExportLoaderCommand, UsageProblemsExitTwoAndHelpExitsZero) {
   };
   for (const auto& args : usage) {
     TestFolder dir;
-    const ProgramRun r = exportLoader(dir, args);
+    const test::FullRun r = exportLoader(dir, args);
     EXPECT_EQ(r.exitCode, 2) << args.back();
     EXPECT_TRUE(filesIn(dir.dir()).empty()) << args.back();
     EXPECT_NE(r.err.find("export-loader"), std::string::npos) << r.err;
   }
   TestFolder dir;
-  const ProgramRun help = exportLoader(dir, {"--help"});
+  const test::FullRun help = exportLoader(dir, {"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("--no-2mhz"), std::string::npos) << help.out;
   EXPECT_TRUE(filesIn(dir.dir()).empty());
