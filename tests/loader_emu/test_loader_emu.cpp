@@ -585,3 +585,65 @@ INSTANTIATE_TEST_SUITE_P(Models, DriveClock,
 
 }  // namespace
 }  // namespace pw::loadertest
+
+namespace pw::loadertest {
+namespace {
+
+// The C64's transfer routines keep clear of the bad lines of vertical fine
+// scroll 3 (the screen's usual $D011 = $1B); with the screen off there are
+// none. With the screen on at another fine scroll a group can be stalled by
+// a bad line: the load must then fail with carry set, A = $23 and the stack
+// restored, never return success with wrong data in memory.
+struct ScrollCase {
+  const char* name;
+  std::uint8_t d011;
+  bool mustLoad;
+};
+
+class ScreenModes : public ::testing::TestWithParam<ScrollCase> {};
+
+TEST_P(ScreenModes, ALoadEitherArrivesWholeOrFailsWithCarrySet) {
+  const ScrollCase& c = GetParam();
+  DiskMaker maker;
+  maker.add("A.PRG", 20 * 254, 0x2000, 9);
+  const auto disk = maker.build("4", DirLoaderMode::WithoutDirLoader);
+  ASSERT_EQ(disk.status, BuildOutcome::Status::Built) << disk.message;
+  const Bytes& f = maker.file(0);
+  const Bytes data(f.begin() + 2, f.end());
+  for (std::uint64_t phase : {11u, 1248u, 2485u}) {
+    SCOPED_TRACE("phase " + std::to_string(phase));
+    LoaderSession s;
+    ASSERT_TRUE(s.booted());
+    ASSERT_TRUE(s.insert(disk.image));
+    ASSERT_EQ(s.install(0x0900).p & 1, 0);
+    ASSERT_TRUE(s.placeLoader(0x0300));
+    s.enterDemo();
+    s.harness().loadAt(0xC000, Bytes{0xA9, c.d011, 0x8D, 0x11, 0xD0, 0x60});  // lda #d011 / sta $D011 / rts
+    ASSERT_TRUE(s.harness().call(0xC000, 0, 0, 0, 1000).returned);
+    s.harness().run(phase);
+    const std::uint8_t stack = s.harness().c64().cpu.s;
+    const LoadResult r = s.load(recordFromInfoBlock(disk.image, 0));
+    ASSERT_TRUE(r.returned) << "no return within the cycle bound";
+    EXPECT_EQ(r.stack, stack);
+    if (c.mustLoad) ASSERT_FALSE(r.carry) << "load error, A = " << int(r.a);
+    if (r.carry) {
+      EXPECT_EQ(r.a, kLoadErrorCode);
+    } else {
+      EXPECT_EQ(r.end, 0x2000 + data.size());
+      EXPECT_EQ(s.ram(0x2000, data.size()), data) << "success reported with wrong data";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(D011, ScreenModes,
+                         ::testing::Values(ScrollCase{"ScreenOnFineScroll3", 0x1B, true},
+                                           ScrollCase{"ScreenOffFineScroll3", 0x0B, true},
+                                           ScrollCase{"ScreenOffFineScroll0", 0x08, true},
+                                           ScrollCase{"ScreenOffFineScroll6", 0x0E, true},
+                                           ScrollCase{"ScreenOnFineScroll0", 0x18, false},
+                                           ScrollCase{"ScreenOnFineScroll4", 0x1C, false},
+                                           ScrollCase{"ScreenOnFineScroll7", 0x1F, false}),
+                         [](const ::testing::TestParamInfo<ScrollCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace pw::loadertest
