@@ -7,6 +7,7 @@
 #include "disk/builder.h"
 #include "disk/d64_geometry.h"
 #include "files/file_list.h"
+#include "loader_session.h"
 
 namespace pw::changedisktest {
 
@@ -71,14 +72,7 @@ void DiskMaker::add(const std::string& name, const Bytes& prg) {
 }
 
 Bytes DiskMaker::addPattern(const std::string& name, std::size_t bytes, std::uint16_t loadAddress, unsigned seed) {
-  Bytes data(bytes);
-  std::uint32_t x = 0x9E3779B9u * (seed + 1);
-  for (auto& b : data) {
-    x = x * 1664525u + 1013904223u;
-    b = static_cast<std::uint8_t>(x >> 24);
-  }
-  if (bytes > 0) data[0] = static_cast<std::uint8_t>(loadAddress & 0xFF);
-  if (bytes > 1) data[1] = static_cast<std::uint8_t>(loadAddress >> 8);
+  Bytes data = loadertest::patternProgram(bytes, loadAddress, seed);
   add(name, data);
   return data;
 }

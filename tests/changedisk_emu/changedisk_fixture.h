@@ -44,7 +44,7 @@ class DiskMaker {
   DiskMaker& operator=(const DiskMaker&) = delete;
 
   void add(const std::string& name, const Bytes& prg);
-  // A program of `bytes` bytes in all (load address included) with a data pattern of seed.
+  // loadertest::patternProgram(bytes, loadAddress, seed) added as `name`.
   Bytes addPattern(const std::string& name, std::size_t bytes, std::uint16_t loadAddress, unsigned seed);
   // The D64 image of every file added, in order; empty when the build failed.
   [[nodiscard]] Bytes build(const std::string& interleave = "$0a", const std::string& diskId = "V1.2!") const;

@@ -37,7 +37,7 @@ DiskMaker::~DiskMaker() {
   std::filesystem::remove_all(dir_, ec);
 }
 
-std::string DiskMaker::add(const std::string& name, std::size_t bytes, std::uint16_t loadAddress, unsigned seed) {
+Bytes patternProgram(std::size_t bytes, std::uint16_t loadAddress, unsigned seed) {
   Bytes data(bytes);
   std::uint32_t x = 0x9E3779B9u * (seed + 1);
   for (std::size_t i = 0; i < bytes; ++i) {
@@ -46,6 +46,11 @@ std::string DiskMaker::add(const std::string& name, std::size_t bytes, std::uint
   }
   if (bytes > 0) data[0] = static_cast<std::uint8_t>(loadAddress & 0xFF);
   if (bytes > 1) data[1] = static_cast<std::uint8_t>(loadAddress >> 8);
+  return data;
+}
+
+std::string DiskMaker::add(const std::string& name, std::size_t bytes, std::uint16_t loadAddress, unsigned seed) {
+  Bytes data = patternProgram(bytes, loadAddress, seed);
   const auto path = (dir_ / name).string();
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));

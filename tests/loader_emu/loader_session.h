@@ -29,6 +29,10 @@ inline constexpr unsigned kSendDrive = 12;
 inline constexpr std::uint8_t kLoadErrorCode = 0x23;
 inline constexpr std::uint8_t kNoDeviceCode = 0x80;
 
+// A program of `bytes` bytes in all (load address included) whose data bytes
+// are a pattern of `seed`, so no two files and no two blocks agree.
+[[nodiscard]] Bytes patternProgram(std::size_t bytes, std::uint16_t loadAddress, unsigned seed);
+
 // Program files (load address first) written to a temporary folder, built
 // into a D64 by the disk builder.
 class DiskMaker {
@@ -38,8 +42,7 @@ class DiskMaker {
   DiskMaker(const DiskMaker&) = delete;
   DiskMaker& operator=(const DiskMaker&) = delete;
 
-  // A program of `bytes` bytes in all (load address included) whose data
-  // bytes are a pattern of `seed`, so no two files and no two blocks agree.
+  // patternProgram(bytes, loadAddress, seed) written as `name`; its path.
   std::string add(const std::string& name, std::size_t bytes, std::uint16_t loadAddress, unsigned seed);
   // The disk of every file added, in order.
   [[nodiscard]] BuildOutcome build(const std::string& interleave, DirLoaderMode mode) const;
