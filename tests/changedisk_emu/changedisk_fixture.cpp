@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <iterator>
-#include <random>
 
 #include "disk/builder.h"
 #include "disk/d64_geometry.h"
@@ -52,19 +51,8 @@ Engine loadEngine(const std::string& name) {
   return e;
 }
 
-DiskMaker::DiskMaker() {
-  std::random_device rd;
-  dir_ = std::filesystem::temp_directory_path() / ("pw_changedisk_" + std::to_string(rd()) + std::to_string(rd()));
-  std::filesystem::create_directories(dir_);
-}
-
-DiskMaker::~DiskMaker() {
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
-}
-
 void DiskMaker::add(const std::string& name, const Bytes& prg) {
-  const auto path = (dir_ / name).string();
+  const auto path = folder_.path(name);
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(prg.data()), static_cast<std::streamsize>(prg.size()));
   paths_.push_back(path);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "emu/disk/gcr_disk.h"
+#include "test_folder.h"
 
 namespace pw::changedisktest {
 
@@ -38,8 +39,7 @@ struct Engine {
 // directory loader) by the disk builder.
 class DiskMaker {
  public:
-  DiskMaker();
-  ~DiskMaker();
+  DiskMaker() = default;
   DiskMaker(const DiskMaker&) = delete;
   DiskMaker& operator=(const DiskMaker&) = delete;
 
@@ -51,7 +51,7 @@ class DiskMaker {
   [[nodiscard]] const std::vector<Bytes>& files() const { return files_; }
 
  private:
-  std::filesystem::path dir_;
+  test::TestFolder folder_{"pw_changedisk_"};
   std::vector<std::string> paths_;
   std::vector<Bytes> files_;
 };

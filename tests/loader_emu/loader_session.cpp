@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <random>
 
 #include "disk/d64_geometry.h"
 #include "files/file_list.h"
@@ -26,17 +25,6 @@ const LoaderPairs& pairs() {
 
 }  // namespace
 
-DiskMaker::DiskMaker() {
-  std::random_device rd;
-  dir_ = std::filesystem::temp_directory_path() / ("pw_loader_emu_" + std::to_string(rd()) + std::to_string(rd()));
-  std::filesystem::create_directories(dir_);
-}
-
-DiskMaker::~DiskMaker() {
-  std::error_code ec;
-  std::filesystem::remove_all(dir_, ec);
-}
-
 Bytes patternProgram(std::size_t bytes, std::uint16_t loadAddress, unsigned seed) {
   Bytes data(bytes);
   std::uint32_t x = 0x9E3779B9u * (seed + 1);
@@ -51,7 +39,7 @@ Bytes patternProgram(std::size_t bytes, std::uint16_t loadAddress, unsigned seed
 
 std::string DiskMaker::add(const std::string& name, std::size_t bytes, std::uint16_t loadAddress, unsigned seed) {
   Bytes data = patternProgram(bytes, loadAddress, seed);
-  const auto path = (dir_ / name).string();
+  const auto path = folder_.path(name);
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
   paths_.push_back(path);

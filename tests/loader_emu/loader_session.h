@@ -14,6 +14,7 @@
 
 #include "disk/builder.h"
 #include "emu/harness/harness.h"
+#include "test_folder.h"
 
 namespace pw::loadertest {
 
@@ -37,8 +38,7 @@ inline constexpr std::uint8_t kNoDeviceCode = 0x80;
 // into a D64 by the disk builder.
 class DiskMaker {
  public:
-  DiskMaker();
-  ~DiskMaker();
+  DiskMaker() = default;
   DiskMaker(const DiskMaker&) = delete;
   DiskMaker& operator=(const DiskMaker&) = delete;
 
@@ -49,7 +49,7 @@ class DiskMaker {
   [[nodiscard]] const Bytes& file(std::size_t i) const { return files_.at(i); }
 
  private:
-  std::filesystem::path dir_;
+  test::TestFolder folder_{"pw_loader_emu_"};
   std::vector<std::string> paths_;
   std::vector<Bytes> files_;
 };
