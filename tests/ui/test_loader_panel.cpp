@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QProcess>
 #include <QSlider>
+#include <tuple>
 
 #include "files/display_text.h"
 #include "loader/carried_builds.h"
@@ -137,23 +138,33 @@ TEST_F(LoaderPanelTest, AnInstallerThatCannotBeWrittenEndsTheExportWithTheErrorT
 }
 
 TEST_F(LoaderPanelTest, TheWindowWritesTheSameBytesAsTheCommandLineForTheSamePages) {
-  const std::vector<std::pair<int, int>> positions = {{0, 0}, {5, 17}, {lc().installerPages->count() - 1, 0},
-                                                      {0, lc().loaderPages->count() - 1}};
-  for (const auto& [instPos, ldrPos] : positions) {
+  // Page positions, and whether "Use 2MHZ in 1570/71" is ticked (unticked: the line's --no-2mhz).
+  const std::vector<std::tuple<int, int, bool>> positions = {{0, 0, true},
+                                                             {5, 17, true},
+                                                             {lc().installerPages->count() - 1, 0, true},
+                                                             {0, lc().loaderPages->count() - 1, true},
+                                                             {5, 17, false},
+                                                             {lc().installerPages->count() - 1, 3, false}};
+  for (const auto& [instPos, ldrPos, fast] : positions) {
+    SCOPED_TRACE(fast ? "2 MHz" : "without 2 MHz");
     lc().installerPage->setValue(instPos);
     lc().loaderPage->setValue(ldrPos);
+    lc().twoMhz->setChecked(fast);
     const QString inst = lc().installerStart->text();
     const QString ldr = lc().loaderStart->text();
-    const fs::path window = dir / ("window_" + std::to_string(instPos) + "_" + std::to_string(ldrPos));
-    const fs::path cli = dir / ("cli_" + std::to_string(instPos) + "_" + std::to_string(ldrPos));
+    const std::string tag = std::to_string(instPos) + "_" + std::to_string(ldrPos) + (fast ? "" : "_1mhz");
+    const fs::path window = dir / ("window_" + tag);
+    const fs::path cli = dir / ("cli_" + tag);
     fs::create_directories(window);
     fs::create_directories(cli);
     port.saveAnswers = {QString::fromStdString((window / "i.prg").string()),
                         QString::fromStdString((window / "l.prg").string())};
     lc().exportButton->click();
     QProcess run;
-    run.start(QString(PW_APP_BINARY), QStringList{"export-loader", "--installer", inst, "--loader", ldr, "--output-dir",
-                              QString::fromStdString(cli.string())});
+    QStringList args{"export-loader", "--installer", inst, "--loader", ldr, "--output-dir",
+                     QString::fromStdString(cli.string())};
+    if (!fast) args << "--no-2mhz";
+    run.start(QString(PW_APP_BINARY), args);
     ASSERT_TRUE(run.waitForFinished(30000));
     ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
     const std::string instName = "inst" + inst.mid(1).toStdString() + ".prg";
