@@ -397,6 +397,7 @@ struct ChoiceCase {
     std::uint8_t type;
     std::size_t file;
     int track = -1;
+    int linkTrack = 0;  // > 0: the link of the file's first block is made to lead to this track
   };
   std::vector<Entry> entries;
   std::string choose = {};     // the listed name to put the cursor on; "" = the demo entry
@@ -458,6 +459,11 @@ std::vector<ChoiceCase> choiceCases() {
       // and reports a load error.
       {"V1RefusesAnEntryOnTrack40", &kV1, {basic, part}, {"-FF"}, {E{"FAR AWAY", kPrg, 1, 40}}, "FAR AWAY", "",
        Outcome::Error, 0, "?LOAD  ERROR"},
+      {"V1RefusesAnEntryOnTrack36", &kV1, {basic, part}, {"-FF"}, {E{"TRACK 36", kPrg, 1, 36}}, "TRACK 36", "",
+       Outcome::Error, 0, "?LOAD  ERROR"},
+      // The same for a link within the file: its first block leads to track 36.
+      {"V1RefusesALinkToTrack36", &kV1, {basic, part}, {"-FF"}, {E{"BAD LINK", kPrg, 1, -1, 36}}, "BAD LINK", "",
+       Outcome::Error, 0, "?LOAD  ERROR"},
   };
 }
 
@@ -483,6 +489,7 @@ TEST_P(DirLoaderChoice, LoadsAndStartsWhatTheListingLineNames) {
   for (const auto& e : c.entries) {
     auto [t, sec] = startOf(disk.image, e.file);
     if (e.track >= 0) t = e.track;
+    if (e.linkTrack > 0) disk.image.at(offsetOf(t, sec)) = static_cast<std::uint8_t>(e.linkTrack);
     addEntry(disk.image, slot++, e.type, t, sec, e.name, blocksOf(c.files[e.file]));
   }
   Machine m(disk.image);
