@@ -625,7 +625,9 @@ TEST_P(ScreenModes, ALoadEitherArrivesWholeOrFailsWithCarrySet) {
     const LoadResult r = s.load(recordFromInfoBlock(disk.image, 0));
     ASSERT_TRUE(r.returned) << "no return within the cycle bound";
     EXPECT_EQ(r.stack, stack);
-    if (c.mustLoad) ASSERT_FALSE(r.carry) << "load error, A = " << int(r.a);
+    if (c.mustLoad) {
+      ASSERT_FALSE(r.carry) << "load error, A = " << int(r.a);
+    }
     if (r.carry) {
       EXPECT_EQ(r.a, kLoadErrorCode);
     } else {
