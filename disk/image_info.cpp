@@ -354,15 +354,23 @@ class Inspector {
   // The drive code learns the interleave from the link of 1/0: for 1 <= IL < 21
   // the second block of track 1 is sector IL. Interleave 21 shows as 1 there
   // (0 + 21 on 21 sectors), so a 1 is checked on 19/0 as the drive does: it
-  // links to 19/2 only with 21 (21 mod 19), with 1 to 19/1.
+  // links to 19/1 with 1, on with 21 (19/2; 3 and 4 on the shorter tracks).
+  // A sector 0 that ends a file tells nothing: the next track's sector 0 tells,
+  // up to the first unused one.
   void checkBlockOrder() {
     if (!info_.hasLoaderTable) return;
     const auto first = bytesOf({1, 0});
     const bool firstUsed = owner_[0] >= 0;
     if (firstUsed && first[0] == 1 && first[1] >= 1 && first[1] < sectorsPerTrack(1)) {
       int interleave = first[1];
-      const auto track19 = bytesOf({19, 0});
-      if (interleave == 1 && track19[0] != 0 && track19[1] == 2) interleave = kMaxInterleave;
+      for (int t = kDirectoryTrack + 1; interleave == 1 && t <= kTrackCount; ++t) {
+        const auto zero = bytesOf({t, 0});
+        if (zero[0] != 0) {
+          if (zero[1] != 1) interleave = kMaxInterleave;
+          break;
+        }
+        if (zero[1] < 2) break;  // unused
+      }
       info_.interleave = interleave;
       info_.interleaveShown = true;
       for (auto& f : orderFindings(interleave)) info_.findings.push_back(std::move(f));

@@ -658,11 +658,11 @@ INITRAM100
         sta GOTORAM,x
         dex
         bpl -
-        jsr SWAP1BA
-        lda #1                  ; buffer 4 on track 1, sector 0
-        sta BUF4TS
-        lda #0
-        sta BUF4TS+1
+        jsr SWAP1BA             ; (leaves X = $FF)
+        inx                     ; buffer 4 on track 1, sector 0
+        stx BUF4TS+1
+        inx
+        stx BUF4TS
         lda #$B0                ; seek
         jsr STARTUPJOB
         bcc +
@@ -673,7 +673,10 @@ INITRAM100
 +
 ; Learn the interleave: the link sector of the first block of track 1 (the
 ; block after sector 0 lies at the interleave), else of tracks 2-6. A 1 may
-; stand for 21 as well: then 19/0 tells (it links to 19/2 only with 21).
+; stand for 21 as well: then sector 0 of track 19 tells (on the shorter
+; tracks 21 links sector 0 to 2, 3 or 4; 1 links it to 1). Where that block
+; ends a file, the next track's sector 0 tells; the walk ends at the first
+; sector 0 that is unused or cannot be read (no track past 35 holds a file).
 _track  lda #STARTUP_TRIES
         sta CNTR1               ; ($0E/$0F: buffer 4's track and sector)
 _read   lda #$80
@@ -682,14 +685,20 @@ _read   lda #$80
         dec CNTR1
         bne _read
         beq _nolink             ; unreadable: as a block without a link
-_got    lda BFLO                ; link track of the block in $0700
-        beq _nolink
-        ldx BUF4TS
-        lda BFLO+1              ; its link sector
+_got    ldx BUF4TS
+        lda BFLO+1              ; the link sector of the block in $0700
+        ldy BFLO                ; its link track
+        bne _linked
         cpx #19
-        bne _first
-        cmp #2                  ; 19/0 links to 19/2 only with 21
-        bne _learnt
+        bcc _nolink             ; tracks 1-6: no link
+        cmp #2                  ; a file's last block (bytes used + 1)?
+        bcc _learnt             ; no, unused: 1 it is
+        inc BUF4TS              ; yes: the next track's sector 0
+        bne _track
+_linked cpx #19
+        bcc _first
+        cmp #1                  ; 1 links sector 0 to 1; 21 to 2, 3 or 4
+        beq _learnt
         lda #21
 _first  cmp #22                 ; above 21: as the disk builder, 1
         bcc +

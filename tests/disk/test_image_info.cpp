@@ -268,3 +268,27 @@ TEST(ImageInfo, ErrorBytesAreListed) {
 
 }  // namespace
 }  // namespace pw
+
+namespace pw {
+namespace {
+
+// Interleave 21 links 1/0 to 1/1 as 1 does; here 19/0 ends a file (357 blocks
+// fill tracks 1-17), so only 20/0 tells the two apart, as the drive reads it.
+TEST(ImageInfoInterleave21, ASector0EndingAFileIsPassedForTheNextTracks) {
+  test::ProgramFolder dir;
+  const std::vector<std::string> paths{dir.blocks("A.PRG", 200, 0x0800), dir.blocks("B.PRG", 158, 0x0800),
+                                       dir.blocks("C.PRG", 30, 0x4000)};
+  DiskSettings s;
+  s.dirLoaderMode = DirLoaderMode::WithoutDirLoader;
+  s.interleave = "21";
+  const BuildOutcome out = buildDisk(test::listOf(paths), s);
+  ASSERT_EQ(out.status, BuildOutcome::Status::Built) << out.message;
+  ASSERT_EQ(out.image.at(static_cast<std::size_t>(sectorOffset(19, 0))), 0) << "19/0 ends a file";
+  const DiskInfo info = inspectDisk(test::imageOf(out));
+  EXPECT_TRUE(info.consistent()) << findingsText(info);
+  ASSERT_TRUE(info.interleave);
+  EXPECT_EQ(*info.interleave, 21);
+}
+
+}  // namespace
+}  // namespace pw

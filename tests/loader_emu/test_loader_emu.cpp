@@ -144,6 +144,10 @@ const LoadCase kCases[] = {
     {"Track17To19Interleave1", DirLoaderMode::DirLoaderV1, "1", bigDisk(), {1, 2}, 0, 0xE100, kStartLoad, 0xC800},
     {"Track17To19Interleave4On1571", DirLoaderMode::DirLoaderV2, "4", bigDisk(), {2, 3}, 0xC000, 0x0300, kLoadMotorOn, LoaderSession::kDefaultHelperPage, Model::D1571},
     {"Track17To19Interleave21", DirLoaderMode::DirLoaderV1, "$15", bigDisk(), {2, 3}, 0x0900, 0x0300, kLoadMotorOn},
+    // Interleave 21 on a disk whose 19/0 ends a file (357 blocks fill tracks 1-17): the drive
+    // cannot tell 21 from 1 by 19/0 and reads on to 20/0, which the third file holds.
+    {"Interleave21FileEndingAt19_0", DirLoaderMode::WithoutDirLoader, "21",
+     {{200 * 254, 0x0800}, {158 * 254, 0x0800}, {30 * 254, 0x4000}, {509, 0x9000}}, {2, 3}, 0x0900, 0x0300, kStartLoad},
     {"Track17To19Interleave19", DirLoaderMode::WithoutDirLoader, "19", bigDisk(), {2, 3}, 0x0900, 0x0300, kStartLoad},
     {"Track17To19Interleave20", DirLoaderMode::WithoutDirLoader, "$14", bigDisk(), {2, 3}, 0x0900, 0x0300, kStartLoad},
     {"SmallFilesFromOtherRotations", DirLoaderMode::WithoutDirLoader, "$0a", kSmallFiles, {4, 3}, 0x0900, 0x0300, kStartLoad, LoaderSession::kDefaultHelperPage, Model::D1541, 3, 77'777},
