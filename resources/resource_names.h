@@ -2,6 +2,8 @@
 // Resources carried inside the program are looked up by name without regard
 // to letter case (ASCII letters only), as the names are plain ASCII.
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace pw {
@@ -15,6 +17,21 @@ namespace pw {
     if (c != lower[i]) return false;
   }
   return true;
+}
+
+// One embedded resource: its lower-case name and the bytes the build embedded.
+struct NamedResource {
+  std::string_view name;  // lower case
+  const unsigned char* bytes;
+  const std::size_t* size;
+};
+
+// The bytes of the resource called `name` (letter case ignored), or an empty span.
+[[nodiscard]] inline std::span<const std::uint8_t> findNamedResource(std::span<const NamedResource> table,
+                                                                    std::string_view name) {
+  for (const NamedResource& r : table)
+    if (resourceNameMatches(name, r.name)) return {reinterpret_cast<const std::uint8_t*>(r.bytes), *r.size};
+  return {};
 }
 
 }  // namespace pw

@@ -16,13 +16,7 @@ extern const std::size_t pw_template_diskd364_size;
 namespace pw {
 namespace {
 
-struct NamedTemplate {
-  std::string_view name;  // lower case
-  const unsigned char* bytes;
-  const std::size_t* size;
-};
-
-const std::array<NamedTemplate, 3> kTemplates{{
+const std::array<NamedResource, 3> kTemplates{{
     {"diskd64", pw_template_diskd64, &pw_template_diskd64_size},
     {"diskd264", pw_template_diskd264, &pw_template_diskd264_size},
     {"diskd364", pw_template_diskd364, &pw_template_diskd364_size},
@@ -31,10 +25,7 @@ const std::array<NamedTemplate, 3> kTemplates{{
 }  // namespace
 
 std::span<const std::uint8_t> findTemplate(std::string_view name) {
-  for (const NamedTemplate& t : kTemplates) {
-    if (resourceNameMatches(name, t.name)) return {reinterpret_cast<const std::uint8_t*>(t.bytes), *t.size};
-  }
-  return {};
+  return findNamedResource(kTemplates, name);
 }
 
 }  // namespace pw
