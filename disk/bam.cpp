@@ -18,6 +18,13 @@ void allocateBam(DiskImage& image, int track, int sector) {
   count = static_cast<std::uint8_t>(count - 1);
 }
 
+bool sectorUsed(const DiskImage& image, int track, int sector) {
+  if (!isValidSector(track, sector)) return false;
+  const auto bam = image.sector(kDirectoryTrack, kBamSector);
+  const int entry = bamEntryOffset(track);
+  return (bam[static_cast<std::size_t>(entry + kBamBitmapByte + sector / 8)] & sectorBitMask(sector)) == 0;
+}
+
 void writeDiskHeader(DiskImage& image, std::string_view name, std::string_view id) {
   auto bam = image.sector(kDirectoryTrack, kBamSector);
   std::fill(bam.begin() + kHeaderPadStart, bam.begin() + kHeaderPadEnd + 1, kShiftedSpace);

@@ -31,6 +31,9 @@ inline constexpr std::uint8_t kShiftedSpace = 0xA0;
 // Tracks outside 1..35 and sectors beyond the track are ignored.
 void allocateBam(DiskImage& image, int track, int sector);
 
+// Whether the BAM marks track/sector used; false for one that is not on the disk.
+[[nodiscard]] bool sectorUsed(const DiskImage& image, int track, int sector);
+
 // Writes name and ID into the header: $90-$A6 filled with $A0, then the first
 // 16 bytes of the name from $90 and the first 5 bytes of the ID from $A2, as
 // they are. The callers upper-case both first.

@@ -23,6 +23,29 @@ constexpr int kLoaderTableOwner = -4;
 
 constexpr int kLoaderTableTail = 250;  // bytes 250-255 of a loader table are 0
 
+// Error bytes behind a D64: 0 (not set) and 1 mean the sector reads without error.
+constexpr std::uint8_t kNoErrorCode = 1;
+// A sector's data begins behind its two link bytes.
+constexpr std::uint8_t kFirstDataByte = 2;
+
+// What the drive's error code means, as the DOS names it.
+const char* errorCodeMeaning(int code) {
+  switch (code) {
+    case 2: return "20, READ ERROR: header not found";
+    case 3: return "21, READ ERROR: no SYNC";
+    case 4: return "22, READ ERROR: data block not found";
+    case 5: return "23, READ ERROR: data checksum";
+    case 6: return "24, READ ERROR: GCR decoding";
+    case 7: return "25, WRITE ERROR: verify";
+    case 8: return "26, WRITE PROTECT ON";
+    case 9: return "27, READ ERROR: header checksum";
+    case 10: return "28, WRITE ERROR: long data block";
+    case 11: return "29, DISK ID MISMATCH";
+    case 15: return "74, DRIVE NOT READY";
+    default: return "an unknown error code";
+  }
+}
+
 int linearIndex(SectorRef s) { return trackOffset(s.track) / kSectorSize + s.sector; }
 
 bool valid(SectorRef s) { return isValidSector(s.track, s.sector); }
@@ -73,10 +96,12 @@ const char* typeName(std::uint8_t type) {
 class Inspector {
  public:
   Inspector(const DiskImage& image, std::span<const std::uint8_t> errorBytes)
-      : image_(image), owner_(kSectorCount, kNobody) {
+      : image_(image), owner_(kSectorCount, kNobody), errorCode_(kSectorCount, 0) {
     info_.errorBytes = !errorBytes.empty();
     for (std::size_t i = 0; i < errorBytes.size() && i < kSectorCount; ++i) {
-      if (errorBytes[i] > 1) info_.sectorsWithErrorCodes.push_back(refOf(static_cast<int>(i)));
+      if (errorBytes[i] <= kNoErrorCode) continue;
+      errorCode_[i] = errorBytes[i];
+      info_.sectorsWithErrorCodes.push_back(refOf(static_cast<int>(i)));
     }
   }
 
@@ -290,8 +315,21 @@ class Inspector {
       if (bamFree(image_, at))
         find(file.label, at, "block " + std::to_string(file.chain.size()) + " of its chain, " + sectorText(at) +
                                  ", is free in the BAM");
+      // A drive reading this sector reports the error instead of its bytes:
+      // the file cannot be loaded past it.
+      if (const int code = errorCode_[index]; code != 0)
+        find(file.label, at, "block " + std::to_string(file.chain.size()) + " of its chain, " + sectorText(at) +
+                                 ", carries error code " + std::to_string(code) + " (" + errorCodeMeaning(code) +
+                                 ")");
       const auto bytes = bytesOf(at);
       if (bytes[0] == kLastSectorLinkTrack) {
+        // The second link byte of a last block is the index of its last used
+        // byte: 2 holds one data byte, 255 all 254. Below 2 the block holds
+        // nothing, which no writer produces.
+        if (bytes[1] < kFirstDataByte)
+          find(file.label, at, "its last block " + sectorText(at) + " gives " + std::to_string(bytes[1]) +
+                                   " as the index of its last byte: it would hold no bytes (a last block "
+                                   "holds 1 to 254, index 2 to 255)");
         file.chainSound = true;
         return;
       }
@@ -410,6 +448,7 @@ class Inspector {
 
   const DiskImage& image_;
   std::vector<int> owner_;
+  std::vector<int> errorCode_;  // per sector: the error byte when it tells of an error, else 0
   DiskInfo info_;
 };
 

@@ -2,7 +2,8 @@
 // of the four modes, with or without error bytes) has bytes changed where the
 // input says (sector, offset, value: links, BAM bits, directory entries, the
 // 18/2 table); the check must come back with its findings, never crash, loop
-// or read outside the image. The undamaged disk is consistent.
+// or read outside the image. The undamaged disk is consistent, and a sector of a
+// file's chain whose error byte tells of an error is a finding.
 #include <unistd.h>
 
 #include <array>
@@ -77,5 +78,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!image.image) pw::fuzz::fail("an image of a right size was refused");
   const pw::DiskInfo info = pw::inspectDisk(*image.image, image.errorBytes);
   if (!changed && !info.consistent()) pw::fuzz::fail("the undamaged disk has findings");
+  // A sector of a file's chain that carries an error code is always a finding there.
+  for (const pw::DiskFile& file : info.files) {
+    for (const pw::SectorRef s : file.chain) {
+      const auto index = static_cast<std::size_t>(pw::trackOffset(s.track) / pw::kSectorSize + s.sector);
+      if (image.errorBytes.empty() || image.errorBytes[index] <= 1) continue;
+      bool found = false;
+      for (const pw::InfoFinding& f : info.findings) found = found || f.at == s;
+      if (!found) pw::fuzz::fail("a chain sector with an error code is no finding");
+    }
+  }
   return 0;
 }

@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <span>
 
+#include "disk/bam.h"
 #include "disk/builder.h"
+#include "disk/d64_geometry.h"
 #include "files/display_text.h"
 #include "files/file_io.h"
 #include "files/output_files.h"
@@ -62,6 +64,21 @@ void warnAboutLongFiles(const FileList& list, const BuildOutcome& outcome, Messa
   }
 }
 
+// A start link set to a track and sector must name a block of one of the
+// files: 18/0 and 18/1 hold the BAM and the directory, and a free sector holds
+// nothing the drive could start.
+std::optional<std::string> startLinkProblem(const std::vector<std::uint8_t>& imageBytes, const DiskSettings& s) {
+  if (s.startLinkMode != StartLinkMode::OtherTrackSector || s.dirLoaderMode == DirLoaderMode::DirEntries)
+    return std::nullopt;
+  const std::string at = std::to_string(s.track) + "/" + std::to_string(s.sector);
+  if (s.track == kDirectoryTrack)
+    return "Nothing written: the start " + at + " is on the directory track 18; name a block of one of the files.";
+  const DiskImage image(imageBytes);
+  if (!sectorUsed(image, s.track, s.sector))
+    return "Nothing written: the start " + at + " is a free sector; name a block of one of the files.";
+  return std::nullopt;
+}
+
 }  // namespace
 
 BatchResult silentCreate(const FileList& list, const DiskSettings& settings, const std::string& d64Name,
@@ -75,6 +92,10 @@ BatchResult silentCreate(const FileList& list, const DiskSettings& settings, con
   if (outcome.status != BuildOutcome::Status::Built) {
     // A failed build writes nothing: a good image from an earlier run stays.
     fail(result, messages, outcome.message);
+    return result;
+  }
+  if (const auto problem = startLinkProblem(outcome.image, outcome.settings)) {
+    fail(result, messages, *problem);
     return result;
   }
   for (const auto& notice : outcome.notices) messages.show(notice);

@@ -95,7 +95,7 @@ void setStart(SubcommandLine& line, const std::string& start) {
   const auto track = slash == std::string::npos ? std::nullopt : numberIn(start.substr(0, slash), 1, kMaxTrack);
   const auto sector = slash == std::string::npos ? std::nullopt : numberIn(start.substr(slash + 1), 0, kMaxSector);
   if (!track || !sector) {
-    line.error = "Unknown --start " + start + ": use first, last or TRACK/SECTOR (track 1-35, sector 0-21).";
+    line.error = "Unknown --start " + start + ": use first, last or TRACK/SECTOR (track 1-35, sector 0-20).";
     return;
   }
   if (!isValidSector(static_cast<int>(*track), static_cast<int>(*sector))) {

@@ -199,7 +199,7 @@ TEST(App, MessagesWithCarriageReturnsArePrintedAsLines) {
 
 TEST(AppSubcommands, BuildWritesTheStartLinkAtAnyTrackAndSector) {
   TestFolder dir;
-  dir.program("intro.prg", 600);
+  dir.program("intro.prg", 254 * 120);  // tracks 1 to 6: 5/3 is one of its blocks
   dir.text("p.C64LINK", dir.path("intro.prg") + "\r\n");
   const ProgramRun r = runIn(dir.dir(), {"build", "--project", "p.C64LINK", "--mode", "none", "--start", "5/3",
                                          "--d64", "out", "--inc", "out"});
@@ -209,6 +209,29 @@ TEST(AppSubcommands, BuildWritesTheStartLinkAtAnyTrackAndSector) {
   EXPECT_EQ(image[sectorOffset(18, 1) + 0x23], 5);
   EXPECT_EQ(image[sectorOffset(18, 1) + 0x24], 3);
   EXPECT_TRUE(fs::exists(dir.path("out.INC")));
+}
+
+// A start link must name a block of one of the files: the BAM, the directory
+// and a free sector are refused before anything is written, a block of the
+// file is taken.
+TEST(AppSubcommands, BuildRefusesAStartOutsideTheFiles) {
+  TestFolder dir;
+  dir.program("intro.prg", 600);
+  dir.text("p.C64LINK", dir.path("intro.prg") + "\r\n");
+  const struct {
+    const char* start;
+    int exitCode;
+    const char* words;
+  } cases[] = {{"18/0", 1, "directory track 18"}, {"18/1", 1, "directory track 18"}, {"30/5", 1, "free sector"},
+               {"1/10", 0, ""}, {"1/21", 2, "sectors 0 to 20"}, {"1/22", 2, "sector 0-20"}};
+  for (const auto& c : cases) {
+    const ProgramRun r =
+        runIn(dir.dir(), {"build", "--project", "p.C64LINK", "--mode", "v1", "--start", c.start, "--d64", "out"});
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.start << ": " << r.err;
+    EXPECT_NE(r.err.find(c.words), std::string::npos) << c.start << ": " << r.err;
+    EXPECT_EQ(fs::exists(dir.path("out.D64")), c.exitCode == 0) << c.start;
+    fs::remove(dir.path("out.D64"));
+  }
 }
 
 TEST(AppSubcommands, BuildWithMissingProjectFailsAndUsageErrorsExitTwo) {

@@ -217,6 +217,43 @@ TEST_F(ImageInfoFindings, LengthInTheLoaderTableThatDisagreesWithTheChain) {
   EXPECT_TRUE(hasFinding(info, "18/2 file 1", chains[1][0], "18/2 gives 11 blocks")) << findingsText(info);
 }
 
+// A sector of a file's chain whose error byte tells of a read error cannot be
+// loaded, however sound its link; the same error on a free sector is no finding.
+TEST_F(ImageInfoFindings, ChainSectorThatCarriesAnErrorCode) {
+  const struct {
+    int file;
+    std::size_t block;
+    std::uint8_t code;
+    const char* words;
+  } cases[] = {{1, 3, 5, "error code 5 (23, READ ERROR: data checksum)"},
+               {0, 0, 2, "error code 2 (20, READ ERROR: header not found)"},
+               {2, 4, 23, "error code 23"}};
+  for (const auto& c : cases) {
+    const SectorRef s = chains[static_cast<std::size_t>(c.file)][c.block];
+    std::vector<std::uint8_t> errors(kSectorCount, 1);
+    errors[static_cast<std::size_t>(trackOffset(s.track) / kSectorSize + s.sector)] = c.code;
+    const DiskInfo info = inspectDisk(image, errors);
+    EXPECT_TRUE(hasFinding(info, "18/2 file " + std::to_string(c.file), s, c.words)) << findingsText(info);
+    EXPECT_EQ(info.findings.size(), 1u) << findingsText(info);
+  }
+  std::vector<std::uint8_t> errors(kSectorCount, 0);
+  errors[static_cast<std::size_t>(trackOffset(30) / kSectorSize + 5)] = 5;
+  ASSERT_TRUE(test::sectorFree(image, 30, 5));
+  EXPECT_TRUE(inspectDisk(image, errors).consistent());
+}
+
+// The last-byte index of a file's last block: 0 and 1 leave it no byte.
+TEST_F(ImageInfoFindings, LastBlockThatHoldsNoBytes) {
+  const SectorRef last = chains[1].back();
+  for (const std::uint8_t index : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{2}, std::uint8_t{255}}) {
+    image.sector(last.track, last.sector)[1] = index;
+    const DiskInfo info = inspectDisk(image);
+    EXPECT_EQ(hasFinding(info, "18/2 file 1", last, "would hold no bytes"), index < 2)
+        << int{index} << "\n" << findingsText(info);
+    EXPECT_EQ(info.consistent(), index >= 2) << int{index};
+  }
+}
+
 // A first file of one block links 1/0 to nothing: the interleave is then the
 // one the other files of the table follow.
 TEST(ImageInfo, FirstFileOfOneBlockShowsNoInterleave) {
