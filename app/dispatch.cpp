@@ -17,10 +17,8 @@ constexpr const char* kHelpWord = "help";
 
 bool isHelpOption(std::string_view arg) { return arg == "--help" || arg == "-h"; }
 
-void printOut(const std::string& text) {
-  std::fputs(text.c_str(), stdout);
-  std::fflush(stdout);
-}
+// main() flushes stdout at the end and reports a write that did not get through.
+void printOut(const std::string& text) { std::fputs(text.c_str(), stdout); }
 
 }  // namespace
 

@@ -40,7 +40,7 @@ int runFacts(const std::vector<std::string>& args, MessagePort& messages) {
                       {"endAddress", r.facts->endAddress},
                       {"lastBlockBytes", r.facts->lastBlockBytes}});
     } else {
-      std::printf("%s: %s bytes, %s blocks, load %s, end %s, last block bytes %d\n", path.c_str(), t.bytes.c_str(),
+      std::printf("%s: %s bytes, %s blocks, load %s, end %s, last block bytes %d\n", terminalText(path).c_str(), t.bytes.c_str(),
                   t.blocks.c_str(), t.loadAddress.c_str(), t.endAddress.c_str(), r.facts->lastBlockBytes);
     }
     if (r.facts->endAddress > kLastC64Address + 1) {

@@ -8,6 +8,7 @@
 #include "app/subcommand.h"
 #include "disk/block_table.h"
 #include "disk/image_info.h"
+#include "files/display_text.h"
 #include "files/file_io.h"
 
 namespace pw::app {
@@ -127,7 +128,7 @@ std::string hex(unsigned v, int digits) {
 }
 
 void printText(const std::string& path, std::size_t size, const DiskInfo& info) {
-  std::printf("%s: %zu bytes%s\n", path.c_str(), size, info.errorBytes ? " (with error bytes)" : "");
+  std::printf("%s: %zu bytes%s\n", terminalText(path).c_str(), size, info.errorBytes ? " (with error bytes)" : "");
   std::printf("Header: \"%s\" ID \"%s\", DOS version %s\n", info.name.c_str(), info.id.c_str(),
               hex(info.dosVersion, 2).c_str());
   std::printf("\nDirectory (%zu sector%s):\n", info.directorySectors.size(),

@@ -12,16 +12,18 @@
 
 #include "app/dispatch.h"
 #include "app/display_check.h"
+#include "app/program_exit.h"
 #include "app/sibling_program.h"
 #include "files/message_port.h"
 #include "files/stream_messages.h"
 #include "project/batch.h"
 #include "project/legacy_command_line.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+int runLine(int argc, char** argv, pw::MessagePort& messages) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-  pw::StderrMessages messages;
 
   if (const auto status = pw::app::dispatchSubcommandLine(args, messages)) return *status;
 
@@ -50,4 +52,11 @@ int main(int argc, char** argv) {
   messages.show("The window is not available in this build (" + gui.detail +
                 "). Name an output with -D64 or -INC to build a disk from the command line.");
   return pw::app::kExitSuccess;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  pw::StderrMessages messages;
+  return pw::app::runToExitStatus([&] { return runLine(argc, argv, messages); }, messages);
 }

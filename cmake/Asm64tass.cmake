@@ -33,8 +33,17 @@ function(pw_assemble)
   endif()
   get_filename_component(outname ${A_OUTPUT} NAME)
   set(dep ${CMAKE_CURRENT_BINARY_DIR}/${outname}.d)
+  # 64tass creates no folders, and not every generator creates the folders of
+  # a command's outputs (Ninja does, Unix Makefiles does not).
+  set(folders)
+  foreach(out ${outputs})
+    get_filename_component(folder ${out} DIRECTORY)
+    list(APPEND folders ${folder})
+  endforeach()
+  list(REMOVE_DUPLICATES folders)
   add_custom_command(
     OUTPUT ${outputs}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folders}
     COMMAND ${TASS64} ${args} -M ${dep} -o ${A_OUTPUT} ${src}
     DEPENDS ${src} ${A_DEPENDS}
     DEPFILE ${dep}

@@ -7,6 +7,7 @@ function(pw_embed target symbol input)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/embed_${symbol}.cpp)
   add_custom_command(
     OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_CURRENT_BINARY_DIR}
     COMMAND pw_bin2cpp ${input} ${out} ${symbol}
     DEPENDS pw_bin2cpp ${input}
     COMMENT "Embedding ${symbol}"

@@ -21,6 +21,12 @@ inline constexpr const char* kFilesInitialText = "Files 0";
 // negative value shows its 8-digit two's complement (as a 32-bit setting does).
 [[nodiscard]] std::string dollarHex(long long value, int minDigits);
 
+// A text from outside (a path, a name from a project file) made safe for a
+// terminal: control characters (C0, DEL and the C1 range in UTF-8) are shown
+// as \xNN / \u00NN, so an ESC or BEL in a file name cannot move the cursor,
+// change colours or ring; line feeds and tabs stay.
+[[nodiscard]] std::string terminalText(std::string_view text);
+
 // "$0801": an address, at least 4 digits ("$10052" once it passes $FFFF).
 [[nodiscard]] std::string addressText(long long address);
 

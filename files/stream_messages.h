@@ -1,10 +1,12 @@
 #pragma once
 // Messages of a headless run: one per line on stderr. The texts separate their
 // parts with carriage returns as a message box shows them; a terminal or a
-// build log gets line feeds instead.
+// build log gets line feeds instead. Control characters that came in with a
+// path or a name are shown escaped (terminalText).
 #include <cstdio>
 #include <string>
 
+#include "files/display_text.h"
 #include "files/message_port.h"
 
 namespace pw {
@@ -16,7 +18,7 @@ class StderrMessages final : public MessagePort {
     for (char& c : line) {
       if (c == '\r') c = '\n';
     }
-    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fprintf(stderr, "%s\n", terminalText(line).c_str());
     std::fflush(stderr);
   }
 };

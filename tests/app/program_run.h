@@ -2,6 +2,7 @@
 // Runs the real command-line program in a folder, as a makefile would, and
 // collects what it printed and left behind. POSIX process calls.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,6 +101,49 @@ inline FullRun runCapturingOut(const fs::path& folder, const std::vector<std::st
   FullRun full{r.exitCode, slurp(outPath), r.err};
   fs::remove(outPath);
   return full;
+}
+
+// A run under conditions a build machine can impose: stdout sent to a file or
+// device (/dev/full: every write fails), and a cap on the address space, so
+// an allocation beyond it fails as on a machine out of memory.
+struct RunConditions {
+  std::string stdoutPath;            // empty: stdout as the test's
+  std::size_t addressSpaceBytes = 0; // 0: no cap
+};
+
+inline ProgramRun runUnder(const fs::path& folder, const std::vector<std::string>& args, const RunConditions& c,
+                           const std::string& binary = PW_APP_BINARY) {
+  const std::string errPath = (folder / ".stderr").string();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(120);
+    const int fd = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) _exit(121);
+    dup2(fd, 2);
+    if (!c.stdoutPath.empty()) {
+      const int out = open(c.stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (out < 0) _exit(123);
+      dup2(out, 1);
+    }
+    if (c.addressSpaceBytes != 0) {
+      const rlimit cap{c.addressSpaceBytes, c.addressSpaceBytes};
+      if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(124);
+    }
+    for (const auto& change : kNoDisplay) unsetenv(change.name.c_str());
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(binary.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(binary.c_str(), argv.data());
+    _exit(122);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ProgramRun r;
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  r.err = slurp(errPath);
+  fs::remove(errPath);
+  return r;
 }
 
 }  // namespace pw::test
