@@ -65,6 +65,52 @@ void expectInRam(Session& s, const Bytes& prg, const std::string& what, std::siz
   EXPECT_FALSE(diff) << what << " differs at $" << std::hex << load + from + diff.value_or(0);
 }
 
+// Border colour and screen line 24 of `frames` whole frames, the border read
+// at the middle of each raster line.
+struct Frame {
+  std::vector<std::uint8_t> border;  // by raster line
+  Bytes scrollerLine;  // screen codes of line 24
+};
+std::vector<Frame> watchFrames(Session& s, int frames) {
+  emu::VicRaster& vic = s.h().c64().vic;
+  while (!(vic.line() == 0 && vic.cycle() == 1)) s.h().run(1);
+  std::vector<Frame> out;
+  for (int f = 0; f < frames; ++f) {
+    Frame frame;
+    frame.border.assign(emu::VicRaster::kLines, 0xFF);
+    for (std::uint32_t i = 0; i < emu::VicRaster::kCyclesPerFrame; ++i) {
+      if (vic.cycle() == 32) frame.border[vic.line()] = vic.reg(0x20) & 0x0F;
+      s.h().run(1);
+    }
+    const Bytes screen = s.h().screenRam();
+    frame.scrollerLine.assign(screen.begin() + 24 * 40, screen.begin() + 25 * 40);
+    out.push_back(std::move(frame));
+  }
+  return out;
+}
+
+// The finale, every part at once: in each frame the colour bars, eight raster
+// lines per colour from line $40 for 128 lines, black elsewhere, and the
+// scroller one character further.
+void expectBarsAndScrollerEveryFrame(Session& s) {
+  constexpr std::uint32_t kFirstBarLine = 0x40, kBarLines = 128, kLinesPerColour = 8;
+  const std::vector<Frame> frames = watchFrames(s, 4);
+  for (std::size_t f = 0; f < frames.size(); ++f) {
+    SCOPED_TRACE("frame " + std::to_string(f));
+    const auto& border = frames[f].border;
+    for (std::uint32_t line = 0; line < border.size(); ++line) {
+      const bool inBars = line >= kFirstBarLine && line < kFirstBarLine + kBarLines;
+      const unsigned want = inBars ? ((line - kFirstBarLine) / kLinesPerColour) & 15 : 0;
+      ASSERT_EQ(unsigned{border[line]}, want) << "raster line $" << std::hex << line;
+    }
+    if (f == 0) continue;
+    // One step of the scroller per frame: the line moved one character left.
+    const Bytes& before = frames[f - 1].scrollerLine;
+    const Bytes& now = frames[f].scrollerLine;
+    EXPECT_EQ(Bytes(now.begin(), now.begin() + 39), Bytes(before.begin() + 1, before.end()));
+  }
+}
+
 class ExampleDisk : public ::testing::TestWithParam<Mode> {};
 
 TEST_P(ExampleDisk, StartsFromTheListingAndRunsEveryPartToTheLast) {
@@ -119,6 +165,7 @@ TEST_P(ExampleDisk, StartsFromTheListingAndRunsEveryPartToTheLast) {
   EXPECT_EQ(colourRam, logoColours) << "the logo's colours";
   s.h().run(2'000'000);
   EXPECT_EQ(s.h().drive().via2.pbPins() & 0x04, 0) << "the drive's motor is off after the last part";
+  expectBarsAndScrollerEveryFrame(s);
 }
 
 // The drive gone once the boot part runs: the installer finds no device,
