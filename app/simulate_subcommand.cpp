@@ -1,0 +1,224 @@
+// `platterwright simulate DISK.d64`: every file of the disk's loader table
+// loaded on the emulated C64 + 1541 through our loader, as a demo loads them,
+// with the time each load takes and whether the bytes arrived whole.
+#include <algorithm>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "app/subcommand.h"
+#include "files/file_io.h"
+#include "files/number_text.h"
+#include "sim/disk_simulation.h"
+
+namespace pw::app {
+
+namespace {
+
+constexpr const char* kSimulateUsage =
+    "  platterwright simulate DISK.d64 [--drive 1541|1571] [--transfer timed] [--json]\n"
+    "                         [--spread K]\n"
+    "      Installs the deterministic loader on an emulated C64 + drive, loads every\n"
+    "      file of the disk's loader table (18/2) one after another as a demo does\n"
+    "      (each with the motor left running, the motor stopped after the last; the\n"
+    "      screen on, a raster interrupt each frame) and prints per file: blocks,\n"
+    "      tracks, start sector, load time in milliseconds and in PAL frames, kB/s and\n"
+    "      whether the bytes in memory equal the file. A file whose load address would\n"
+    "      cover the loader, its buffer, the stack page or the hardware vectors is\n"
+    "      loaded elsewhere through its record, and the output says so. The emulation\n"
+    "      is deterministic: the same disk and options give the same figures.\n"
+    "      --spread K starts the loads at K rotational positions of the disk and prints\n"
+    "      the minimum, median and maximum of each time. --json prints one object\n"
+    "      {\"files\": [{\"file\", \"blocks\", \"track\", \"sector\", \"ms\", \"frames\",\n"
+    "      \"kbps\", \"equal\"}, ...], \"total_ms\"}. Exit status 1 when a file failed to\n"
+    "      load or differs.\n";
+
+using Json = nlohmann::ordered_json;
+
+struct SimulateLine {
+  std::string image;
+  sim::SimulateOptions options;
+  bool json = false;
+  int spread = 1;
+  std::string error;
+};
+
+SimulateLine parseSimulateLine(const std::vector<std::string>& args) {
+  SimulateLine line;
+  for (std::size_t i = 0; i < args.size() && line.error.empty(); ++i) {
+    const std::string& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (a == "--json") {
+      line.json = true;
+    } else if (a == "--drive" || a == "--transfer" || a == "--spread") {
+      if (!hasValue) {
+        line.error = a + " needs a value.";
+        break;
+      }
+      const std::string& v = args[++i];
+      if (a == "--drive") {
+        if (v == "1541") line.options.drive = emu::Drive1541::Model::D1541;
+        else if (v == "1571") line.options.drive = emu::Drive1541::Model::D1571;
+        else line.error = "--drive takes 1541 or 1571, not " + v + ".";
+      } else if (a == "--transfer") {
+        if (v != "timed") line.error = "--transfer takes timed (the build this program carries), not " + v + ".";
+      } else {
+        const auto n = readSigned32(v);
+        if (!n || *n < 1 || *n > 64) line.error = "--spread takes a count of 1 to 64, not " + v + ".";
+        else line.spread = static_cast<int>(*n);
+      }
+    } else if (a.size() > 1 && a.rfind("--", 0) == 0) {
+      line.error = "Unknown option " + a + " for simulate.";
+    } else if (line.image.empty()) {
+      line.image = a;
+    } else {
+      line.error = "simulate takes one disk image.";
+    }
+  }
+  if (line.error.empty() && line.image.empty()) line.error = "simulate needs DISK.d64.";
+  return line;
+}
+
+std::string tracksText(const std::vector<int>& tracks) {
+  if (tracks.empty()) return "-";
+  if (tracks.size() == 1) return std::to_string(tracks.front());
+  return std::to_string(tracks.front()) + "-" + std::to_string(tracks.back());
+}
+
+std::string hex4(unsigned v) {
+  char text[8];
+  std::snprintf(text, sizeof text, "$%04X", v & 0xFFFF);
+  return text;
+}
+
+// Minimum, median and maximum of a figure over the runs.
+struct Spread {
+  double min = 0, median = 0, max = 0;
+};
+Spread spreadOf(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  if (v.empty()) return {};
+  return {v.front(), v[v.size() / 2], v.back()};
+}
+
+double rounded(double v, double scale) { return static_cast<double>(static_cast<long long>(v * scale + 0.5)) / scale; }
+
+int runSimulate(const std::vector<std::string>& args, MessagePort& messages) {
+  const SimulateLine line = parseSimulateLine(args);
+  if (!line.error.empty()) return usageError(messages, line.error, "simulate");
+  const ReadResult read = readWholeFile(line.image);
+  if (read.error) {
+    messages.show(read.error->text);
+    return kExitFailure;
+  }
+
+  std::vector<sim::DiskSimulation> runs;
+  for (int k = 0; k < line.spread; ++k) {
+    sim::SimulateOptions options = line.options;
+    options.startDelay = sim::kRevolutionCycles * static_cast<std::uint64_t>(k) / static_cast<std::uint64_t>(line.spread);
+    runs.push_back(sim::simulateDisk(read.bytes, options));
+    if (!runs.back().ok()) {
+      messages.show(line.image + ": " + runs.back().error);
+      return kExitFailure;
+    }
+  }
+  const sim::DiskSimulation& first = runs.front();
+  bool allEqual = true;
+  for (const auto& r : runs) allEqual = allEqual && r.allEqual();
+
+  auto figure = [&](std::size_t file, auto get) {
+    std::vector<double> v;
+    for (const auto& r : runs) v.push_back(get(r.files[file]));
+    return spreadOf(v);
+  };
+  std::vector<double> totals;
+  for (const auto& r : runs) totals.push_back(r.totalMs());
+  const Spread total = spreadOf(totals);
+
+  if (line.json) {
+    Json files = Json::array();
+    for (std::size_t i = 0; i < first.files.size(); ++i) {
+      const sim::FileLoad& f = first.files[i];
+      bool equal = true;
+      for (const auto& r : runs) equal = equal && r.files[i].equal;
+      const Spread ms = figure(i, [](const sim::FileLoad& x) { return x.ms(); });
+      const Spread frames = figure(i, [](const sim::FileLoad& x) { return x.frames(); });
+      const Spread kbps = figure(i, [](const sim::FileLoad& x) { return x.kbps(); });
+      Json j{{"file", f.file},     {"blocks", f.blocks},
+             {"track", f.track},   {"sector", f.sector},
+             {"ms", rounded(ms.median, 1000)}, {"frames", rounded(frames.median, 100)},
+             {"kbps", rounded(kbps.median, 1000)}, {"equal", equal}};
+      j["tracks"] = f.tracks;
+      j["loadAddress"] = f.loadAddress;
+      j["destination"] = f.destination;
+      j["moved"] = f.moved;
+      if (line.spread > 1) {
+        j["ms_min"] = rounded(ms.min, 1000);
+        j["ms_max"] = rounded(ms.max, 1000);
+      }
+      if (!f.problem.empty()) j["problem"] = f.problem;
+      files.push_back(j);
+    }
+    Json out{{"files", files}, {"total_ms", rounded(total.median, 1000)}};
+    if (line.spread > 1) {
+      out["total_ms_min"] = rounded(total.min, 1000);
+      out["total_ms_max"] = rounded(total.max, 1000);
+      out["spread"] = line.spread;
+    }
+    std::printf("%s\n", out.dump(2).c_str());
+  } else {
+    std::printf("Loader at %s (buffer %s), %s, %d start position%s\n", hex4(first.loaderPage).c_str(),
+                hex4(first.loaderPage - 0x100u).c_str(),
+                line.options.drive == emu::Drive1541::Model::D1571 ? "1571" : "1541", line.spread,
+                line.spread == 1 ? "" : "s");
+    if (line.spread > 1)
+      std::printf("%4s %6s %7s %6s %6s %24s %8s %8s %5s\n", "file", "blocks", "tracks", "start", "load",
+                  "ms min/median/max", "frames", "kB/s", "equal");
+    else
+      std::printf("%4s %6s %7s %6s %6s %10s %8s %8s %5s\n", "file", "blocks", "tracks", "start", "load", "ms",
+                  "frames", "kB/s", "equal");
+    for (std::size_t i = 0; i < first.files.size(); ++i) {
+      const sim::FileLoad& f = first.files[i];
+      bool equal = true;
+      for (const auto& r : runs) equal = equal && r.files[i].equal;
+      const Spread ms = figure(i, [](const sim::FileLoad& x) { return x.ms(); });
+      const Spread frames = figure(i, [](const sim::FileLoad& x) { return x.frames(); });
+      const Spread kbps = figure(i, [](const sim::FileLoad& x) { return x.kbps(); });
+      const std::string start = std::to_string(f.track) + "/" + std::to_string(f.sector);
+      if (line.spread > 1) {
+        char msText[40];
+        std::snprintf(msText, sizeof msText, "%.1f/%.1f/%.1f", ms.min, ms.median, ms.max);
+        std::printf("%4d %6d %7s %6s %6s %24s %8.1f %8.2f %5s\n", f.file, f.blocks, tracksText(f.tracks).c_str(),
+                    start.c_str(), hex4(f.loadAddress).c_str(), msText, frames.median, kbps.median,
+                    equal ? "yes" : "NO");
+      } else {
+        std::printf("%4d %6d %7s %6s %6s %10.1f %8.1f %8.2f %5s\n", f.file, f.blocks, tracksText(f.tracks).c_str(),
+                    start.c_str(), hex4(f.loadAddress).c_str(), ms.median, frames.median, kbps.median,
+                    equal ? "yes" : "NO");
+      }
+    }
+    if (line.spread > 1)
+      std::printf("total %.1f ms (min %.1f, max %.1f)\n", total.median, total.min, total.max);
+    else
+      std::printf("total %.1f ms\n", total.median);
+  }
+  for (const sim::FileLoad& f : first.files) {
+    if (f.moved)
+      messages.show("File " + std::to_string(f.file) + " (load address " + hex4(f.loadAddress) + ", " +
+                    std::to_string(f.bytes) + " bytes) would cover the loader or the vectors; loaded to " +
+                    hex4(f.destination) + " instead.");
+    if (!f.problem.empty()) messages.show("File " + std::to_string(f.file) + ": " + f.problem + ".");
+  }
+  return allEqual ? kExitSuccess : kExitFailure;
+}
+
+}  // namespace
+
+const SubcommandEntry& simulateSubcommand() {
+  static const SubcommandEntry entry{"simulate", "loads every file of a disk on the emulated C64 and drive",
+                                     kSimulateUsage, runSimulate};
+  return entry;
+}
+
+}  // namespace pw::app
