@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "app/option_values.h"
 #include "app/subcommand.h"
 #include "loader/carried_builds.h"
 #include "loader/export.h"
@@ -17,27 +18,6 @@ struct ExportLoaderLine {
   bool help = false;
   std::string error;  // a usage problem
 };
-
-std::optional<unsigned> hexDigits(const std::string& digits) {
-  if (digits.empty() || digits.size() > 8) return std::nullopt;
-  unsigned long value = 0;
-  for (char c : digits) {
-    int d = -1;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    if (d < 0) return std::nullopt;
-    value = value * 16 + static_cast<unsigned long>(d);
-  }
-  return static_cast<unsigned>(value);
-}
-
-// "$C000", "0xC000" or "0XC000": a C64 address written in hexadecimal.
-std::optional<unsigned> address(const std::string& text) {
-  if (text.size() > 1 && text[0] == '$') return hexDigits(text.substr(1));
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) return hexDigits(text.substr(2));
-  return std::nullopt;
-}
 
 ExportLoaderLine parse(const std::vector<std::string>& args) {
   ExportLoaderLine line;
@@ -64,7 +44,7 @@ ExportLoaderLine parse(const std::vector<std::string>& args) {
       line.outputDir = value;
       continue;
     }
-    const auto start = address(value);
+    const auto start = addressValue(value);
     if (!start) {
       line.error = "The option " + a + " needs a hexadecimal address with \"$\" or \"0x\" (e.g. $0900), not " + value + ".";
       continue;

@@ -10,6 +10,7 @@ PW_SUBCOMMAND(loadAddress)
 PW_SUBCOMMAND(facts)
 PW_SUBCOMMAND(info)
 PW_SUBCOMMAND(exportLoader)
+PW_SUBCOMMAND(exportSources)
 #ifdef PW_WITH_EMULATOR
 PW_SUBCOMMAND(simulate)
 #endif

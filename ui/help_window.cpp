@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "files/file_io.h"
+#include "resources/source_texts.h"
 #include "ui/additional_functions_window.h"
 #include "ui/source_texts.h"
 #include "ui/startup.h"
@@ -62,14 +63,14 @@ struct SourceActions {
 
 constexpr std::array<SourceActions, HelpWindow::kSources> kActions{{
     {"showproc1", "Show Procedure 1", nullptr, "ToolButton2", "saveproc1", "Save source of procedure 1",
-     Picture::Save, "DETERM_PROC1.ASM"},
+     Picture::Save, kInstallerSourceName.data()},
     {"showproc2", "Show Procedure 2", nullptr, "ToolButton3", "saveproc2", "Save source of procedure 2",
-     Picture::Save, "DETERM_PROC2.ASM"},
+     Picture::Save, kLoaderSourceName.data()},
     {"showchangedisk", "Show change disk procedure", nullptr, "ToolButton4", "savechangedisk",
-     "Save change disk procedure", Picture::Save, "CHANGEDISK_ENGINE.ASM"},
+     "Save change disk procedure", Picture::Save, kSyncEngineSourceName.data()},
     {"SHOWDEMO", "Show simple use Deterministic Loader demo", "Show simple demo that is using determ. loader ",
      "ToolButton5", "savedemo", "Save source of a simple demo that is using Deterministic Loader", Picture::SaveDemo,
-     "DEMO_DETERM_LOADER.ASM"},
+     kDemoSourceName.data()},
 }};
 
 // The display holds the source's lines; the file's last line end is not an
@@ -237,11 +238,7 @@ void HelpWindow::onSaveSource(Source source) {
   // Every line of the source, the last one included, as 8-bit text with CR LF:
   // the lines the display shows once the action is bound (the display is
   // read-only), and the action's own source if it is triggered otherwise.
-  std::string bytes;
-  for (const QString& line : displayText(sources_[index(source)]).split('\n')) {
-    bytes += line.toLatin1().toStdString();
-    bytes += "\r\n";
-  }
+  const std::string bytes = savedSourceBytes(sources_[index(source)].toLatin1().toStdString());
   if (auto error = writeFileAtomic(toCore(chosen), bytes)) port_.error(this, fromCore(error->text));
 }
 

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QToolButton>
 #include <optional>
+#include <set>
 
 #include "loader/carried_builds.h"
 #include "loader/relocate.h"
@@ -380,29 +381,89 @@ TEST_F(HelpSourcesTest, TheAdditionalFunctionsTextsAssembleIntoTheBuildsPrograms
   }
 }
 
-// ---- The include lines put in place ----
+// ---- export-sources writes what the windows save ----
 
-TEST(SourceTexts, IncludeLinesAreReplacedByTheNamedTexts) {
-  const auto lookup = [](const QString& name) -> std::optional<QString> {
-    if (name == "a.asm") return QString("A1\n  .include \"b.asm\"\nA2\n");
-    if (name == "b.asm") return QString("B1\n");
-    if (name == "self.asm") return QString(".include \"self.asm\"\n");
-    return std::nullopt;
-  };
+// The command line's export against the windows: the help window's four saves
+// byte for byte, Form5's two texts as a save of their lines would write them,
+// and nothing else in the folder. Each exported file then assembles alone.
+TEST_F(HelpSourcesTest, ExportSourcesWritesWhatTheWindowsSaveAndEachAssemblesIntoTheCarriedBytes) {
+  const fs::path cli = dir / "cli";
+  fs::create_directory(cli);
+  QProcess run;
+  run.start(QString(PW_APP_BINARY), QStringList{"export-sources", "--output-dir", QString::fromStdString(cli.string())});
+  ASSERT_TRUE(run.waitForFinished(30000));
+  ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+
+  std::set<std::string> expectedNames;
+  for (const SourceCase& c : kSourceCases) {
+    SCOPED_TRACE(c.proposed);
+    const auto saved = showAndSave(c.source, std::string("window_") + c.save + ".asm");
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(pwtest::readBytes(cli / c.proposed), saved);
+    expectedNames.insert(c.proposed);
+  }
   const struct {
-    const char* in;
-    const char* out;
+    QPlainTextEdit* memo;
+    const char* name;
+  } memos[] = {{windows->additionalFunctions->changeDiskView(), "CHANGEDISK_ENGINE_WP.ASM"},
+               {windows->additionalFunctions->silentDirView(), "GET_SILENT_DIR.ASM"}};
+  for (const auto& m : memos) {
+    SCOPED_TRACE(m.name);
+    QString lines = m.memo->toPlainText();
+    if (lines.endsWith('\n')) lines.chop(1);  // the file's last line end, as the help window's display drops it
+    lines.replace("\n", "\r\n");
+    const QByteArray bytes = (lines + "\r\n").toLatin1();
+    EXPECT_EQ(pwtest::readBytes(cli / m.name), std::vector<unsigned char>(bytes.begin(), bytes.end()));
+    expectedNames.insert(m.name);
+  }
+  std::set<std::string> written;
+  for (const auto& entry : fs::directory_iterator(cli)) written.insert(entry.path().filename().string());
+  EXPECT_EQ(written, expectedNames);
+
+  const auto pairs = pw::carriedLoaderPairs();
+  ASSERT_TRUE(pairs.has_value());
+  const fs::path built(PW_CHANGEDISK_DIR);
+  const struct {
+    const char* file;
+    std::vector<unsigned char> expected;
   } cases[] = {
-      {"x\n.include \"a.asm\"\ny\n", "x\nA1\nB1\nA2\ny\n"},  // nested
-      {"\t.include   \"b.asm\"   ; the tail\n", "B1\n"},    // spaces and a comment after
-      {"  .include \"unknown.asm\"\n", "  .include \"unknown.asm\"\n"},  // kept
-      {"lda #1 ; .include \"b.asm\"\n", "lda #1 ; .include \"b.asm\"\n"},  // not an include line
-      {"no includes", "no includes"},
-      {"", ""},
+      {"DETERM_PROC1.ASM", bytesOf(pairs->installer.first)},  // both at their default pages
+      {"DETERM_PROC2.ASM", bytesOf(pw::relocateToPage(pairs->loader, 0x0300).image)},
+      {"CHANGEDISK_ENGINE.ASM", pwtest::readBytes(built / "changedisk_sync.prg")},
+      {"CHANGEDISK_ENGINE_WP.ASM", pwtest::readBytes(built / "changedisk_wp.prg")},
+      {"GET_SILENT_DIR.ASM", pwtest::readBytes(built / "silent_dir.prg")},
   };
-  for (const auto& c : cases) EXPECT_EQ(pw::ui::withIncludesInPlace(c.in, lookup), QString(c.out)) << c.in;
-  // A file that includes itself ends after a bounded depth, its line kept.
-  EXPECT_EQ(pw::ui::withIncludesInPlace(".include \"self.asm\"\n", lookup), QString(".include \"self.asm\"\n"));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_FALSE(c.expected.empty());
+    std::string messages;
+    const auto assembled = assemble(cli / c.file, {}, &messages);
+    ASSERT_TRUE(assembled.has_value()) << messages;
+    EXPECT_EQ(*assembled, c.expected);
+  }
+}
+
+TEST_F(HelpSourcesTest, ExportSourcesRefusesAWrongLineAndAMissingFolderWritingNothing) {
+  const struct {
+    QStringList args;
+    int exitCode;
+  } cases[] = {
+      {{"--transfer", "fast"}, 2},
+      {{"--output-dir"}, 2},
+      {{"--colour", "red"}, 2},
+      {{"stray"}, 2},
+      {{"--output-dir", QString::fromStdString((dir / "no_such_folder").string())}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.join(' ').toStdString());
+    QProcess run;
+    run.setWorkingDirectory(QString::fromStdString(dir.string()));
+    run.start(QString(PW_APP_BINARY), QStringList{"export-sources"} + c.args);
+    ASSERT_TRUE(run.waitForFinished(30000));
+    EXPECT_EQ(run.exitCode(), c.exitCode);
+    EXPECT_FALSE(run.readAllStandardError().isEmpty());
+    EXPECT_TRUE(fs::is_empty(dir));
+  }
 }
 
 // ---- The help text's loader section follows the loader as built ----
