@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "files/message_port.h"
+#include "base/message_port.h"
 
 namespace pw::app {
 

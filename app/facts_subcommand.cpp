@@ -3,8 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "app/subcommand.h"
-#include "files/display_text.h"
-#include "files/file_list_ops.h"
+#include "base/ascii.h"
+#include "programs/facts_text.h"
+#include "project/file_list_ops.h"
 #include "project/subcommand_line.h"
 
 namespace pw::app {

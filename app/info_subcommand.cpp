@@ -6,9 +6,10 @@
 #include <optional>
 
 #include "app/subcommand.h"
+#include "base/hex.h"
 #include "disk/block_table.h"
 #include "disk/image_info.h"
-#include "files/display_text.h"
+#include "base/ascii.h"
 #include "files/file_io.h"
 
 namespace pw::app {
@@ -121,11 +122,7 @@ Json infoJson(const std::string& path, std::size_t size, const DiskInfo& info) {
   return j;
 }
 
-std::string hex(unsigned v, int digits) {
-  char buf[12];
-  std::snprintf(buf, sizeof buf, "$%0*X", digits, v);
-  return buf;
-}
+std::string hex(unsigned v, int digits) { return dollarHex(v, digits); }
 
 void printText(const std::string& path, std::size_t size, const DiskInfo& info) {
   std::printf("%s: %zu bytes%s\n", terminalText(path).c_str(), size, info.errorBytes ? " (with error bytes)" : "");

@@ -1,9 +1,8 @@
 // `platterwright load-address`: rewrites a program file's two load-address bytes in place.
 #include "app/subcommand.h"
-#include "files/display_text.h"
 #include "files/file_io.h"
-#include "files/file_list_ops.h"
-#include "files/load_address.h"
+#include "project/file_list_ops.h"
+#include "programs/load_address.h"
 #include "project/subcommand_line.h"
 
 namespace pw::app {

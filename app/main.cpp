@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "app/dispatch.h"
-#include "app/display_check.h"
 #include "app/program_exit.h"
+#include "host/display_check.h"
 #include "app/sibling_program.h"
-#include "files/message_port.h"
-#include "files/stream_messages.h"
+#include "base/message_port.h"
+#include "base/stream_messages.h"
 #include "project/batch.h"
 #include "project/legacy_command_line.h"
 
@@ -38,7 +38,7 @@ int runLine(int argc, char** argv, pw::MessagePort& messages) {
     return result.succeeded ? pw::app::kExitSuccess : pw::app::kExitFailure;
   }
 
-  if (const pw::app::DisplayCheck display = pw::app::checkDisplay(); !display.available) {
+  if (const pw::DisplayCheck display = pw::checkDisplay(); !display.available) {
     for (const auto& m : parseMessages.messages) messages.show(m);
     messages.show("No window can be opened here (" + display.why +
                   "). To build a disk without the window, name an output: -D64 NAME and/or -INC NAME, "

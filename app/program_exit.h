@@ -7,7 +7,7 @@
 // has written nothing.
 #include <functional>
 
-#include "files/message_port.h"
+#include "base/message_port.h"
 
 namespace pw::app {
 

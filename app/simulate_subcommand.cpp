@@ -9,7 +9,7 @@
 
 #include "app/subcommand.h"
 #include "files/file_io.h"
-#include "files/number_text.h"
+#include "base/number_text.h"
 #include "sim/disk_simulation.h"
 
 namespace pw::app {

@@ -1,7 +1,7 @@
 // `platterwright split`: cuts a program file in two at a byte position.
 #include "app/subcommand.h"
 #include "files/file_io.h"
-#include "files/split.h"
+#include "programs/split.h"
 #include "project/subcommand_line.h"
 
 namespace pw::app {

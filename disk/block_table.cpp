@@ -1,8 +1,8 @@
 #include "disk/block_table.h"
 
 #include "disk/disk_image.h"
-#include "files/display_text.h"
-#include "files/number_text.h"
+#include "base/hex.h"
+#include "base/number_text.h"
 
 namespace pw {
 

@@ -16,7 +16,7 @@
 #include "disk/disk_settings.h"
 #include "disk/include_text.h"
 #include "disk/template_copy.h"
-#include "files/file_facts.h"
+#include "programs/file_facts.h"
 #include "files/file_list.h"
 
 namespace pw {

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cstdio>
 #include <map>
 
+#include "base/hex.h"
 #include "disk/bam.h"
 #include "disk/block_table.h"
 #include "disk/directory_layout.h"
@@ -50,11 +50,7 @@ int linearIndex(SectorRef s) { return trackOffset(s.track) / kSectorSize + s.sec
 
 bool valid(SectorRef s) { return isValidSector(s.track, s.sector); }
 
-std::string hex2(unsigned v) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "$%02X", v & 0xFFu);
-  return buf;
-}
+std::string hex2(unsigned v) { return dollarHex(v & 0xFFu, 2); }
 
 // PETSCII as text: the printable ASCII range as it is (names written from
 // ASCII, as this program and most disk tools do), the shifted capitals $C1-$DA

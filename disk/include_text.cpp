@@ -1,25 +1,10 @@
 #include "disk/include_text.h"
 
-#include "files/display_text.h"
+#include "base/hex.h"
 
 namespace pw {
 
 namespace {
-
-// hex2/hex4 without the dollar sign.
-std::string hexDigits(unsigned value, int minDigits) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  char buf[8];
-  int n = 0;
-  do {
-    buf[n++] = kDigits[value & 0xF];
-    value >>= 4;
-  } while (value != 0 && n < 8);
-  while (n < minDigits) buf[n++] = '0';
-  std::string out(static_cast<std::size_t>(n), '0');
-  for (int i = 0; i < n; ++i) out[static_cast<std::size_t>(i)] = buf[n - 1 - i];
-  return out;
-}
 
 template <typename... Parts>
 std::string line(const Parts&... parts) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "disk/bam.h"
-#include "files/file_list_ops.h"
+#include "programs/program_read.h"
 
 namespace pw {
 

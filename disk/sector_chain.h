@@ -9,7 +9,7 @@
 
 #include "disk/block_table.h"
 #include "disk/disk_image.h"
-#include "files/file_facts.h"
+#include "programs/file_facts.h"
 
 namespace pw {
 

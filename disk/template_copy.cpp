@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/ascii.h"
 #include "disk/bam.h"
 #include "disk/directory_layout.h"
 #include "resources/templates.h"

@@ -10,9 +10,9 @@
 
 #include "disk/builder.h"
 #include "disk/disk_image.h"
-#include "files/file_facts.h"
+#include "programs/file_facts.h"
 #include "files/file_io.h"
-#include "files/file_list_ops.h"
+#include "project/file_list_ops.h"
 #include "fuzz_input.h"
 
 namespace {

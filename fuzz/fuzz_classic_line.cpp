@@ -2,7 +2,7 @@
 // Reading it never touches the disk beyond existence checks of ".C64LINK" names.
 #include <cstdint>
 
-#include "files/message_port.h"
+#include "base/message_port.h"
 #include "fuzz_input.h"
 #include "project/legacy_command_line.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "files/display_text.h"
-#include "files/number_text.h"
+#include "base/hex.h"
+#include "base/number_text.h"
 #include "fuzz_input.h"
 #include "project/legacy_command_line.h"
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "files/load_address.h"
-#include "files/split.h"
+#include "programs/load_address.h"
+#include "programs/split.h"
 #include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

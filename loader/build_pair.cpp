@@ -1,17 +1,13 @@
 #include "loader/build_pair.h"
 
 #include <algorithm>
-#include <cstdio>
+#include "base/hex.h"
 
 namespace pw {
 
 namespace {
 
-std::string hexByte(unsigned v) {
-  char text[8];
-  std::snprintf(text, sizeof text, "$%02X", v & 0xFFu);
-  return text;
-}
+std::string hexByte(unsigned v) { return dollarHex(v & 0xFFu, 2); }
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "files/display_text.h"
+#include "base/hex.h"
 #include "files/output_files.h"
 #include "loader/pages.h"
 #include "loader/relocate.h"
@@ -14,9 +14,7 @@ namespace pw {
 namespace {
 
 std::string nameWithAddress(const char* prefix, unsigned start) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%s%04X", prefix, start & 0xFFFFu);
-  return text;
+  return prefix + hexDigits(start & 0xFFFFu, 4);
 }
 
 bool offered(const std::vector<unsigned>& pages, unsigned start) {

@@ -1,6 +1,6 @@
 #include "loader/pages.h"
 
-#include "files/display_text.h"
+#include "base/hex.h"
 
 namespace pw {
 

@@ -1,6 +1,6 @@
 #include "loader/relocate.h"
 
-#include <cstdio>
+#include "base/hex.h"
 
 namespace pw {
 
@@ -10,10 +10,9 @@ Relocated relocateToPage(const BuildPair& pair, unsigned start) {
     r.error = "the loader builds do not form a pair: " + *fault;
     return r;
   }
-  char where[16];
-  std::snprintf(where, sizeof where, "$%04X", start);
+  const std::string where = dollarHex(start, 4);
   if (start > 0xFF00u || (start & 0xFFu) != 0) {
-    r.error = std::string(where) + " is not the start of a page";
+    r.error = where + " is not the start of a page";
     return r;
   }
   // The $0A00 build's byte moved by (page - $0A); the positions come from the

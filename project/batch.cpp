@@ -6,8 +6,8 @@
 
 #include "disk/bam.h"
 #include "disk/builder.h"
+#include "base/ascii.h"
 #include "disk/d64_geometry.h"
-#include "files/display_text.h"
 #include "files/file_io.h"
 #include "files/output_files.h"
 #include "project/project_file.h"

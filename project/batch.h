@@ -9,7 +9,7 @@
 
 #include "disk/disk_settings.h"
 #include "files/file_list.h"
-#include "files/message_port.h"
+#include "base/message_port.h"
 #include "project/legacy_command_line.h"
 #include "project/project_file.h"
 

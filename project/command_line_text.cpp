@@ -1,6 +1,7 @@
 #include "project/command_line_text.h"
 
-#include "files/display_text.h"
+#include "base/ascii.h"
+#include "base/hex.h"
 #include "project/legacy_command_line.h"
 #include "project/project_file.h"
 

@@ -2,9 +2,10 @@
 
 #include <functional>
 
-#include "files/display_text.h"
+#include "base/ascii.h"
+#include "base/hex.h"
 #include "files/file_io.h"
-#include "files/number_text.h"
+#include "base/number_text.h"
 #include "project/project_file.h"
 
 namespace pw {

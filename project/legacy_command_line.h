@@ -13,7 +13,7 @@
 
 #include "disk/disk_settings.h"
 #include "disk/include_text.h"
-#include "files/message_port.h"
+#include "base/message_port.h"
 
 namespace pw {
 

@@ -8,8 +8,8 @@
 
 #include "files/file_io.h"
 #include "files/file_list.h"
-#include "files/file_list_ops.h"
-#include "files/message_port.h"
+#include "project/file_list_ops.h"
+#include "base/message_port.h"
 
 namespace pw {
 

@@ -5,7 +5,8 @@
 #include <map>
 
 #include "disk/disk_image.h"
-#include "files/display_text.h"
+#include "base/ascii.h"
+#include "base/hex.h"
 
 namespace pw {
 

@@ -22,7 +22,9 @@
 #include <string_view>
 #include <vector>
 
+#include "disk/bam_layout.h"
 #include "disk/d64_geometry.h"
+#include "disk/directory_layout.h"
 
 namespace {
 
@@ -43,31 +45,19 @@ constexpr std::size_t sectorOffset(int track, int sector) {
 }
 
 //------------------------------------------------------- BAM and disk header
-constexpr int kBamDirLink = 0x00;  // track, sector of the first directory sector
-constexpr int kBamDosVersion = 0x02;
-constexpr int kBamEntries = 0x04;  // 4 bytes per track, tracks 1..35
-constexpr int kBamEntryBytes = 4;
-constexpr int kHeaderName = 0x90;  // 16 bytes
-constexpr int kHeaderNameBytes = 16;
-constexpr int kHeaderFillA = 0xA0;  // 2 bytes $A0
-constexpr int kHeaderId = 0xA2;     // 5 bytes
-constexpr int kHeaderFillB = 0xA7;  // 4 bytes $A0
+using pw::kBamDirectoryLinkOffset;
+using pw::kBamDosVersionOffset;
+using pw::kDosVersion;
+using pw::kShiftedSpace;
+constexpr int kHeaderFillA = pw::kDiskNameOffset + pw::kDiskNameLength;  // 2 bytes $A0 before the ID
+constexpr int kHeaderFillB = pw::kDiskIdOffset + pw::kDiskIdLength;      // 4 bytes $A0 behind it
 constexpr int kHeaderFillBBytes = 4;
-constexpr std::uint8_t kDosVersion = 0x41;
-constexpr std::uint8_t kShiftedSpace = 0xA0;
 constexpr std::string_view kDiskName = "PLATTERWRIGHT";
 constexpr std::string_view kDiskId = "V1.0 ";
 
 //------------------------------------------------------------------ directory
-constexpr int kEntryBytes = 32;
-constexpr int kEntryType = 2;
-constexpr int kEntryTrack = 3;
-constexpr int kEntrySector = 4;
-constexpr int kEntryName = 5;
-constexpr int kEntryNameBytes = 16;
-constexpr std::uint8_t kLockedProgram = 0xC2;   // closed, locked PRG
-constexpr std::uint8_t kLockedDeleted = 0xC0;   // closed, locked DEL
-constexpr std::uint8_t kLastSectorLink = 0xFF;  // $00 $FF: no next sector
+constexpr std::uint8_t kLockedProgram = 0xC2;  // closed, locked PRG
+constexpr std::uint8_t kLockedDeleted = 0xC0;  // closed, locked DEL
 
 struct DirEntry {
   std::uint8_t type;
@@ -132,7 +122,7 @@ class Image {
 };
 
 void writeBamEntry(std::span<std::uint8_t> bam, int track, const std::vector<bool>& used) {
-  auto entry = bam.subspan(static_cast<std::size_t>(kBamEntries + kBamEntryBytes * (track - 1)), kBamEntryBytes);
+  auto entry = bam.subspan(static_cast<std::size_t>(pw::bamEntryOffset(track)), pw::kBamEntrySize);
   int free = 0;
   for (int s = 0; s < sectorsPerTrack(track); ++s) {
     if (used[static_cast<std::size_t>(s)]) continue;
@@ -145,9 +135,9 @@ void writeBamEntry(std::span<std::uint8_t> bam, int track, const std::vector<boo
 void writeBam(Image& image, const TemplateLayout& layout) {
   auto bam = image.sector(kDirTrack, kBamSector);
   std::fill(bam.begin(), bam.end(), std::uint8_t{0});
-  bam[kBamDirLink] = kDirTrack;
-  bam[kBamDirLink + 1] = kDirSector;
-  bam[kBamDosVersion] = kDosVersion;
+  bam[kBamDirectoryLinkOffset] = kDirTrack;
+  bam[kBamDirectoryLinkOffset + 1] = kDirSector;
+  bam[kBamDosVersionOffset] = kDosVersion;
   for (int t = 1; t <= kTracks; ++t) {
     std::vector<bool> used(static_cast<std::size_t>(sectorsPerTrack(t)), false);
     if (t == kDirTrack) {
@@ -157,11 +147,11 @@ void writeBam(Image& image, const TemplateLayout& layout) {
     }
     writeBamEntry(bam, t, used);
   }
-  for (int i = 0; i < kHeaderNameBytes; ++i)
-    bam[static_cast<std::size_t>(kHeaderName + i)] = static_cast<std::uint8_t>(
+  for (int i = 0; i < pw::kDiskNameLength; ++i)
+    bam[static_cast<std::size_t>(pw::kDiskNameOffset + i)] = static_cast<std::uint8_t>(
         i < static_cast<int>(kDiskName.size()) ? kDiskName[static_cast<std::size_t>(i)] : layout.nameFill);
   bam[kHeaderFillA] = bam[kHeaderFillA + 1] = kShiftedSpace;
-  for (std::size_t i = 0; i < kDiskId.size(); ++i) bam[kHeaderId + i] = static_cast<std::uint8_t>(kDiskId[i]);
+  for (std::size_t i = 0; i < kDiskId.size(); ++i) bam[pw::kDiskIdOffset + i] = static_cast<std::uint8_t>(kDiskId[i]);
   for (int i = 0; i < kHeaderFillBBytes; ++i) bam[static_cast<std::size_t>(kHeaderFillB + i)] = kShiftedSpace;
 }
 
@@ -169,15 +159,15 @@ void writeDirectory(Image& image, const TemplateLayout& layout) {
   auto dir = image.sector(kDirTrack, kDirSector);
   std::fill(dir.begin(), dir.end(), std::uint8_t{0});
   dir[0] = 0x00;
-  dir[1] = kLastSectorLink;
+  dir[pw::kDirLinkSectorOffset] = pw::kLastDirSectorLinkSector;
   for (std::size_t k = 0; k < layout.entries.size(); ++k) {
     const DirEntry& e = layout.entries[k];
-    auto entry = dir.subspan(k * kEntryBytes, kEntryBytes);
-    entry[kEntryType] = e.type;
-    entry[kEntryTrack] = static_cast<std::uint8_t>(e.track);
-    entry[kEntrySector] = static_cast<std::uint8_t>(e.sector);
-    for (int i = 0; i < kEntryNameBytes; ++i)
-      entry[static_cast<std::size_t>(kEntryName + i)] = static_cast<std::uint8_t>(e.name[static_cast<std::size_t>(i)]);
+    auto entry = dir.subspan(k * pw::kDirEntrySize, pw::kDirEntrySize);
+    entry[pw::kDirEntryTypeOffset] = e.type;
+    entry[pw::kDirEntryTrackOffset] = static_cast<std::uint8_t>(e.track);
+    entry[pw::kDirEntrySectorOffset] = static_cast<std::uint8_t>(e.sector);
+    for (int i = 0; i < pw::kDirEntryNameLength; ++i)
+      entry[static_cast<std::size_t>(pw::kDirEntryNameOffset + i)] = static_cast<std::uint8_t>(e.name[static_cast<std::size_t>(i)]);
     // block count (bytes 30, 31) stays 0
   }
 }

@@ -7,7 +7,7 @@
 #include <deque>
 #include <vector>
 
-#include "files/message_port.h"
+#include "base/message_port.h"
 
 class QWidget;
 

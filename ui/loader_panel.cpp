@@ -8,7 +8,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 
-#include "files/display_text.h"
+#include "base/hex.h"
 #include "files/file_io.h"
 #include "loader/carried_builds.h"
 #include "loader/pages.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/display_check.h"
-#include "files/message_port.h"
-#include "files/stream_messages.h"
+#include "host/display_check.h"
+#include "base/message_port.h"
+#include "base/stream_messages.h"
 #include "project/batch.h"
 #include "project/legacy_command_line.h"
 #include "ui/dialog_port.h"
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
   }
 
   // Without a display the toolkit would abort the program; say why instead.
-  if (const pw::app::DisplayCheck display = pw::app::checkDisplay(); !display.available) {
+  if (const pw::DisplayCheck display = pw::checkDisplay(); !display.available) {
     pw::StderrMessages err;
     for (const auto& m : lineMessages.messages) err.show(m);
     err.show("No window can be opened here (" + display.why +

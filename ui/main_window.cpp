@@ -18,7 +18,7 @@
 #include <QStatusTipEvent>
 #include <QUrl>
 
-#include "files/file_list_ops.h"
+#include "project/file_list_ops.h"
 #include "ui/splitter_window.h"
 #include "ui/widgets.h"
 

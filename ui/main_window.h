@@ -9,7 +9,7 @@
 #include "disk/builder.h"
 #include "disk/disk_settings.h"
 #include "files/file_list.h"
-#include "files/file_list_ops.h"
+#include "project/file_list_ops.h"
 #include "ui/dialog_port.h"
 
 class QAction;

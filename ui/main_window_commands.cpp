@@ -14,8 +14,8 @@
 #include <iterator>
 
 #include "disk/include_text.h"
-#include "files/display_text.h"
-#include "files/file_list_ops.h"
+#include "programs/facts_text.h"
+#include "project/file_list_ops.h"
 #include "project/assoc/file_association.h"
 #include "project/batch.h"
 #include "project/command_line_text.h"

@@ -10,10 +10,11 @@
 #include <QSlider>
 #include <QStatusBar>
 
-#include "files/display_text.h"
-#include "files/file_list_ops.h"
-#include "files/load_address.h"
-#include "files/split.h"
+#include "base/hex.h"
+#include "programs/facts_text.h"
+#include "project/file_list_ops.h"
+#include "programs/load_address.h"
+#include "programs/split.h"
 #include "ui/widgets.h"
 
 namespace pw::ui {

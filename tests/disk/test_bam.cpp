@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/ascii.h"
 #include "disk/bam.h"
 #include "disk/template_copy.h"
 

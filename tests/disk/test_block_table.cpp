@@ -7,7 +7,7 @@
 
 #include "disk/block_table.h"
 #include "disk/disk_image.h"
-#include "files/display_text.h"
+#include "base/hex.h"
 
 namespace pw {
 namespace {

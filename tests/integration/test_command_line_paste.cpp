@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "disk/builder.h"
-#include "files/message_port.h"
+#include "base/message_port.h"
 #include "project/command_line_text.h"
 #include "project/project_file.h"
 #include "tool_run.h"

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "files/display_text.h"
+#include "base/ascii.h"
+#include "base/hex.h"
 #include "loader/carried_builds.h"
 #include "loader/pages.h"
 #include "loader/relocate.h"

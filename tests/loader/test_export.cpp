@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "loader/export.h"
-#include "files/display_text.h"
+#include "base/hex.h"
 #include "loader/pages.h"
 #include "loader/relocate.h"
 #include "pair_files.h"

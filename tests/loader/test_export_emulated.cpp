@@ -14,7 +14,7 @@
 #include "disk/disk_image.h"
 #include "disk/loader_info_block.h"
 #include "emu/harness/harness.h"
-#include "files/display_text.h"
+#include "base/hex.h"
 #include "loader/carried_builds.h"
 #include "loader/export.h"
 #include "loader/pages.h"

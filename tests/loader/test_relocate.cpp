@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "files/display_text.h"
+#include "base/hex.h"
 #include "loader/pages.h"
 #include "loader/relocate.h"
 #include "pair_files.h"

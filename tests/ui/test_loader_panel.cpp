@@ -7,7 +7,7 @@
 #include <QSlider>
 #include <tuple>
 
-#include "files/display_text.h"
+#include "base/hex.h"
 #include "loader/carried_builds.h"
 #include "loader/pages.h"
 #include "loader/relocate.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "files/message_port.h"
+#include "base/message_port.h"
 #include "project/legacy_command_line.h"
 #include "ui_fixture.h"
 

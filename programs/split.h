@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "files/file_facts.h"
+#include "programs/file_facts.h"
 #include "files/file_io.h"
-#include "files/message_port.h"
+#include "base/message_port.h"
 
 namespace pw {
 

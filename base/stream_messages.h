@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "files/display_text.h"
-#include "files/message_port.h"
+#include "base/ascii.h"
+#include "base/message_port.h"
 
 namespace pw {
 

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "files/display_text.h"
-#include "files/split.h"
+#include "base/hex.h"
+#include "programs/facts_text.h"
+#include "programs/split.h"
 #include "test_folder.h"
 
 namespace pw {

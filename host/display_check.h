@@ -5,7 +5,7 @@
 // instead. Windows and macOS always have their desktop.
 #include <string>
 
-namespace pw::app {
+namespace pw {
 
 struct DisplayCheck {
   bool available = true;
@@ -18,4 +18,4 @@ struct DisplayCheck {
 // a display on another host is trusted.
 [[nodiscard]] DisplayCheck checkDisplay();
 
-}  // namespace pw::app
+}  // namespace pw

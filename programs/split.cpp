@@ -1,4 +1,4 @@
-#include "files/split.h"
+#include "programs/split.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "files/file_list_ops.h"
-#include "files/load_address.h"
+#include "programs/program_read.h"
+#include "programs/load_address.h"
 #include "test_folder.h"
 
 namespace pw {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "files/display_text.h"
-#include "files/file_facts.h"
+#include "programs/facts_text.h"
+#include "programs/file_facts.h"
 
 namespace pw {
 namespace {
@@ -50,32 +50,9 @@ TEST(FileFactsTexts, InitialAndFactsLastBlockTextsDifferByTheBlankBeforeTheColon
   EXPECT_EQ(partLastBlockBytesText(254), "Last block bytes : 254");
 }
 
-TEST(FileFactsTexts, FileCountAndNegativeHex) {
+TEST(FileFactsTexts, FileCount) {
   EXPECT_EQ(filesCountText(0), kFilesInitialText);
   EXPECT_EQ(filesCountText(12), "Files 12");
-  EXPECT_EQ(dollarHex(-1, 4), "$FFFFFFFF");
-  EXPECT_EQ(dollarHex(10, 2), "$0A");
-}
-
-}  // namespace
-}  // namespace pw
-
-namespace pw {
-namespace {
-
-TEST(TerminalText, ControlCharactersAreShownEscapedAndTheRestStays) {
-  const struct {
-    std::string in;
-    std::string out;
-  } cases[] = {{"plain/path.prg", "plain/path.prg"},
-               {"a\x1b[2Jb", "a\\x1B[2Jb"},
-               {std::string("nul\0bel\x07", 8), "nul\\x00bel\\x07"},
-               {"del\x7f", "del\\x7F"},
-               {"cr\rlf\ntab\t", "cr\\x0Dlf\ntab\t"},
-               {"csi\xc2\x9b" "1m", "csi\\u009B1m"},
-               {"\xc3\xa4rger \xc2\xa0", "\xc3\xa4rger \xc2\xa0"},  // UTF-8 letters and a no-break space stay
-               {"end\xc2", "end\xc2"}};
-  for (const auto& c : cases) EXPECT_EQ(terminalText(c.in), c.out) << c.out;
 }
 
 }  // namespace

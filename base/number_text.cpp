@@ -1,4 +1,6 @@
-#include "files/number_text.h"
+#include "base/number_text.h"
+
+#include "base/hex.h"
 
 namespace pw {
 
@@ -7,13 +9,6 @@ namespace {
 constexpr long long kLargestHex = 0xFFFFFFFFLL;
 constexpr long long kLargestPositive = 2147483647LL;
 constexpr long long kLargestNegative = 2147483648LL;
-
-int digitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // Removes a hexadecimal prefix; true when there was one.
 bool takeHexPrefix(std::string_view& text, bool cHexPrefixes) {
@@ -45,7 +40,7 @@ std::optional<std::int32_t> readSigned32(std::string_view text, NumberSyntax syn
   const long long limit = base == 16 ? kLargestHex : (negative ? kLargestNegative : kLargestPositive);
   long long value = 0;
   for (char c : text) {
-    const int d = digitValue(c);
+    const int d = hexDigitValue(c);
     if (d < 0 || d >= base) return std::nullopt;
     value = value * base + d;
     if (value > limit) return std::nullopt;

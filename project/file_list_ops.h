@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "files/file_facts.h"
+#include "base/message_port.h"
 #include "files/file_io.h"
 #include "files/file_list.h"
-#include "files/message_port.h"
+#include "programs/file_facts.h"
+#include "programs/program_read.h"
 
 namespace pw {
 
@@ -50,28 +51,6 @@ using ListedSizes = std::vector<std::optional<long long>>;
 [[nodiscard]] ListedSizes listedSizes(const FileList& list);
 // The existence check on sizes taken with listedSizes for the same list.
 [[nodiscard]] DiskUsage checkExists(const FileList& list, const ListedSizes& sizes, MessagePort& messages);
-
-// Facts of one program file, read from its first two bytes and its length.
-// No file at the path: neither facts nor error (the display keeps its figures).
-// A file that cannot be opened, or one shorter than its two address bytes: an error.
-struct FactsResult {
-  std::optional<FileFacts> facts;
-  std::optional<IoError> error;
-};
-[[nodiscard]] FactsResult readFacts(const std::string& path);
-
-// The facts and, when it has at most wholeLimit bytes, all bytes of a program
-// file, from a single open. A larger file is not read beyond its load address;
-// its facts come from its length. Missing file, open failure and a file shorter
-// than two bytes give what readFacts gives; a file that changes while it is
-// read is an error.
-struct ProgramRead {
-  std::optional<FileFacts> facts;
-  std::optional<IoError> error;
-  bool whole = false;               // bytes hold the whole file
-  std::vector<std::uint8_t> bytes;  // the whole file when whole, else empty
-};
-[[nodiscard]] ProgramRead readProgram(const std::string& path, long long wholeLimit);
 
 // A change of the selection: what the facts area shows for the list and its selection.
 struct SelectionFacts {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "files/file_io.h"
-#include "files/message_port.h"
+#include "base/message_port.h"
 
 namespace pw {
 

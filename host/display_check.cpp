@@ -1,4 +1,4 @@
-#include "app/display_check.h"
+#include "host/display_check.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -11,7 +11,7 @@
 #include <unistd.h>
 #endif
 
-namespace pw::app {
+namespace pw {
 
 #if defined(_WIN32) || defined(__APPLE__)
 
@@ -93,4 +93,4 @@ DisplayCheck checkDisplay() {
 
 #endif
 
-}  // namespace pw::app
+}  // namespace pw

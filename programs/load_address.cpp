@@ -1,15 +1,12 @@
-#include "files/load_address.h"
+#include "programs/load_address.h"
 
-#include <cstdio>
-
-#include "files/split.h"
+#include "base/hex.h"
+#include "programs/split.h"
 
 namespace pw {
 
 std::string newLoadAddressText(unsigned address) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "$%04X", address & 0xFFFFu);
-  return buf;
+  return dollarHex(address & 0xFFFFu, 4);
 }
 
 std::vector<std::uint8_t> withLoadAddress(std::span<const std::uint8_t> bytes, unsigned address) {
