@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
         BuildCase{"dirent", {"@demo.C64LINK", "-DIRENT", "-D64", "@entries.d64"}, 0},
         BuildCase{"subcommand_build",
                   {"build", "--project", "@demo.C64LINK", "--d64", "@sub.d64", "--inc", "@sub.inc", "--mode", "v1",
-                   "--start", "20/3", "--interleave", "7"},
+                   "--start", "5/3", "--interleave", "7"},
                   0},
         BuildCase{"include_for_acme", {"build", "--project", "@demo.C64LINK", "--d64", "@a.d64", "--inc", "@a.inc",
                                        "--mode", "none", "--inc-syntax", "acme"}, 0},
