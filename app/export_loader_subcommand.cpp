@@ -5,7 +5,6 @@
 
 #include "app/option_values.h"
 #include "app/subcommand.h"
-#include "base/hex.h"
 #include "loader/carried_builds.h"
 #include "loader/export.h"
 

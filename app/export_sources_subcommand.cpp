@@ -1,12 +1,12 @@
 // `platterwright export-sources`: every 6502 source the help window and the
 // additional functions window hand out, written as the windows save them.
 #include <cstdio>
-#include <filesystem>
 
 #include "app/option_values.h"
 #include "app/subcommand.h"
 #include "files/file_io.h"
 #include "files/output_files.h"
+#include "loader/export.h"
 #include "resources/source_texts.h"
 
 namespace pw::app {
@@ -46,7 +46,7 @@ int runExportSources(const std::vector<std::string>& args, MessagePort& messages
   std::vector<std::string> paths, bytes;
   for (const NamedSource& s : *sources) {
     if (s.text.empty()) continue;  // not part of this build
-    paths.push_back(pathText(nativePath(folder) / nativePath(s.fileName)));
+    paths.push_back(pathInFolder(folder, s.fileName));
     bytes.push_back(savedSourceBytes(s.text));
   }
   std::vector<OutputFile> outputs;

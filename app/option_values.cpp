@@ -2,23 +2,11 @@
 
 #include <algorithm>
 
+#include "base/hex.h"
+
 namespace pw::app {
 
 namespace {
-
-std::optional<unsigned> hexDigits(const std::string& digits) {
-  if (digits.empty() || digits.size() > 8) return std::nullopt;
-  unsigned long value = 0;
-  for (char c : digits) {
-    int d = -1;
-    if (c >= '0' && c <= '9') d = c - '0';
-    else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
-    if (d < 0) return std::nullopt;
-    value = value * 16 + static_cast<unsigned long>(d);
-  }
-  return static_cast<unsigned>(value);
-}
 
 bool listed(const std::vector<std::string>& names, const std::string& word) {
   return std::find(names.begin(), names.end(), word) != names.end();
@@ -27,9 +15,13 @@ bool listed(const std::vector<std::string>& names, const std::string& word) {
 }  // namespace
 
 std::optional<unsigned> addressValue(const std::string& text) {
-  if (text.size() > 1 && text[0] == '$') return hexDigits(text.substr(1));
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) return hexDigits(text.substr(2));
-  return std::nullopt;
+  std::string_view digits;
+  if (text.size() > 1 && text[0] == '$') digits = std::string_view(text).substr(1);
+  else if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) digits = std::string_view(text).substr(2);
+  else return std::nullopt;
+  const auto value = parseHexDigits(digits);
+  if (!value) return std::nullopt;
+  return static_cast<unsigned>(*value);
 }
 
 std::optional<std::string> OptionWords::value(const std::string& name) const {

@@ -11,6 +11,7 @@ PW_SUBCOMMAND(facts)
 PW_SUBCOMMAND(info)
 PW_SUBCOMMAND(exportLoader)
 PW_SUBCOMMAND(exportSources)
+PW_SUBCOMMAND(exportEngine)
 #ifdef PW_WITH_EMULATOR
 PW_SUBCOMMAND(simulate)
 #endif

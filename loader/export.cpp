@@ -21,12 +21,12 @@ bool offered(const std::vector<unsigned>& pages, unsigned start) {
   return std::find(pages.begin(), pages.end(), start) != pages.end();
 }
 
-std::string joinPath(const std::string& folder, const std::string& name) {
+}  // namespace
+
+std::string pathInFolder(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
   return pathText(nativePath(folder) / nativePath(name));
 }
-
-}  // namespace
 
 std::string proposedInstallerName(unsigned start) { return nameWithAddress("inst", start); }
 std::string proposedLoaderName(unsigned start) { return nameWithAddress("ldr", start); }
@@ -88,8 +88,8 @@ LoaderExport prepareLoaderExport(const LoaderPairs& pairs, const LoaderExportCho
 
 LoaderExportWrite writeLoaderExport(const LoaderExport& ready, const std::string& folder) {
   LoaderExportWrite w;
-  w.installerPath = joinPath(folder, ready.installerName + ".prg");
-  w.loaderPath = joinPath(folder, ready.loaderName + ".prg");
+  w.installerPath = pathInFolder(folder, ready.installerName + ".prg");
+  w.loaderPath = pathInFolder(folder, ready.loaderName + ".prg");
   if (ready.status != LoaderExport::Status::Ready) return w;
   // Both files are made complete beside their targets before either replaces
   // one, so a failed export leaves the folder's earlier pair as it was.

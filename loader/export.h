@@ -41,6 +41,9 @@ struct LoaderExport {
   std::string loaderName;               // "ldr0300"
 };
 
+// FOLDER/NAME as a path of the system; NAME alone for an empty folder.
+[[nodiscard]] std::string pathInFolder(const std::string& folder, const std::string& name);
+
 // "inst" / "ldr" followed by the start address in four upper-case hexadecimal digits.
 [[nodiscard]] std::string proposedInstallerName(unsigned start);
 [[nodiscard]] std::string proposedLoaderName(unsigned start);

@@ -4,6 +4,11 @@
 ;  DETERMINISTIC LOADER - WRITE-PROTECT TYPE                                ;
 ;  WORKS WITH D64 IMAGES MADE BY PLATTERWRIGHT                              ;
 ;                                                                           ;
+;  Ready-made: platterwright export-engine wp [--at ADDR]                   ;
+;    [--loader ADDR] writes changedisk_wp.prg (no assembler needed).        ;
+;  Or assemble: 64tass -a -C -o changedisk_wp.prg CHANGEDISK_ENGINE_WP.ASM  ;
+;    (-D MYCHGDSK=... -D PROC2=... for other addresses).                    ;
+;                                                                           ;
 ;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;
 ; Change-disk engine, write-protect type: SECONDSIDETEST waits until the next
 ; disk (or disk side) of a demo is in the drive. It notices a disk change
@@ -30,7 +35,8 @@
 ; file (bytes 0-1 the link, 2-3 the load address, the data from byte 4). So
 ; the first file of each awaited disk side is a small program file whose data
 ; begins with MYCOMPARE: assemble this source with -D MAKE_INDICATOR=1 and it
-; gives exactly that file (MYCOMPARE and its 0 byte, loading at $0900).
+; gives exactly that file (MYCOMPARE and its 0 byte, loading at $0900), the
+; indicator.prg that export-engine writes beside the engine.
 ;
 ; Memory, C64 (MYCHGDSK and on, one page at most):
 ;   SECONDSIDETEST   the routine

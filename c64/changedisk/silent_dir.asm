@@ -4,6 +4,11 @@
 ;  DETERMINISTIC LOADER - THE FILE RECORDS OF TRACK 18 SECTOR 2             ;
 ;  WORKS WITH D64 IMAGES MADE BY PLATTERWRIGHT                              ;
 ;                                                                           ;
+;  Ready-made: platterwright export-engine silent-dir [--at ADDR]           ;
+;    [--loader ADDR] writes silent_dir.prg (no assembler needed).           ;
+;  Or assemble: 64tass -a -C -o silent_dir.prg GET_SILENT_DIR.ASM           ;
+;    (-D MYSILENTDIR=... -D PROC2=... for other addresses).                 ;
+;                                                                           ;
 ;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;
 ; Silent directory reader GET_SILENT_DIR: reads the loader info block of the
 ; disk in the drive (track 18, sector 2) through the deterministic loader and

@@ -33,9 +33,10 @@ Bytes Engine::drivePart(const Bytes& after) const {
   return part;
 }
 
-Engine loadEngine(const std::string& name) {
+Engine loadEngine(const std::string& name) { return engineOf(builtFile(name)); }
+
+Engine engineOf(Bytes prg) {
   Engine e;
-  Bytes prg = builtFile(name);
   if (prg.size() < 8) return e;
   static const Bytes command = {0x00, 0x06, 0x04, 0x00, 0x06, 0x00};
   std::size_t found = 0, count = 0;

@@ -32,7 +32,9 @@ struct Engine {
     return static_cast<std::uint16_t>(load + codesendOffset + 6);
   }
 };
-// The engine of that name; its GET_TO_RAM command bytes found once in its data.
+// The engine in that program file; its GET_TO_RAM command bytes found once in its data.
+[[nodiscard]] Engine engineOf(Bytes prg);
+// The engine of that name in the build folder.
 [[nodiscard]] Engine loadEngine(const std::string& name);
 
 // Program files written to a temporary folder and built into a trackmo disk (no

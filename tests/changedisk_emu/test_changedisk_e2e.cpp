@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "changedisk_fixture.h"
+#include "loader/carried_builds.h"
+#include "loader/engine_export.h"
 #include "disk/d64_geometry.h"
 #include "loader_session.h"
 
@@ -41,13 +43,16 @@ class Demo {
  public:
   Demo(unsigned loaderPage, const std::string& engine, const std::string& silentDir, const Bytes& firstDisk,
        emu::Drive1541::Model model = emu::Drive1541::Model::D1541)
+      : Demo(loaderPage, builtFile(engine), builtFile(silentDir), firstDisk, model) {}
+  // The engine and the silent directory reader as program files.
+  Demo(unsigned loaderPage, const Bytes& engine, const Bytes& dir, const Bytes& firstDisk,
+       emu::Drive1541::Model model = emu::Drive1541::Model::D1541)
       : s_(model), loaderPage_(loaderPage) {
     if (!s_.booted() || !s_.insert(firstDisk)) return;
     const auto inst = s_.install(kInstallerPage, kInstallCycles);
     if (!inst.returned || (inst.p & 1)) return;
     if (!s_.placeLoader(loaderPage)) return;
-    engine_ = loadEngine(engine);
-    const Bytes dir = builtFile(silentDir);
+    engine_ = engineOf(engine);
     if (!engine_.ok() || dir.size() < 2) return;
     if (!h().loadProgram(engine_.prg) || !h().loadProgram(dir)) return;
     silentDir_ = static_cast<std::uint16_t>(dir[0] | (dir[1] << 8));
@@ -148,9 +153,8 @@ struct Sides {
   Bytes side1, side2, wrong;
 };
 
-Sides makeSides(const std::string& interleave) {
+Sides makeSides(const std::string& interleave, const Bytes& indicator = builtFile("indicator.prg")) {
   Sides s;
-  const Bytes indicator = builtFile("indicator.prg");
   Bytes otherText = indicator;
   otherText.at(2) ^= 0x01;
   {
@@ -189,7 +193,17 @@ struct ChangeCase {
   bool sameDiskAgain;  // the awaited disk is in already: out and in again
   emu::Drive1541::Model model = emu::Drive1541::Model::D1541;
   bool heavyIrq = false;  // a long music interrupt every frame
+  // Set: the engine (of the kind `engine` names) and GET_SILENT_DIR come from
+  // export-engine at these pages instead of the build, the indicator too.
+  unsigned exportedEngineAt = 0, exportedSilentDirAt = 0;
 };
+
+// What export-engine writes for that routine at `at`, for a loader at `loader`.
+EngineExport exported(EngineRoutine routine, unsigned at, unsigned loader) {
+  const auto builds = carriedEngineBuilds(routine);
+  if (!builds) return {};
+  return prepareEngineExport(routine, *builds, {at, loader}, carriedLoaderPairs()->loader.first.size());
+}
 
 void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
 
@@ -200,15 +214,29 @@ class ChangeDisk : public ::testing::TestWithParam<ChangeCase> {};
 // GET_SILENT_DIR, load with the interleave the drive learnt from side 1.
 TEST_P(ChangeDisk, WaitsForTheNextSideAndLoadsFromIt) {
   const ChangeCase& c = GetParam();
-  const Sides sides = makeSides("4");
+  Bytes indicator = builtFile("indicator.prg");
+  Bytes engine = builtFile(c.engine), silentDir = builtFile(c.silentDir);
+  if (c.exportedEngineAt != 0) {
+    const auto routine = std::string(c.engine) == "changedisk_wp.prg" ? EngineRoutine::WriteProtect : EngineRoutine::Sync;
+    const EngineExport e = exported(routine, c.exportedEngineAt, c.loaderPage);
+    const EngineExport dir = exported(EngineRoutine::SilentDir, c.exportedSilentDirAt, c.loaderPage);
+    ASSERT_EQ(e.status, EngineExport::Status::Ready) << e.message;
+    ASSERT_EQ(dir.status, EngineExport::Status::Ready) << dir.message;
+    ASSERT_NE(e.program, engine) << "an exported placement other than the build's";
+    engine = e.program;
+    silentDir = dir.program;
+    indicator = e.indicator;
+  }
+  const Sides sides = makeSides("4", indicator);
   ASSERT_FALSE(sides.side1.empty());
   ASSERT_FALSE(sides.side2.empty());
   // The same-disk case starts on side 2, whose text the engine awaits.
   const Bytes& startDisk = c.sameDiskAgain ? sides.side2 : sides.side1;
   const Bytes& startPart = c.sameDiskAgain ? sides.side2Files[2] : sides.side1Files[2];
   const auto startAddr = static_cast<std::uint16_t>(startPart[0] | (startPart[1] << 8));
-  Demo d(c.loaderPage, c.engine, c.silentDir, startDisk, c.model);
+  Demo d(c.loaderPage, engine, silentDir, startDisk, c.model);
   ASSERT_TRUE(d.ready());
+  if (c.exportedEngineAt != 0) ASSERT_EQ(d.h().c64Ram(static_cast<std::uint16_t>(c.exportedEngineAt), 1)[0], engine[2]);
   if (c.heavyIrq) d.heavyInterrupt();
 
   // A part of the first disk with PROC2 (the drive stops its motor and waits).
@@ -276,7 +304,13 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangeCase{"Sync_LongInterrupt", 0x0900, "changedisk_sync_0900.prg", "silent_dir.prg", false,
                                  emu::Drive1541::Model::D1541, true},
                       ChangeCase{"WriteProtect_LongInterrupt", 0x0900, "changedisk_wp.prg", "silent_dir.prg", false,
-                                 emu::Drive1541::Model::D1541, true}),
+                                 emu::Drive1541::Model::D1541, true},
+                      // export-engine's program files for a loader under the KERNAL, the routines
+                      // under the BASIC ROM (both banked out by the demo).
+                      ChangeCase{"Sync_Exported_E100", 0xE100, "changedisk_sync.prg", "silent_dir.prg", false,
+                                 emu::Drive1541::Model::D1541, false, 0x9400, 0x9E00},
+                      ChangeCase{"WriteProtect_Exported_E100", 0xE100, "changedisk_wp.prg", "silent_dir.prg", false,
+                                 emu::Drive1541::Model::D1541, true, 0xA700, 0xBE00}),
     [](const auto& info) { return info.param.name; });
 
 // GET_SILENT_DIR on disks of 0, 3 and 50 files, on one whose info block has a block count
