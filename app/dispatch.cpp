@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "project/subcommand_line.h"
 
 namespace pw::app {
 
@@ -19,6 +18,13 @@ bool isHelpOption(std::string_view arg) { return arg == "--help" || arg == "-h";
 
 // main() flushes stdout at the end and reports a write that did not get through.
 void printOut(const std::string& text) { std::fputs(text.c_str(), stdout); }
+
+// The classic option line's usage, the last part of the overview.
+std::string classicLineUsage() {
+  return "  platterwright [PROJECT.C64LINK] [-D64 NAME] [-INC NAME] [-L0|-L1|-L2|-DIRENT] [-FF|-LF]\n"
+         "                [-INTERLEAVE N] [-DISKNAME NAME] [-DISKID ID] [-SILENT]\n"
+         "      The classic option line; without -D64 and -INC it opens the window.\n";
+}
 
 }  // namespace
 

@@ -1,6 +1,9 @@
 // `platterwright export-engine`: a change-disk engine or GET_SILENT_DIR as a
 // ready program file at the chosen page, for a loader at the chosen page.
-#include "app/option_values.h"
+#include <limits>
+#include <tuple>
+
+#include "app/option_parser.h"
 #include "app/subcommand.h"
 #include "loader/carried_builds.h"
 #include "loader/engine_export.h"
@@ -28,22 +31,29 @@ std::optional<EngineRoutine> routineNamed(const std::string& word) {
 
 int runExportEngine(const std::vector<std::string>& args, MessagePort& messages) {
   const char* self = "export-engine";
-  const OptionWords words = optionWords(args, {"--at", "--loader", "--output-dir"});
-  if (!words.error.empty()) return usageError(messages, words.error, self);
-  if (words.operands.empty()) return usageError(messages, "Name the routine: sync, wp or silent-dir", self);
-  if (words.operands.size() > 1) return usageError(messages, "Unexpected argument " + words.operands[1], self);
-  const auto routine = routineNamed(words.operands[0]);
-  if (!routine) return usageError(messages, "There is no routine " + words.operands[0] + " (sync, wp, silent-dir)", self);
+  std::optional<std::string> at, loaderAt;
+  std::string folder = ".";
+  std::vector<std::string> operands;
+  OptionParser options(self);
+  options.value("--at", at).value("--loader", loaderAt).value("--output-dir", folder);
+  options.operands(operands, std::numeric_limits<std::size_t>::max(), {});
+  options.isOptionWord = [](const std::string& w) { return w.size() > 1 && w[0] == '-'; };
+  options.unknownOption = [](const std::string& w) { return "Unknown option " + w + "."; };
+  if (const std::string error = options.parse(args); !error.empty()) return usageError(messages, error, self);
+  if (operands.empty()) return usageError(messages, "Name the routine: sync, wp or silent-dir", self);
+  if (operands.size() > 1) return usageError(messages, "Unexpected argument " + operands[1], self);
+  const auto routine = routineNamed(operands[0]);
+  if (!routine) return usageError(messages, "There is no routine " + operands[0] + " (sync, wp, silent-dir)", self);
 
   EnginePlacement placement = defaultPlacement(*routine);
-  for (const auto& [option, target] : {std::pair{"--at", &placement.at}, std::pair{"--loader", &placement.loader}}) {
-    const auto text = words.value(option);
-    if (!text) continue;
-    const auto address = addressValue(*text);
+  for (const auto& [option, text, target] :
+       {std::tuple{"--at", &at, &placement.at}, std::tuple{"--loader", &loaderAt, &placement.loader}}) {
+    if (!*text) continue;
+    const auto address = addressValue(**text);
     if (!address)
       return usageError(messages,
                         std::string("The option ") + option +
-                            " needs a hexadecimal address with \"$\" or \"0x\" (e.g. $1000), not " + *text,
+                            " needs a hexadecimal address with \"$\" or \"0x\" (e.g. $1000), not " + **text,
                         self);
     *target = *address;
   }
@@ -59,7 +69,7 @@ int runExportEngine(const std::vector<std::string>& args, MessagePort& messages)
     messages.show(ready.message);
     return kExitFailure;
   }
-  if (const auto error = writeEngineExport(ready, *routine, words.value("--output-dir").value_or("."))) {
+  if (const auto error = writeEngineExport(ready, *routine, folder)) {
     messages.show(error->text);
     return kExitFailure;
   }

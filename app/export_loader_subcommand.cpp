@@ -2,8 +2,9 @@
 
 #include <cstdio>
 #include <optional>
+#include <tuple>
 
-#include "app/option_values.h"
+#include "app/option_parser.h"
 #include "app/subcommand.h"
 #include "loader/carried_builds.h"
 #include "loader/export.h"
@@ -21,35 +22,29 @@ struct ExportLoaderLine {
 
 ExportLoaderLine parse(const std::vector<std::string>& args) {
   ExportLoaderLine line;
-  for (std::size_t i = 0; i < args.size() && line.error.empty(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--help" || a == "-h") {
-      line.help = true;
-      continue;
+  bool no2Mhz = false, help = false, shortHelp = false;
+  std::optional<std::string> installer, loader;
+  OptionParser options("export-loader");
+  options.value("--installer", installer).value("--loader", loader).value("--output-dir", line.outputDir);
+  options.flag("--no-2mhz", no2Mhz).flag("--help", help).flag("-h", shortHelp);
+  options.isOptionWord = [](const std::string& w) { return w.rfind("--", 0) == 0; };
+  options.unknownOption = [](const std::string& w) { return "Unknown option " + w + "."; };
+  options.unexpectedArgument = [](const std::string& w) { return "Unexpected argument " + w + "."; };
+  line.error = options.parse(args);
+  line.help = help || shortHelp;
+  if (!line.error.empty()) return line;
+  line.choice.twoMhz = !no2Mhz;
+  for (const auto& [option, text, start] :
+       {std::tuple{"--installer", &installer, &line.choice.installerStart},
+        std::tuple{"--loader", &loader, &line.choice.loaderStart}}) {
+    if (!*text) continue;
+    const auto address = addressValue(**text);
+    if (!address) {
+      line.error = std::string("The option ") + option +
+                   " needs a hexadecimal address with \"$\" or \"0x\" (e.g. $0900), not " + **text + ".";
+      return line;
     }
-    if (a == "--no-2mhz") {
-      line.choice.twoMhz = false;
-      continue;
-    }
-    if (a != "--installer" && a != "--loader" && a != "--output-dir") {
-      line.error = a.rfind("--", 0) == 0 ? "Unknown option " + a + "." : "Unexpected argument " + a + ".";
-      continue;
-    }
-    if (i + 1 >= args.size()) {
-      line.error = "The option " + a + " needs a value.";
-      continue;
-    }
-    const std::string& value = args[++i];
-    if (a == "--output-dir") {
-      line.outputDir = value;
-      continue;
-    }
-    const auto start = addressValue(value);
-    if (!start) {
-      line.error = "The option " + a + " needs a hexadecimal address with \"$\" or \"0x\" (e.g. $0900), not " + value + ".";
-      continue;
-    }
-    (a == "--installer" ? line.choice.installerStart : line.choice.loaderStart) = *start;
+    *start = *address;
   }
   return line;
 }

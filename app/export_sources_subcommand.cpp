@@ -2,7 +2,7 @@
 // additional functions window hand out, written as the windows save them.
 #include <cstdio>
 
-#include "app/option_values.h"
+#include "app/option_parser.h"
 #include "app/subcommand.h"
 #include "files/file_io.h"
 #include "files/output_files.h"
@@ -29,14 +29,17 @@ std::optional<SourceTransfer> transferNamed(const std::string& word) {
 }
 
 int runExportSources(const std::vector<std::string>& args, MessagePort& messages) {
-  const OptionWords words = optionWords(args, {"--output-dir", "--transfer"});
-  if (!words.error.empty()) return usageError(messages, words.error, "export-sources");
-  if (!words.operands.empty()) return usageError(messages, "Unexpected argument " + words.operands[0], "export-sources");
-  const std::string transferWord = words.value("--transfer").value_or("timed");
+  std::string folder = ".", transferWord = "timed";
+  OptionParser options("export-sources");
+  options.value("--output-dir", folder).value("--transfer", transferWord);
+  options.isOptionWord = [](const std::string& w) { return w.size() > 1 && w[0] == '-'; };
+  options.unknownOption = [](const std::string& w) { return "Unknown option " + w + "."; };
+  options.unexpectedArgument = [](const std::string& w) { return "Unexpected argument " + w; };
+  if (const std::string error = options.parse(args); !error.empty())
+    return usageError(messages, error, "export-sources");
   const auto transfer = transferNamed(transferWord);
   if (!transfer)
     return usageError(messages, "The option --transfer takes timed or paced, not " + transferWord, "export-sources");
-  const std::string folder = words.value("--output-dir").value_or(".");
 
   const auto sources = loaderSources(*transfer);
   if (!sources) {

@@ -1,23 +1,43 @@
-// `platterwright facts`: size, blocks, load and end address of program files, one line each on stdout.
+// One line each on stdout, or one JSON array.
+#include "app/facts_subcommand.h"
+
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
+#include <limits>
+
+#include "app/option_parser.h"
 #include "app/subcommand.h"
 #include "base/ascii.h"
 #include "programs/facts_text.h"
 #include "project/file_list_ops.h"
-#include "project/subcommand_line.h"
 
 namespace pw::app {
 
 namespace {
 
+constexpr const char* kUsage =
+    "  platterwright facts FILE... [--json]\n"
+    "      Prints size, blocks, load and end address of program files (--json: as a\n"
+    "      JSON array, numbers as numbers, a file that cannot be read with its error).\n";
 constexpr long long kLastC64Address = 0xFFFF;
 
+}  // namespace
+
+FactsLine parseFactsLine(const std::vector<std::string>& args) {
+  FactsLine line;
+  OptionParser options("facts");
+  options.flag("--json", line.json).operands(line.files, std::numeric_limits<std::size_t>::max(), {});
+  options.dashWordsAreOperands();
+  line.error = options.parse(args);
+  if (line.error.empty() && line.files.empty()) line.error = "facts needs at least one FILE.";
+  return line;
+}
+
+namespace {
+
 int runFacts(const std::vector<std::string>& args, MessagePort& messages) {
-  std::vector<std::string> words{"facts"};
-  words.insert(words.end(), args.begin(), args.end());
-  const SubcommandLine line = parseSubcommandLine(words);
+  const FactsLine line = parseFactsLine(args);
   if (!line.error.empty()) return usageError(messages, line.error, "facts");
   int status = kExitSuccess;
   // --json: one array in the order of the files; a file that cannot be read
@@ -58,7 +78,7 @@ int runFacts(const std::vector<std::string>& args, MessagePort& messages) {
 }  // namespace
 
 const SubcommandEntry& factsSubcommand() {
-  static const SubcommandEntry entry{"facts", "prints the facts of program files", kFactsUsage, runFacts};
+  static const SubcommandEntry entry{"facts", "prints the facts of program files", kUsage, runFacts};
   return entry;
 }
 

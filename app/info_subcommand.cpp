@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "app/option_parser.h"
 #include "app/subcommand.h"
 #include "base/hex.h"
 #include "disk/block_table.h"
@@ -37,17 +38,12 @@ struct InfoLine {
 
 InfoLine parseInfoLine(const std::vector<std::string>& args) {
   InfoLine line;
-  for (const auto& a : args) {
-    if (a == "--json") {
-      line.json = true;
-    } else if (a.size() > 1 && a.rfind("--", 0) == 0) {
-      line.error = "Unknown option " + a + " for info.";
-    } else if (line.image.empty()) {
-      line.image = a;
-    } else {
-      line.error = "info takes one disk image.";
-    }
-  }
+  std::vector<std::string> images;
+  OptionParser options("info");
+  options.flag("--json", line.json).operands(images, 1, "info takes one disk image.");
+  options.isOptionWord = [](const std::string& w) { return w.size() > 1 && w.rfind("--", 0) == 0; };
+  line.error = options.parse(args);
+  if (!images.empty()) line.image = images.front();
   if (line.error.empty() && line.image.empty()) line.error = "info needs DISK.d64.";
   return line;
 }

@@ -1,18 +1,46 @@
-// `platterwright load-address`: rewrites a program file's two load-address bytes in place.
+#include "app/load_address_subcommand.h"
+
+#include "app/option_parser.h"
 #include "app/subcommand.h"
 #include "files/file_io.h"
-#include "project/file_list_ops.h"
 #include "programs/load_address.h"
-#include "project/subcommand_line.h"
+#include "project/file_list_ops.h"
+#include "project/legacy_command_line.h"
 
 namespace pw::app {
 
 namespace {
 
+constexpr const char* kUsage =
+    "  platterwright load-address FILE ADDRESS\n"
+    "      Rewrites the file's two load-address bytes (e.g. $C000).\n";
+constexpr long long kMaxAddress = 0xFFFF;
+
+}  // namespace
+
+LoadAddressLine parseLoadAddressLine(const std::vector<std::string>& args) {
+  LoadAddressLine line;
+  constexpr const char* kNeeds = "load-address needs FILE and ADDRESS.";
+  std::vector<std::string> words;
+  OptionParser options("load-address");
+  options.operands(words, 2, kNeeds).dashWordsAreOperands();
+  line.error = options.parse(args);
+  if (line.error.empty() && words.size() != 2) line.error = kNeeds;
+  if (!line.error.empty()) return line;
+  line.file = words[0];
+  const auto n = parseCommandLineNumber(words[1]);
+  if (!n || *n < 0 || *n > kMaxAddress) {
+    line.error = "The address " + words[1] + " is not a number from 0 to $FFFF.";
+    return line;
+  }
+  line.loadAddress = static_cast<unsigned>(*n);
+  return line;
+}
+
+namespace {
+
 int runLoadAddress(const std::vector<std::string>& args, MessagePort& messages) {
-  std::vector<std::string> words{"load-address"};
-  words.insert(words.end(), args.begin(), args.end());
-  const SubcommandLine line = parseSubcommandLine(words);
+  const LoadAddressLine line = parseLoadAddressLine(args);
   if (!line.error.empty()) return usageError(messages, line.error, "load-address");
   if (const auto size = fileSize(line.file); size && *size < 2) {
     // The window writes what fits; a script asking for a load address gets a
@@ -38,7 +66,7 @@ int runLoadAddress(const std::vector<std::string>& args, MessagePort& messages) 
 }  // namespace
 
 const SubcommandEntry& loadAddressSubcommand() {
-  static const SubcommandEntry entry{"load-address", "rewrites a program file's load address", kLoadAddressUsage,
+  static const SubcommandEntry entry{"load-address", "rewrites a program file's load address", kUsage,
                                      runLoadAddress};
   return entry;
 }

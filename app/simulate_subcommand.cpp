@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/option_parser.h"
 #include "app/subcommand.h"
 #include "files/file_io.h"
+#include "base/hex.h"
 #include "base/number_text.h"
 #include "sim/disk_simulation.h"
 
@@ -46,36 +48,28 @@ struct SimulateLine {
 
 SimulateLine parseSimulateLine(const std::vector<std::string>& args) {
   SimulateLine line;
-  for (std::size_t i = 0; i < args.size() && line.error.empty(); ++i) {
-    const std::string& a = args[i];
-    const bool hasValue = i + 1 < args.size();
-    if (a == "--json") {
-      line.json = true;
-    } else if (a == "--drive" || a == "--transfer" || a == "--spread") {
-      if (!hasValue) {
-        line.error = a + " needs a value.";
-        break;
-      }
-      const std::string& v = args[++i];
-      if (a == "--drive") {
-        if (v == "1541") line.options.drive = emu::Drive1541::Model::D1541;
-        else if (v == "1571") line.options.drive = emu::Drive1541::Model::D1571;
-        else line.error = "--drive takes 1541 or 1571, not " + v + ".";
-      } else if (a == "--transfer") {
-        if (v != "timed") line.error = "--transfer takes timed (the build this program carries), not " + v + ".";
-      } else {
-        const auto n = readSigned32(v);
-        if (!n || *n < 1 || *n > 64) line.error = "--spread takes a count of 1 to 64, not " + v + ".";
-        else line.spread = static_cast<int>(*n);
-      }
-    } else if (a.size() > 1 && a.rfind("--", 0) == 0) {
-      line.error = "Unknown option " + a + " for simulate.";
-    } else if (line.image.empty()) {
-      line.image = a;
-    } else {
-      line.error = "simulate takes one disk image.";
-    }
+  std::optional<std::string> drive, transfer, spread;
+  std::vector<std::string> images;
+  OptionParser options("simulate");
+  options.flag("--json", line.json).value("--drive", drive).value("--transfer", transfer).value("--spread", spread);
+  options.operands(images, 1, "simulate takes one disk image.");
+  options.isOptionWord = [](const std::string& w) { return w.size() > 1 && w.rfind("--", 0) == 0; };
+  options.needsValue = [](const std::string& o) { return o + " needs a value."; };
+  line.error = options.parse(args);
+  if (!line.error.empty()) return line;
+  if (drive) {
+    if (*drive == "1541") line.options.drive = emu::Drive1541::Model::D1541;
+    else if (*drive == "1571") line.options.drive = emu::Drive1541::Model::D1571;
+    else line.error = "--drive takes 1541 or 1571, not " + *drive + ".";
   }
+  if (line.error.empty() && transfer && *transfer != "timed")
+    line.error = "--transfer takes timed (the build this program carries), not " + *transfer + ".";
+  if (line.error.empty() && spread) {
+    const auto n = readSigned32(*spread);
+    if (!n || *n < 1 || *n > 64) line.error = "--spread takes a count of 1 to 64, not " + *spread + ".";
+    else line.spread = static_cast<int>(*n);
+  }
+  if (!images.empty()) line.image = images.front();
   if (line.error.empty() && line.image.empty()) line.error = "simulate needs DISK.d64.";
   return line;
 }
@@ -86,11 +80,7 @@ std::string tracksText(const std::vector<int>& tracks) {
   return std::to_string(tracks.front()) + "-" + std::to_string(tracks.back());
 }
 
-std::string hex4(unsigned v) {
-  char text[8];
-  std::snprintf(text, sizeof text, "$%04X", v & 0xFFFF);
-  return text;
-}
+std::string hex4(unsigned v) { return dollarHex(v & 0xFFFFu, 4); }
 
 // Minimum, median and maximum of a figure over the runs.
 struct Spread {

@@ -1,17 +1,17 @@
-// `platterwright split`: cuts a program file in two at a byte position.
+#include "app/split_subcommand.h"
+
+#include "app/option_parser.h"
 #include "app/subcommand.h"
 #include "files/file_io.h"
 #include "programs/split.h"
-#include "project/subcommand_line.h"
+#include "project/legacy_command_line.h"
 
 namespace pw::app {
 
 namespace {
 
 int runSplit(const std::vector<std::string>& args, MessagePort& messages) {
-  std::vector<std::string> words{"split"};
-  words.insert(words.end(), args.begin(), args.end());
-  const SubcommandLine line = parseSubcommandLine(words);
+  const SplitLine line = parseSplitLine(args);
   if (!line.error.empty()) return usageError(messages, line.error, "split");
   const SplitSave save = saveSplitFiles(line.file, line.splitPoint, line.firstPart, line.secondPart, messages);
   if (save.status == PreparedSplit::Status::BadPoint) {
@@ -26,6 +26,28 @@ int runSplit(const std::vector<std::string>& args, MessagePort& messages) {
 }
 
 }  // namespace
+
+SplitLine parseSplitLine(const std::vector<std::string>& args) {
+  SplitLine line;
+  std::optional<std::string> at;
+  std::vector<std::string> files;
+  OptionParser options("split");
+  options.value("--at", at).value("--first", line.firstPart).value("--second", line.secondPart);
+  options.operands(files, 1, "split takes one file.");
+  line.error = options.parse(args);
+  if (!line.error.empty()) return line;
+  if (at) {
+    const auto n = parseCommandLineNumber(*at);
+    if (!n) {
+      line.error = "The split point " + *at + " is not a number.";
+      return line;
+    }
+    line.splitPoint = *n;
+  }
+  if (!files.empty()) line.file = files.front();
+  if (line.file.empty() || !at || line.firstPart.empty()) line.error = "split needs FILE, --at P and --first PART1.";
+  return line;
+}
 
 const SubcommandEntry& splitSubcommand() {
   static const SubcommandEntry entry{"split", "cuts a program file in two", kSplitUsage, runSplit};

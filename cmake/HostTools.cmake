@@ -39,4 +39,19 @@ if(CMAKE_CROSSCOMPILING)
          "endif()\n")
     set(nlohmann_json_DIR ${staged}/nlohmann_json CACHE PATH "" FORCE)
   endif()
+  # CLI11, the subcommands' option parser, the same way.
+  find_path(PW_HOST_CLI11_INCLUDE CLI/CLI.hpp PATHS /usr/include /usr/local/include NO_CMAKE_FIND_ROOT_PATH)
+  find_file(PW_HOST_CLI11_VERSION CLI11ConfigVersion.cmake
+            PATHS /usr/share/cmake/CLI11 /usr/lib/cmake/CLI11 NO_CMAKE_FIND_ROOT_PATH)
+  if(PW_HOST_CLI11_INCLUDE AND PW_HOST_CLI11_VERSION)
+    set(staged ${CMAKE_BINARY_DIR}/host_packages)
+    file(COPY ${PW_HOST_CLI11_INCLUDE}/CLI DESTINATION ${staged}/cli11/include)
+    file(WRITE ${staged}/CLI11/CLI11ConfigVersion.cmake "include(\"${PW_HOST_CLI11_VERSION}\")\n")
+    file(WRITE ${staged}/CLI11/CLI11Config.cmake
+         "if(NOT TARGET CLI11::CLI11)\n"
+         "  add_library(CLI11::CLI11 INTERFACE IMPORTED)\n"
+         "  set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES \"${staged}/cli11/include\")\n"
+         "endif()\n")
+    set(CLI11_DIR ${staged}/CLI11 CACHE PATH "" FORCE)
+  endif()
 endif()

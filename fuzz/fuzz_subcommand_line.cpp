@@ -1,28 +1,35 @@
-// The subcommand line on arbitrary arguments (NUL bytes separate them), with
-// a subcommand word chosen by the first byte so that every parser is reached.
-#include <array>
+// The subcommand parsers on arbitrary arguments (NUL bytes separate them), the
+// parser chosen by the first byte so that every one is reached.
 #include <cstdint>
 
+#include "app/build_subcommand.h"
+#include "app/facts_subcommand.h"
+#include "app/load_address_subcommand.h"
+#include "app/split_subcommand.h"
 #include "disk/disk_image.h"
 #include "fuzz_input.h"
-#include "project/subcommand_line.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static constexpr std::array<const char*, 6> kWords = {"build", "split", "load-address", "facts", "help", "other"};
   pw::fuzz::Reader in({data, size});
-  const char* word = kWords[in.byte() % kWords.size()];
-  auto args = pw::fuzz::argumentsOf(in.rest());
-  args.insert(args.begin(), word);
-  const pw::SubcommandLine line = pw::parseSubcommandLine(args);
-  if (!line.error.empty()) return 0;
-  if (line.command == pw::Subcommand::Build) {
+  const int which = in.byte() % 4;
+  const auto args = pw::fuzz::argumentsOf(in.rest());
+  if (which == 0) {
+    const pw::app::BuildLine line = pw::app::parseBuildLine(args);
+    if (!line.error.empty()) return 0;
     if (!line.build.runsBatch()) pw::fuzz::fail("a build line without an output was accepted");
     const auto& s = line.build.settings;
     if (s.startLinkMode == pw::StartLinkMode::OtherTrackSector && !pw::isValidSector(s.track, s.sector))
       pw::fuzz::fail("a start sector that does not exist was accepted");
+  } else if (which == 1) {
+    const pw::app::SplitLine line = pw::app::parseSplitLine(args);
+    if (line.error.empty() && (line.file.empty() || line.firstPart.empty()))
+      pw::fuzz::fail("a split line without its names was accepted");
+  } else if (which == 2) {
+    const pw::app::LoadAddressLine line = pw::app::parseLoadAddressLine(args);
+    if (line.error.empty() && line.loadAddress > 0xFFFF) pw::fuzz::fail("address above $FFFF");
+  } else {
+    const pw::app::FactsLine line = pw::app::parseFactsLine(args);
+    if (line.error.empty() && line.files.empty()) pw::fuzz::fail("a facts line without files was accepted");
   }
-  if (line.command == pw::Subcommand::LoadAddress && line.loadAddress > 0xFFFF) pw::fuzz::fail("address above $FFFF");
-  if (line.command == pw::Subcommand::Split && (line.file.empty() || line.firstPart.empty()))
-    pw::fuzz::fail("a split line without its names was accepted");
   return 0;
 }

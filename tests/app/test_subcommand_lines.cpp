@@ -2,22 +2,43 @@
 
 #include <tuple>
 
-#include "project/subcommand_line.h"
+#include "app/build_subcommand.h"
+#include "app/dispatch.h"
+#include "app/facts_subcommand.h"
+#include "app/load_address_subcommand.h"
+#include "app/split_subcommand.h"
 
 namespace pw {
 namespace {
 
+using app::parseBuildLine;
+using app::parseLoadAddressLine;
+using app::parseSplitLine;
+
+// The usage problem of a subcommand line, the subcommand's name first.
+std::string errorOf(const std::vector<std::string>& line) {
+  const std::vector<std::string> args(line.begin() + 1, line.end());
+  if (line.front() == "build") return parseBuildLine(args).error;
+  if (line.front() == "split") return parseSplitLine(args).error;
+  if (line.front() == "load-address") return parseLoadAddressLine(args).error;
+  if (line.front() == "facts") return app::parseFactsLine(args).error;
+  ADD_FAILURE() << "no parser for " << line.front();
+  return {};
+}
+
 TEST(SubcommandLine, FirstArgumentSelects) {
-  EXPECT_EQ(subcommandOf({}), Subcommand::None);
-  EXPECT_EQ(subcommandOf({"-D64", "build"}), Subcommand::None);  // a legacy line
-  EXPECT_EQ(subcommandOf({"demo.C64LINK"}), Subcommand::None);
-  EXPECT_EQ(subcommandOf({"build"}), Subcommand::Build);
-  EXPECT_EQ(subcommandOf({"--help"}), Subcommand::Help);
-  EXPECT_EQ(subcommandOf({"load-address", "x", "1"}), Subcommand::LoadAddress);
+  EXPECT_EQ(app::findSubcommand(""), nullptr);
+  EXPECT_EQ(app::findSubcommand("-D64"), nullptr);  // a classic line
+  EXPECT_EQ(app::findSubcommand("demo.C64LINK"), nullptr);
+  EXPECT_EQ(app::findSubcommand("Build"), nullptr);  // subcommands are lower case
+  ASSERT_NE(app::findSubcommand("build"), nullptr);
+  EXPECT_STREQ(app::findSubcommand("build")->name, "build");
+  ASSERT_NE(app::findSubcommand("load-address"), nullptr);
+  EXPECT_STREQ(app::findSubcommand("load-address")->name, "load-address");
 }
 
 TEST(SubcommandLine, BuildOptions) {
-  const SubcommandLine l = parseSubcommandLine({"build", "--project", "p.c64link", "--d64", "out", "--inc", "t",
+  const app::BuildLine l = parseBuildLine({"--project", "p.c64link", "--d64", "out", "--inc", "t",
                                                 "--mode", "V2", "--start", "5/3", "--interleave", "$0c", "--name",
                                                 "demo", "--id", "ab", "--silent"});
   ASSERT_TRUE(l.error.empty()) << l.error;
@@ -54,7 +75,7 @@ TEST(SubcommandLine, UsageProblemsAreReported) {
       {"facts"},
   };
   for (const auto& args : bad) {
-    EXPECT_FALSE(parseSubcommandLine(args).error.empty()) << args.back();
+    EXPECT_FALSE(errorOf(args).empty()) << args.back();
   }
 }
 
@@ -73,33 +94,34 @@ TEST(SubcommandLine, UnknownOptionsAreNamedAsUnknownEvenAtTheEnd) {
       {{"split", "a.prg", "--first", "b.prg", "--at"}, "The option --at needs a value."},
   };
   for (const auto& [args, error] : cases) {
-    EXPECT_EQ(parseSubcommandLine(args).error, error) << args.back();
+    EXPECT_EQ(errorOf(args), error) << args.back();
   }
 }
 
 TEST(SubcommandLine, StartSectorsAtTheEndOfEachZoneAndAllowMissing) {
   for (const auto& [start, track, sector] :
        std::vector<std::tuple<std::string, int, int>>{{"17/20", 17, 20}, {"24/18", 24, 18}, {"30/17", 30, 17}, {"35/16", 35, 16}}) {
-    const SubcommandLine l = parseSubcommandLine({"build", "--d64", "x", "--start", start});
+    const app::BuildLine l = parseBuildLine({"--d64", "x", "--start", start});
     ASSERT_TRUE(l.error.empty()) << start << ": " << l.error;
     EXPECT_EQ(l.build.settings.track, track);
     EXPECT_EQ(l.build.settings.sector, sector);
     EXPECT_FALSE(l.allowMissing);
   }
-  EXPECT_TRUE(parseSubcommandLine({"build", "--d64", "x", "--allow-missing"}).allowMissing);
+  EXPECT_TRUE(parseBuildLine({"--d64", "x", "--allow-missing"}).allowMissing);
 }
 
 TEST(SubcommandLine, SplitAndLoadAddress) {
-  SubcommandLine l = parseSubcommandLine({"split", "a.prg", "--at", "$100", "--first", "1.prg", "--second", "2.prg"});
+  const app::SplitLine l = parseSplitLine({"a.prg", "--at", "$100", "--first", "1.prg", "--second", "2.prg"});
   ASSERT_TRUE(l.error.empty()) << l.error;
   EXPECT_EQ(l.file, "a.prg");
   EXPECT_EQ(l.splitPoint, 256);
   EXPECT_EQ(l.firstPart, "1.prg");
   EXPECT_EQ(l.secondPart, std::optional<std::string>("2.prg"));
 
-  l = parseSubcommandLine({"load-address", "a.prg", "$C000"});
-  ASSERT_TRUE(l.error.empty()) << l.error;
-  EXPECT_EQ(l.loadAddress, 0xC000u);
+  const app::LoadAddressLine a = parseLoadAddressLine({"a.prg", "$C000"});
+  ASSERT_TRUE(a.error.empty()) << a.error;
+  EXPECT_EQ(a.file, "a.prg");
+  EXPECT_EQ(a.loadAddress, 0xC000u);
 }
 
 }  // namespace
@@ -115,13 +137,13 @@ TEST(SubcommandLine, IncludeSyntaxNamesTheAssembler) {
                                                                  {"Dasm", IncludeSyntax::Dasm},
                                                                  {"kickass", IncludeSyntax::KickAss}};
   for (const auto& [name, syntax] : known) {
-    const SubcommandLine l = parseSubcommandLine({"build", "--inc", "t", "--inc-syntax", name});
+    const app::BuildLine l = parseBuildLine({"--inc", "t", "--inc-syntax", name});
     ASSERT_TRUE(l.error.empty()) << l.error;
     EXPECT_EQ(l.build.includeSyntax, syntax) << name;
   }
-  EXPECT_EQ(parseSubcommandLine({"build", "--inc", "t"}).build.includeSyntax, IncludeSyntax::Tass64);
+  EXPECT_EQ(parseBuildLine({"--inc", "t"}).build.includeSyntax, IncludeSyntax::Tass64);
   for (const char* bad : {"tass", "kick", ""})
-    EXPECT_NE(parseSubcommandLine({"build", "--inc", "t", "--inc-syntax", bad}).error.find("--inc-syntax"),
+    EXPECT_NE(parseBuildLine({"--inc", "t", "--inc-syntax", bad}).error.find("--inc-syntax"),
               std::string::npos)
         << bad;
 }

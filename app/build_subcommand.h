@@ -1,0 +1,32 @@
+#pragma once
+// `platterwright build`: the batch build with long options.
+#include <string>
+#include <vector>
+
+#include "project/legacy_command_line.h"
+
+namespace pw::app {
+
+inline constexpr const char* kBuildUsage =
+    "  platterwright build [--d64 NAME] [--inc NAME] [--project FILE.C64LINK]\n"
+    "                      [--mode dirent|none|v1|v2] [--start first|last|TRACK/SECTOR]\n"
+    "                      [--interleave 0-21] [--name DISKNAME] [--id DISKID] [--silent]\n"
+    "                      [--inc-syntax 64tass|acme|ca65|dasm|kickass] [--allow-missing]\n"
+    "      Builds the disk and writes the image (--d64), the include file (--inc, not\n"
+    "      in dirent mode) or both; at least one of the two names is needed. \".D64\" and\n"
+    "      \".INC\" are appended to names without them. --inc-syntax writes the include\n"
+    "      file for that assembler (default 64tass). A listed file that is missing,\n"
+    "      unreadable or a folder stops the build; --allow-missing skips it instead,\n"
+    "      as the classic option line does.\n";
+
+struct BuildLine {
+  LegacyCommandLine build;    // settings, silent, project path and output names
+  bool allowMissing = false;  // listed files that cannot be read are skipped as on the classic line
+  std::string error;          // a usage problem; nothing is run when set
+};
+
+// `args` are the arguments behind "build". Project existence is checked by the run, not here.
+[[nodiscard]] BuildLine parseBuildLine(const std::vector<std::string>& args,
+                                       const DiskSettings& initial = DiskSettings{});
+
+}  // namespace pw::app
