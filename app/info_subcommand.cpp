@@ -12,6 +12,7 @@
 #include "disk/image_info.h"
 #include "base/ascii.h"
 #include "files/file_io.h"
+#include "files/output_files.h"
 
 namespace pw::app {
 
@@ -166,6 +167,9 @@ void printText(const std::string& path, std::size_t size, const DiskInfo& info) 
 int runInfo(const std::vector<std::string>& args, MessagePort& messages) {
   const InfoLine line = parseInfoLine(args);
   if (!line.error.empty()) return usageError(messages, line.error, "info");
+  // A build killed while it replaced this image and its include file is
+  // finished (or its leftovers removed) before the image is read.
+  settleOutputs({line.image});
   // One byte more than the largest image is enough to refuse a larger file
   // without reading it whole.
   const HeadOrWholeRead read =

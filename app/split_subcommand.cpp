@@ -3,6 +3,7 @@
 #include "app/option_parser.h"
 #include "app/subcommand.h"
 #include "files/file_io.h"
+#include "files/output_files.h"
 #include "programs/split.h"
 #include "project/legacy_command_line.h"
 
@@ -13,6 +14,10 @@ namespace {
 int runSplit(const std::vector<std::string>& args, MessagePort& messages) {
   const SplitLine line = parseSplitLine(args);
   if (!line.error.empty()) return usageError(messages, line.error, "split");
+  // Parts of a split that was killed while it replaced them are settled first.
+  std::vector<std::string> parts{line.firstPart};
+  if (line.secondPart) parts.push_back(*line.secondPart);
+  settleOutputs(parts);
   const SplitSave save = saveSplitFiles(line.file, line.splitPoint, line.firstPart, line.secondPart, messages);
   if (save.status == PreparedSplit::Status::BadPoint) {
     const auto size = fileSize(line.file).value_or(0);

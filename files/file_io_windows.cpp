@@ -6,7 +6,6 @@
 #include "files/file_io.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 
 #define WIN32_LEAN_AND_MEAN
@@ -14,6 +13,7 @@
 
 #include "files/code_page.h"
 #include "files/io_errors.h"
+#include "files/output_files.h"
 
 namespace pw {
 namespace fs = std::filesystem;
@@ -24,9 +24,7 @@ std::string pathText(const fs::path& path) { return narrowCodePage(path.wstring(
 
 namespace {
 
-using io_errors::cannotCreate;
 using io_errors::readError;
-using io_errors::writeError;
 
 IoError cannotOpen(const std::string& path, DWORD error) { return io_errors::cannotOpen(path, systemErrorText(error)); }
 
@@ -97,31 +95,6 @@ bool readUpTo(HANDLE h, std::size_t want, std::vector<std::uint8_t>& out) {
   return ok;
 }
 
-bool writeAll(HANDLE h, std::span<const std::uint8_t> bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-    DWORD n = 0;
-    if (!WriteFile(h, bytes.data() + done, chunk, &n, nullptr) || n == 0) return false;
-    done += n;
-  }
-  return true;
-}
-
-// A name beside the target that no other writer uses: the process, a counter
-// and the clock tell writers apart, and the exclusive creation settles the rest.
-std::string tempNameFor(const std::string& path, unsigned attempt) {
-  static std::atomic<unsigned> counter{0};
-  LARGE_INTEGER now{};
-  QueryPerformanceCounter(&now);
-  const unsigned mix = static_cast<unsigned>(now.QuadPart ^ (now.QuadPart >> 32)) +
-                       (counter++ + attempt) * 0x9E3779B9u;
-  char suffix[32];
-  std::snprintf(suffix, sizeof suffix, ".%lx.%08x.tmp", static_cast<unsigned long>(GetCurrentProcessId()), mix);
-  return path + suffix;
-}
-
-constexpr unsigned kTempNameAttempts = 100;
 
 }  // namespace
 
@@ -173,32 +146,8 @@ HeadOrWholeRead readHeadOrWhole(const std::string& path, long long wholeLimit, s
 }
 
 std::optional<IoError> writeFileAtomic(const std::string& path, std::span<const std::uint8_t> bytes) {
-  if (path.empty()) return cannotCreate(path, systemErrorText(ERROR_PATH_NOT_FOUND));
-  std::wstring temp;
-  HANDLE created = INVALID_HANDLE_VALUE;
-  for (unsigned attempt = 0; attempt < kTempNameAttempts && created == INVALID_HANDLE_VALUE; ++attempt) {
-    temp = widenCodePage(tempNameFor(path, attempt));
-    created = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (created == INVALID_HANDLE_VALUE) {
-      const DWORD error = GetLastError();
-      if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) return cannotCreate(path, systemErrorText(error));
-    }
-  }
-  if (created == INVALID_HANDLE_VALUE) return cannotCreate(path, systemErrorText(ERROR_FILE_EXISTS));
-  Handle out(created);
-  const bool written = writeAll(out.get(), bytes);
-  if (!out.close() || !written) {
-    DeleteFileW(temp.c_str());
-    return writeError(path);
-  }
-  // Replaces an existing target in one step; a folder or a read-only file at
-  // the target refuses, and the target then stays as it was.
-  if (!MoveFileExW(temp.c_str(), widenCodePage(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    const DWORD error = GetLastError();
-    DeleteFileW(temp.c_str());
-    return cannotCreate(path, systemErrorText(error));
-  }
-  return std::nullopt;
+  const OutputFile output{path, bytes};
+  return writeOutputsTogether(std::span<const OutputFile>(&output, 1)).error;
 }
 
 }  // namespace pw

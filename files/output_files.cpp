@@ -1,23 +1,20 @@
 #include "files/output_files.h"
 
-#include <cerrno>
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 #include <utility>
 
-#if defined(_WIN32)
-#include <fstream>
-#include <random>
-#else
+#include "files/output_commit.h"
+
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <ctime>
+#include <cerrno>
+#include <cstring>
 #endif
 
 namespace pw {
@@ -36,6 +33,12 @@ IoError isAFolder(const std::string& path) {
 }
 
 std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+
+std::string quotedList(const std::vector<std::string>& paths) {
+  std::string out;
+  for (const auto& p : paths) out += (out.empty() ? "" : ", ") + quoted(p);
+  return out;
+}
 
 // Two outputs of one run that end up in the same file (the same name twice, two
 // spellings of one path, or a link to the other): the later would silently
@@ -62,135 +65,48 @@ std::optional<IoError> sameFileTwice(std::span<const OutputFile> outputs) {
   return std::nullopt;
 }
 
-}  // namespace
-
-std::string mismatchMessage(const OutputsWritten& written) {
-  std::string text = written.error ? written.error->text : std::string();
-  std::string fresh;
-  for (const auto& p : written.replaced) fresh += (fresh.empty() ? "" : ", ") + quoted(p);
-  std::string old;
-  for (const auto& p : written.unchanged) old += (old.empty() ? "" : ", ") + quoted(p);
-  text += " The outputs do not match now: " + fresh + (written.replaced.size() == 1 ? " is new, " : " are new, ") +
-          old + (written.unchanged.size() == 1 ? " is old." : " are old.");
-  return text;
-}
+// One output on its way: where its bytes go and what is there now.
+struct Pending {
+  std::string target;          // what the rename replaces: the path, or the file a link at it points to
+  std::string folder;          // the target's folder, canonical
+  bool direct = false;         // a device or pipe, written in place
+  bool existed = false;        // a file was there before
+  std::string temp;            // the complete temporary file, until it is renamed
+  std::optional<std::string> backup;  // a second name of the old file, to put it back
+};
 
 #if !defined(_WIN32)
 
-namespace {
-
-bool writeAll(int fd, std::span<const std::uint8_t> bytes, int& error) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? errno : EIO;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// A name beside the target that no other writer uses: the process, a counter
-// and the clock tell writers apart, and the exclusive creation settles the rest.
-std::string tempNameFor(const std::string& path, unsigned attempt) {
-  static std::atomic<unsigned> counter{0};
-  static const auto pid = static_cast<unsigned>(::getpid());
-  timespec now{};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  const unsigned mix = (static_cast<unsigned>(now.tv_nsec) ^ (static_cast<unsigned>(now.tv_sec) << 20)) +
-                       (counter++ + attempt) * 0x9E3779B9u;
-  char suffix[32];
-  std::snprintf(suffix, sizeof suffix, ".%x.%08x.tmp", pid, mix);
-  return path + suffix;
-}
-
-constexpr unsigned kTempNameAttempts = 100;
-
-std::string folderOf(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// Makes a rename in the folder survive a power cut; a folder that cannot be
-// opened or synced (some network file systems) is no error.
-void syncFolder(const std::string& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)::fsync(fd);
-  ::close(fd);
-}
-
-struct Pending {
-  std::string target;   // what the rename replaces: the path, or the file a link at it points to
-  std::string temp;     // empty for a device or pipe, written in place
-  bool direct = false;
-};
-
-void removeTemps(const std::vector<Pending>& pending, std::size_t from = 0) {
-  for (std::size_t i = from; i < pending.size(); ++i) {
-    if (!pending[i].temp.empty()) ::unlink(pending[i].temp.c_str());
-  }
-}
-
-// The temporary file of one output, complete and on the disk; an error leaves none behind.
-std::optional<IoError> stage(const OutputFile& out, Pending& pending) {
-  pending.target = out.path;
+// What the target is: a folder in the way, a device or pipe written in place,
+// a link whose file is replaced (an image linked into an emulator's folder),
+// or a file or a new name.
+std::optional<IoError> examine(const OutputFile& out, Pending& p) {
+  p.target = out.path;
+  if (out.path.empty()) return cannotCreate(out.path, "The name is empty.");
   struct stat existing {};
-  const bool exists = !out.path.empty() && ::stat(out.path.c_str(), &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode)) return isAFolder(out.path);
-  if (exists && !S_ISREG(existing.st_mode)) {
-    pending.direct = true;
+  p.existed = ::stat(out.path.c_str(), &existing) == 0;
+  if (p.existed && S_ISDIR(existing.st_mode)) return isAFolder(out.path);
+  if (p.existed && !S_ISREG(existing.st_mode)) {
+    p.direct = true;
+    p.existed = false;
     return std::nullopt;
   }
-  if (out.path.empty()) return cannotCreate(out.path, "The name is empty.");
   struct stat link {};
-  if (exists && ::lstat(out.path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    // A link to a file (an image linked into an emulator's folder): the file it
-    // points to is replaced and the link stays.
+  if (p.existed && ::lstat(out.path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
     if (char* real = ::realpath(out.path.c_str(), nullptr)) {
-      pending.target = real;
+      p.target = real;
       std::free(real);
     }
   }
-  int fd = -1;
-  for (unsigned attempt = 0; attempt < kTempNameAttempts && fd < 0; ++attempt) {
-    pending.temp = tempNameFor(pending.target, attempt);
-    fd = ::open(pending.temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) {
-      const int error = errno;
-      pending.temp.clear();
-      return cannotCreate(out.path, std::strerror(error));
-    }
-  }
-  if (fd < 0) {
-    pending.temp.clear();
-    return cannotCreate(out.path, std::strerror(EEXIST));
-  }
-  if (exists) {
-    // The new file takes the place of the old one, so it gets its mode and owner.
-    (void)::fchown(fd, existing.st_uid, existing.st_gid);
-    (void)::fchmod(fd, existing.st_mode & 07777);
-  }
-  int error = 0;
-  bool ok = writeAll(fd, out.bytes, error);
-  if (ok && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
-    error = errno;
-    ok = false;
-  }
-  if (::close(fd) != 0 && ok) {
-    error = errno;
-    ok = false;
-  }
-  if (!ok) {
-    ::unlink(pending.temp.c_str());
-    pending.temp.clear();
-    return writeFailed(out.path, std::strerror(error));
-  }
   return std::nullopt;
+}
+
+// The new file takes the place of the old one, so it gets its mode and owner.
+void takeModeOf(const std::string& target, const std::string& temp) {
+  struct stat existing {};
+  if (::stat(target.c_str(), &existing) != 0) return;
+  (void)::chown(temp.c_str(), existing.st_uid, existing.st_gid);
+  (void)::chmod(temp.c_str(), existing.st_mode & 07777);
 }
 
 // A device or pipe: the bytes go straight in. A pipe without a reader is an
@@ -200,32 +116,141 @@ std::optional<IoError> writeInPlace(const OutputFile& out) {
   if (fd < 0) return cannotCreate(out.path, std::strerror(errno));
   const int flags = ::fcntl(fd, F_GETFL);
   if (flags >= 0) (void)::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  int error = 0;
-  bool ok = writeAll(fd, out.bytes, error);
-  if (::close(fd) != 0 && ok) {
-    error = errno;
-    ok = false;
-  }
-  if (!ok) return writeFailed(out.path, std::strerror(error));
+  const int error = commit::writeAndClose(fd, out.bytes);
+  // A device cannot be synced (EINVAL); what it took is all it takes.
+  if (error != 0 && error != EINVAL) return writeFailed(out.path, std::strerror(error));
   return std::nullopt;
+}
+
+#else  // _WIN32: no devices as targets; links are the system's business.
+
+std::optional<IoError> examine(const OutputFile& out, Pending& p) {
+  p.target = out.path;
+  if (out.path.empty()) return cannotCreate(out.path, commit::errorText(3));  // ERROR_PATH_NOT_FOUND
+  std::error_code ec;
+  const fs::file_status st = fs::status(nativePath(out.path), ec);
+  if (fs::is_directory(st)) return isAFolder(out.path);
+  p.existed = fs::exists(st);
+  return std::nullopt;
+}
+
+void takeModeOf(const std::string& target, const std::string& temp) {
+  std::error_code ec;
+  const auto perms = fs::status(nativePath(target), ec).permissions();
+  if (!ec && fs::exists(nativePath(target), ec)) fs::permissions(nativePath(temp), perms, ec);
+}
+
+std::optional<IoError> writeInPlace(const OutputFile& out) {
+  return cannotCreate(out.path, "It is no file.");
+}
+
+#endif
+
+// Removes whatever temporary files and backups the write made, however it
+// ends (an error, or running out of memory on the way).
+class Leftovers {
+ public:
+  explicit Leftovers(std::vector<Pending>& pending) : pending_(pending) {}
+  ~Leftovers() {
+    for (auto& p : pending_) {
+      if (!p.temp.empty()) commit::removeFile(p.temp);
+      if (p.backup) commit::removeFile(*p.backup);
+    }
+  }
+  Leftovers(const Leftovers&) = delete;
+  Leftovers& operator=(const Leftovers&) = delete;
+
+ private:
+  std::vector<Pending>& pending_;
+};
+
+// A temporary file beside the target, complete and on the disk; an error leaves none behind.
+std::optional<IoError> stage(const OutputFile& out, Pending& p) {
+  commit::NewTemporary t = commit::createTemporary(p.folder);
+  if (t.handle < 0) return cannotCreate(out.path, commit::errorText(t.error));
+  p.temp = t.path;
+  const int error = commit::writeAndClose(t.handle, out.bytes);
+  if (error != 0) return writeFailed(out.path, commit::errorText(error));
+  if (p.existed) takeModeOf(p.target, p.temp);
+  return std::nullopt;
+}
+
+std::vector<std::string> foldersOf(const std::vector<Pending>& pending) {
+  std::vector<std::string> folders;
+  for (const auto& p : pending) {
+    if (!p.direct) folders.push_back(p.folder);
+  }
+  return folders;
+}
+
+// Puts the targets replaced before a failed rename back as they were: the
+// old file under its name again, a new name removed. The ones that could not
+// be put back are returned.
+std::vector<std::size_t> rollBack(std::vector<Pending>& pending, std::size_t failed) {
+  std::vector<std::size_t> stayNew;
+  for (std::size_t j = 0; j < failed; ++j) {
+    Pending& p = pending[j];
+    if (p.direct) continue;
+    if (p.backup) {
+      if (commit::renameOver(*p.backup, p.target) == 0) {
+        p.backup.reset();
+        continue;
+      }
+    } else if (!p.existed) {
+      commit::removeFile(p.target);
+      if (!commit::pathExists(p.target)) continue;
+    }
+    stayNew.push_back(j);
+  }
+  return stayNew;
 }
 
 }  // namespace
 
+std::string mismatchMessage(const OutputsWritten& written) {
+  std::string text = written.error ? written.error->text : std::string();
+  text += " The outputs do not match now: " + quotedList(written.replaced) +
+          (written.replaced.size() == 1 ? " is new, " : " are new, ") + quotedList(written.unchanged) +
+          (written.unchanged.size() == 1 ? " is old." : " are old.");
+  return text;
+}
+
+void settleOutputs(const std::vector<std::string>& targets) {
+  std::vector<std::string> folders;
+  for (const auto& t : targets) {
+    if (!t.empty()) folders.push_back(commit::canonicalFolder(commit::folderOf(t)));
+  }
+  commit::FolderLocks::lockAndSettle(std::move(folders)).release();
+}
+
 OutputsWritten writeOutputsTogether(std::span<const OutputFile> outputs, const BeforeReplace& beforeReplace) {
   OutputsWritten result;
+  const auto allUnchanged = [&] {
+    result.replaced.clear();
+    result.unchanged.clear();
+    for (const auto& out : outputs) result.unchanged.push_back(out.path);
+  };
   if (auto error = sameFileTwice(outputs)) {
     result.error = std::move(error);
-    for (const auto& out : outputs) result.unchanged.push_back(out.path);
+    allUnchanged();
     return result;
   }
   std::vector<Pending> pending(outputs.size());
-  const auto allUnchanged = [&] {
-    for (const auto& out : outputs) result.unchanged.push_back(out.path);
-  };
   for (std::size_t i = 0; i < outputs.size(); ++i) {
+    if (auto error = examine(outputs[i], pending[i])) {
+      result.error = std::move(error);
+      allUnchanged();
+      return result;
+    }
+    pending[i].folder = commit::canonicalFolder(commit::folderOf(pending[i].target));
+  }
+
+  // From the first temporary file to the last rename no other writer works in these folders.
+  commit::FolderLocks locks = commit::FolderLocks::lockAndSettle(foldersOf(pending));
+  Leftovers leftovers(pending);
+  for (std::size_t i = 0; i < outputs.size(); ++i) {
+    if (pending[i].direct) continue;
     if (auto error = stage(outputs[i], pending[i])) {
-      removeTemps(pending);
       result.error = std::move(error);
       allUnchanged();
       return result;
@@ -234,7 +259,6 @@ OutputsWritten writeOutputsTogether(std::span<const OutputFile> outputs, const B
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     if (!pending[i].direct) continue;
     if (auto error = writeInPlace(outputs[i])) {
-      removeTemps(pending);
       result.error = std::move(error);
       for (std::size_t j = 0; j < outputs.size(); ++j) {
         if (j < i && pending[j].direct) result.replaced.push_back(outputs[j].path);
@@ -243,103 +267,67 @@ OutputsWritten writeOutputsTogether(std::span<const OutputFile> outputs, const B
       return result;
     }
   }
+
+  std::vector<commit::Rename> renames;
+  for (const auto& p : pending) {
+    if (!p.direct) renames.push_back({p.temp, p.target});
+  }
+  // One rename is atomic by itself; more are made one by the record, and
+  // every target but the last gets a second name to be put back by.
+  const bool together = renames.size() > 1;
+  std::vector<std::string> folders = foldersOf(pending);
+  std::sort(folders.begin(), folders.end());
+  folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+  if (together) {
+    std::size_t left = renames.size();
+    for (auto& p : pending) {
+      if (p.direct || --left == 0) continue;
+      if (p.existed) p.backup = commit::linkBackup(p.target, p.folder);
+    }
+    for (auto& r : renames) {
+      std::error_code ec;
+      r.temp = pathText(fs::absolute(nativePath(r.temp), ec));
+      r.target = pathText(fs::absolute(nativePath(r.target), ec));
+    }
+    if (const int error = commit::writeRecord(renames, folders); error != 0) {
+      commit::removeRecord(folders);
+      result.error = cannotCreate(outputs.front().path, commit::errorText(error));
+      allUnchanged();
+      return result;
+    }
+  }
+
   for (std::size_t i = 0; i < outputs.size(); ++i) {
-    if (pending[i].direct) {
+    Pending& p = pending[i];
+    if (p.direct) {
       result.replaced.push_back(outputs[i].path);
       continue;
     }
     if (beforeReplace) beforeReplace(outputs[i].path);
-    if (::rename(pending[i].temp.c_str(), pending[i].target.c_str()) != 0) {
-      const int error = errno;
-      removeTemps(pending, i);
-      result.error = cannotCreate(outputs[i].path, error == EISDIR ? "A folder of that name is in the way."
-                                                                   : std::system_category().message(error));
-      for (std::size_t j = i; j < outputs.size(); ++j) result.unchanged.push_back(outputs[j].path);
-      return result;
-    }
-    pending[i].temp.clear();
-    result.replaced.push_back(outputs[i].path);
-    syncFolder(folderOf(pending[i].target));
-  }
-  return result;
-}
-
-#else  // _WIN32: std::filesystem for the ANSI code page; no devices as targets.
-
-namespace {
-std::string tempNameBeside(const fs::path& target) {
-  std::random_device rd;
-  char suffix[32];
-  std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(rd()));
-  return target.filename().string() + suffix;
-}
-}  // namespace
-
-OutputsWritten writeOutputsTogether(std::span<const OutputFile> outputs, const BeforeReplace& beforeReplace) {
-  OutputsWritten result;
-  if (auto error = sameFileTwice(outputs)) {
-    result.error = std::move(error);
-    for (const auto& out : outputs) result.unchanged.push_back(out.path);
-    return result;
-  }
-  std::vector<fs::path> temps;
-  const auto cleanUp = [&] {
-    for (const auto& t : temps) {
-      std::error_code ignored;
-      fs::remove(t, ignored);
-    }
-  };
-  for (const auto& out : outputs) {
-    const fs::path target = nativePath(out.path);
-    std::error_code ec;
-    if (fs::is_directory(target, ec)) {
-      cleanUp();
-      result.error = isAFolder(out.path);
-      for (const auto& o : outputs) result.unchanged.push_back(o.path);
-      return result;
-    }
-    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    const fs::path temp = folder / fs::path(tempNameBeside(target));
-    std::ofstream file(temp, std::ios::binary | std::ios::trunc);
-    if (!file) {
-      const int error = errno;
-      cleanUp();
-      result.error = cannotCreate(out.path, std::strerror(error));
-      for (const auto& o : outputs) result.unchanged.push_back(o.path);
-      return result;
-    }
-    temps.push_back(temp);
-    if (!out.bytes.empty())
-      file.write(reinterpret_cast<const char*>(out.bytes.data()), static_cast<std::streamsize>(out.bytes.size()));
-    file.flush();
-    file.close();
-    if (!file) {
-      cleanUp();
-      result.error = writeFailed(out.path, "The data did not get through.");
-      for (const auto& o : outputs) result.unchanged.push_back(o.path);
-      return result;
-    }
-    const auto perms = fs::status(target, ec).permissions();
-    if (!ec && fs::exists(target, ec)) fs::permissions(temp, perms, ec);
-  }
-  for (std::size_t i = 0; i < outputs.size(); ++i) {
-    if (beforeReplace) beforeReplace(outputs[i].path);
-    std::error_code ec;
-    fs::rename(temps[i], nativePath(outputs[i].path), ec);
-    if (ec) {
-      for (std::size_t j = i; j < temps.size(); ++j) {
-        std::error_code ignored;
-        fs::remove(temps[j], ignored);
+    if (const int error = commit::renameOver(p.temp, p.target); error != 0) {
+      IoError failure = cannotCreate(outputs[i].path, commit::isFolderInTheWay(error, p.target)
+                                                          ? "A folder of that name is in the way."
+                                                          : commit::errorText(error));
+      const std::vector<std::size_t> stayNew = rollBack(pending, i);
+      if (together) commit::removeRecord(folders);
+      result.replaced.clear();
+      result.unchanged.clear();
+      for (std::size_t j = 0; j < outputs.size(); ++j) {
+        const bool isNew = (j < i && pending[j].direct) ||
+                           std::find(stayNew.begin(), stayNew.end(), j) != stayNew.end();
+        (isNew ? result.replaced : result.unchanged).push_back(outputs[j].path);
       }
-      result.error = cannotCreate(outputs[i].path, ec.message());
-      for (std::size_t j = i; j < outputs.size(); ++j) result.unchanged.push_back(outputs[j].path);
+      if (result.replaced.empty() && i > 0)
+        failure.text += " The files replaced before it were put back: nothing was changed.";
+      result.error = std::move(failure);
       return result;
     }
+    p.temp.clear();
     result.replaced.push_back(outputs[i].path);
   }
+  for (const auto& f : folders) commit::syncFolder(f);
+  if (together) commit::removeRecord(folders);
   return result;
 }
-
-#endif
 
 }  // namespace pw

@@ -9,6 +9,11 @@
 // A target that is a device or a pipe (/dev/null, /dev/stdout, a FIFO) cannot be
 // replaced: its bytes are written into it directly, after every temporary file
 // is complete and before any rename.
+//
+// The folders of the targets are locked while this runs, and several targets
+// are replaced under a commit record, so that a kill at any moment leaves the
+// old set or, once the folders are next locked, the new one (files/output_commit.h).
+// A rename that fails after another puts the replaced targets back.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -38,6 +43,11 @@ using BeforeReplace = std::function<void(const std::string& target)>;
 
 [[nodiscard]] OutputsWritten writeOutputsTogether(std::span<const OutputFile> outputs,
                                                   const BeforeReplace& beforeReplace = nullptr);
+
+// What a killed writer left beside `targets` is settled (its commit finished,
+// or its temporary files removed) before anything reads them: `info` and a
+// build call this first. Folders that cannot be locked are left as they are.
+void settleOutputs(const std::vector<std::string>& targets);
 
 // "The image "disk.D64" was not replaced (...): "tracks.INC" is new, "disk.D64" is old."
 // names every file that is new and every file that is old after a mismatched write.

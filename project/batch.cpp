@@ -145,6 +145,14 @@ ProjectLoad loadFromParams(const LegacyCommandLine& line, MessagePort& messages)
 BatchResult runBatch(const LegacyCommandLine& line, MessagePort& messages, const BatchOptions& options) {
   BatchResult result;
   result.settings = line.settings;
+  if (line.runsBatch()) {
+    // What a run killed while it replaced these outputs left is settled first,
+    // so the pair is whole again whatever this run then does.
+    std::vector<std::string> targets;
+    if (!line.d64Name.empty()) targets.push_back(withExtension(line.d64Name, kImageExtension));
+    if (!line.includeName.empty()) targets.push_back(withExtension(line.includeName, kIncludeExtension));
+    settleOutputs(targets);
+  }
   if (line.runsBatch() && !line.missingProjects.empty()) {
     // Building without the project would replace a good disk with an empty one.
     fail(result, messages, "Nothing written: the project " + line.missingProjects.front() + " does not exist.");

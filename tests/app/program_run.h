@@ -3,6 +3,8 @@
 // collects what it printed and left behind. POSIX process calls.
 #include <fcntl.h>
 #include <sys/resource.h>
+
+#include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -109,6 +111,7 @@ inline FullRun runCapturingOut(const fs::path& folder, const std::vector<std::st
 struct RunConditions {
   std::string stdoutPath;            // empty: stdout as the test's
   std::size_t addressSpaceBytes = 0; // 0: no cap
+  std::size_t fileSizeBytes = 0;     // 0: no cap; else no file may grow past it (a full disk)
 };
 
 inline ProgramRun runUnder(const fs::path& folder, const std::vector<std::string>& args, const RunConditions& c,
@@ -128,6 +131,11 @@ inline ProgramRun runUnder(const fs::path& folder, const std::vector<std::string
     if (c.addressSpaceBytes != 0) {
       const rlimit cap{c.addressSpaceBytes, c.addressSpaceBytes};
       if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(124);
+    }
+    if (c.fileSizeBytes != 0) {
+      const rlimit cap{c.fileSizeBytes, c.fileSizeBytes};
+      signal(SIGXFSZ, SIG_IGN);
+      if (setrlimit(RLIMIT_FSIZE, &cap) != 0) _exit(125);
     }
     for (const auto& change : kNoDisplay) unsetenv(change.name.c_str());
     std::vector<char*> argv;

@@ -179,13 +179,28 @@ TEST(App, UnreadableListedFileExitsNonZero) {
 
 TEST(App, FailedWriteLeavesThePreviousFileIntact) {
   TestFolder dir;
-  // No temporary file fits beside a name this long, so the write fails.
-  const std::string name = std::string(240, 'd') + ".D64";
+  const std::string name = "d.D64";
   dir.text(name, "previous image");
-  const ProgramRun r = runIn(dir.dir(), {"-D64", name});
+  // No image fits under this cap on file sizes, so the write fails as on a full disk.
+  const ProgramRun r = runUnder(dir.dir(), {"-D64", name}, RunConditions{"/dev/null", 0, 1000});
   EXPECT_NE(r.exitCode, 0);
-  EXPECT_FALSE(r.err.empty());
+  EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
   EXPECT_EQ(slurp(dir.path(name)), "previous image");
+  EXPECT_EQ(filesIn(dir.dir()), std::vector<std::string>{name}) << "no temporary file stays";
+}
+
+// Temporary files have short names of their own, so an output may have a
+// name as long as the file system allows.
+TEST(App, OutputNamesUpToTheFileSystemsLimitWork) {
+  TestFolder dir;
+  for (const std::size_t length : {std::size_t{234}, std::size_t{251}, std::size_t{255}}) {
+    const std::string d64 = std::string(length - 4, 'd') + ".D64";
+    const std::string inc = std::string(length - 4, 'i') + ".INC";
+    const ProgramRun r = runIn(dir.dir(), {"-L1", "-D64", d64, "-INC", inc});
+    EXPECT_EQ(r.exitCode, 0) << length << ": " << r.err;
+    EXPECT_EQ(fs::file_size(dir.path(d64)), kImageSize) << length;
+    EXPECT_TRUE(fs::exists(dir.path(inc))) << length;
+  }
 }
 
 TEST(App, MessagesWithCarriageReturnsArePrintedAsLines) {

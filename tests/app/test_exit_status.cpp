@@ -91,7 +91,9 @@ TEST(ExitStatus, RunningOutOfMemoryIsExitOneWithNothingWritten) {
         EXPECT_EQ(file.find(".tmp"), std::string::npos) << name << " at " << cap << " left " << file;
     }
     EXPECT_TRUE(succeeded) << name;
-    if (line.needsMore) EXPECT_TRUE(ranOut) << name << ": no cap made it run out of memory";
+    if (line.needsMore) {
+      EXPECT_TRUE(ranOut) << name << ": no cap made it run out of memory";
+    }
     for (const char* made : {"a.prg", "b.prg"}) fs::remove(in.dir.path(made));
   }
 }

@@ -56,7 +56,7 @@ TEST(OutputFiles, AFailureBeforeTheRenamesLeavesEveryTargetAsItWas) {
   const std::vector<Case> cases = {{"missing folder", "no/such/d.D64"},
                                    {"a folder in the way", "folder.D64"},
                                    {"through a regular file", "plain/d.D64"},
-                                   {"name too long for a temporary file", std::string(250, 'n') + ".D64"}};
+                                   {"name too long for the file system", std::string(252, 'n') + ".D64"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TestFolder dir;
@@ -117,15 +117,51 @@ TEST(OutputFiles, TwoOutputsInOneFileAreRefusedBeforeAnythingIsWritten) {
 #endif
 }
 
-TEST(OutputFiles, AReplacementThatFailsAfterAnotherSaysWhichIsNewAndWhichOld) {
+// A rename that fails after another: the target replaced before it gets its
+// old file back (or loses its new name when it had none), so nothing changed.
+TEST(OutputFiles, ARenameThatFailsAfterAnotherPutsTheFirstTargetBack) {
+  for (const bool includeExisted : {true, false}) {
+    SCOPED_TRACE(includeExisted ? "the include file was there" : "the include file is new");
+    TestFolder dir;
+    const auto inc = dir.path("t.INC");
+    if (includeExisted) dir.text("t.INC", "old include");
+    const auto d64 = dir.path("d.D64");
+    const std::string text = "new";
+    const std::vector<OutputFile> outputs{{inc, bytesOf(text)}, {d64, bytesOf(text)}};
+    // Something puts a folder where the image goes after both files were written.
+    const OutputsWritten w = writeOutputsTogether(outputs, [&](const std::string& target) {
+      if (target == d64) fs::create_directory(d64);
+    });
+    ASSERT_TRUE(w.error);
+    EXPECT_FALSE(w.mismatched());
+    EXPECT_TRUE(w.replaced.empty());
+    EXPECT_EQ(w.unchanged, (std::vector<std::string>{inc, d64}));
+    EXPECT_NE(w.error->text.find("d.D64"), std::string::npos) << w.error->text;
+    EXPECT_NE(w.error->text.find("nothing was changed"), std::string::npos) << w.error->text;
+    if (includeExisted) {
+      EXPECT_EQ(contentOf(inc), "old include");
+    }
+    EXPECT_EQ(fs::exists(inc), includeExisted);
+    EXPECT_EQ(namesIn(dir), includeExisted ? (std::vector<std::string>{"d.D64", "t.INC"})
+                                           : (std::vector<std::string>{"d.D64"}))
+        << "no temporary file, backup or record stays";
+  }
+}
+
+// When the first target cannot be put back either, the message says exactly
+// which target is new and which is old.
+TEST(OutputFiles, ARenameThatFailsAfterAnotherSaysWhatIsNewWhenTheFirstCannotGoBack) {
   TestFolder dir;
   const auto inc = dir.text("t.INC", "old include");
   const auto d64 = dir.path("d.D64");
   const std::string text = "new";
   const std::vector<OutputFile> outputs{{inc, bytesOf(text)}, {d64, bytesOf(text)}};
-  // Something puts a folder where the image goes after both files were written.
   const OutputsWritten w = writeOutputsTogether(outputs, [&](const std::string& target) {
-    if (target == d64) fs::create_directory(d64);
+    if (target != d64) return;
+    fs::create_directory(d64);
+    // The include file, new by now, turns into a folder with something in it.
+    fs::remove(inc);
+    fs::create_directories(inc + "/inside");
   });
   ASSERT_TRUE(w.error);
   EXPECT_TRUE(w.mismatched());
@@ -135,6 +171,23 @@ TEST(OutputFiles, AReplacementThatFailsAfterAnotherSaysWhichIsNewAndWhichOld) {
   EXPECT_NE(message.find("\"" + inc + "\" is new"), std::string::npos) << message;
   EXPECT_NE(message.find("\"" + d64 + "\" is old"), std::string::npos) << message;
   EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"d.D64", "t.INC"})) << "no temporary file stays";
+}
+
+// Temporary files have short names of their own: a target may use every
+// character of a file name.
+TEST(OutputFiles, TargetNamesUpToTheFileSystemsLimitAreWritten) {
+  for (const std::size_t length : {std::size_t{234}, std::size_t{251}, std::size_t{255}}) {
+    TestFolder dir;
+    const std::string inc = dir.path(std::string(length - 4, 'i') + ".INC");
+    const std::string d64 = dir.path(std::string(length - 4, 'd') + ".D64");
+    const std::string a = "include", b = "image";
+    const std::vector<OutputFile> outputs{{inc, bytesOf(a)}, {d64, bytesOf(b)}};
+    const OutputsWritten w = writeOutputsTogether(outputs);
+    ASSERT_FALSE(w.error) << length << ": " << w.error->text;
+    EXPECT_EQ(contentOf(inc), a);
+    EXPECT_EQ(contentOf(d64), b);
+    EXPECT_EQ(namesIn(dir).size(), 2u);
+  }
 }
 
 #if !defined(_WIN32)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "programs/program_read.h"
 #include "programs/load_address.h"
 #include "test_folder.h"
@@ -70,18 +72,25 @@ TEST(LoadAddressChange, MissingFileDoesNothing) {
   EXPECT_TRUE(messages.messages.empty());
 }
 
+#if !defined(_WIN32)
 TEST(LoadAddressChange, FailedRewriteKeepsThePreviousContent) {
   TestFolder dir;
-  // A name so long that the temporary file beside it cannot be created: the
-  // rewrite fails before the file is touched, whatever rights the test has.
-  const auto path = dir.program(std::string(250, 'p') + ".prg", 50, 0x2000);
+  const auto path = dir.program("part.prg", 50, 0x2000);
   const auto before = TestFolder::read(path);
   RecordingMessages messages;
-  const LoadAddressChange c = changeLoadAddress(path, 0xC000, messages);
+  LoadAddressChange c;
+  {
+    // The new file cannot be written whole: the rewrite fails before the file is touched.
+    const test::FileSizeCap cap(10);
+    c = changeLoadAddress(path, 0xC000, messages);
+  }
   EXPECT_EQ(c.status, LoadAddressChange::Status::WriteError);
   EXPECT_TRUE(c.error);
   EXPECT_EQ(TestFolder::read(path), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.dir()), std::filesystem::directory_iterator()), 1)
+      << "only the file itself is left";
 }
+#endif
 
 }  // namespace
 }  // namespace pw

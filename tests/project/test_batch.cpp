@@ -169,20 +169,26 @@ TEST(BatchBuild, MissingListedFileIsSkipped) {
   EXPECT_TRUE(exists(dir.path("out.D64")));
 }
 
+#if !defined(_WIN32)
 TEST(BatchBuild, FailedImageWriteFailsTheRunAndKeepsThePreviousFile) {
   TestFolder dir;
-  // The temporary file beside a name this long cannot be created.
-  const auto target = dir.text(std::string(240, 'd') + ".D64", "previous");
+  const auto target = dir.text("d.D64", "previous");
   FileList list;
   list.paths = {dir.program("ok.prg", 100)};
   RecordingMessages messages;
-  const BatchResult r = silentCreate(list, trackmo(), target, "", messages);
+  BatchResult r;
+  {
+    // No image fits under this cap on file sizes: the write fails as on a full disk.
+    const test::FileSizeCap cap(1000);
+    r = silentCreate(list, trackmo(), target, "", messages);
+  }
   EXPECT_FALSE(r.succeeded);
   ASSERT_EQ(r.errors.size(), 1u);
   EXPECT_EQ(messages.messages.back(), r.errors[0]);
   const auto bytes = TestFolder::read(target);
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "previous");
 }
+#endif
 
 TEST(BatchRun, MissingProjectArgumentWritesNothing) {
   TestFolder dir;
