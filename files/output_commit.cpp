@@ -142,33 +142,23 @@ int writeSyncClose(std::intptr_t handle, std::span<const std::uint8_t> bytes) {
   return error;
 }
 
-// flock() on a lock file that is removed when the lock is given up: a writer
-// that got the lock on a file already removed (its predecessor removed it
-// between this one's open and its lock) opens the name anew.
+// flock() on the folder itself: nothing is created, so a killed writer leaves
+// no lock file behind, and the system lets go of its lock with the process.
 std::intptr_t lockFile(const std::string& path) {
-  for (;;) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) return -1;
-    int locked = 0;
-    while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-    }
-    if (locked != 0) {
-      ::close(fd);
-      return -1;
-    }
-    struct stat held {};
-    struct stat named {};
-    if (::fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
-        held.st_dev == named.st_dev)
-      return fd;
-    ::close(fd);
+  const std::string folder = pathText(nativePath(path).parent_path());
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  int locked = 0;
+  while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
   }
+  if (locked != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
 }
 
-void unlockFile(const std::string& path, std::intptr_t handle) {
-  ::unlink(path.c_str());
-  ::close(static_cast<int>(handle));
-}
+void unlockFile(const std::string&, std::intptr_t handle) { ::close(static_cast<int>(handle)); }
 
 #endif
 

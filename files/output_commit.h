@@ -3,10 +3,12 @@
 // its include file, the two parts of a split) so that no crash, kill or
 // second writer leaves a pair from two runs:
 //
-// - Every folder that receives an output is locked (an advisory lock file,
-//   ".pw-lock", beside the targets) from the first temporary file to the last
-//   rename. Writers of the same folder take turns; folders are locked in one
-//   order, so two writers never wait on each other.
+// - Every folder that receives an output is locked from the first temporary
+//   file to the last rename: an advisory lock on the folder itself (POSIX
+//   flock), or on Windows a lock file ".pw-lock" beside the targets that no
+//   one else may open and that goes with its last handle. Writers of the same
+//   folder take turns; folders are locked in one order, so two writers never
+//   wait on each other, and a killed writer's lock goes with its process.
 // - Temporary files have short names of their own (".pw-XXXXXXXX.tmp"), so a
 //   target name may use all the characters the file system allows.
 // - When more than one target is replaced, a commit record (".pw-commit", in

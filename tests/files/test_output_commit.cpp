@@ -139,12 +139,11 @@ TEST(OutputCommit, TheNextWriterRemovesWhatAKilledOneLeft) {
 }
 
 // A writer of a folder another one has locked waits until the lock is given
-// up, then writes; the lock file goes with the lock.
+// up, then writes; no lock file stays.
 TEST(OutputCommit, AWriterWaitsForTheLockOfItsFolder) {
   TestFolder dir;
   const std::string folder = commit::canonicalFolder(dir.dir().string());
   commit::FolderLocks held = commit::FolderLocks::lockAndSettle({folder});
-  ASSERT_TRUE(fs::exists(dir.path(".pw-lock")));
   std::atomic<bool> written{false};
   std::thread writer([&] {
     (void)writeFileAtomic(dir.path("d.D64"), std::string("second"));

@@ -1,0 +1,118 @@
+// The image and the include file of a build belong together whatever happens
+// to the build: killed at a random moment, or run while other builds write
+// the same outputs. After the next run (`info` on the image, which writes
+// nothing, or another build) the outputs are one complete pair, never a mix of
+// two, and no temporary file or record of a run is left in the folders that
+// run settles: `info` the image's, a build those of both outputs.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <thread>
+
+#include "output_pairs.h"
+#include "program_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace pw::test;
+
+std::string plainPath(const fs::path& p) { return p.string(); }
+
+std::vector<std::string> withProgram(std::vector<std::string> args) {
+  args.insert(args.begin(), PW_APP_BINARY);
+  return args;
+}
+
+int runToEnd(const OutputPairs& pairs, const std::vector<std::string>& args) {
+  return waitFor(spawnIn(pairs.folder().dir(), withProgram(args)));
+}
+
+// Both pairs made once as references, then pair A in the outputs.
+void prepare(OutputPairs& pairs) {
+  for (const char p : {'A', 'B'}) {
+    ASSERT_EQ(runToEnd(pairs, pairs.buildLine(p, true)), 0);
+    pairs.keepReference(p);
+  }
+  ASSERT_EQ(runToEnd(pairs, pairs.buildLine('A')), 0);
+  ASSERT_EQ(pairs.state(), PairState::ProjectA);
+}
+
+// How long one build takes here: the kills are spread over that time.
+std::chrono::microseconds buildTime(const OutputPairs& pairs) {
+  std::vector<std::chrono::microseconds> times;
+  for (int i = 0; i < 5; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(runToEnd(pairs, pairs.buildLine(i % 2 == 0 ? 'B' : 'A')), 0);
+    times.push_back(std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start));
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+struct Layout {
+  const char* what;
+  const char* includeFolder;  // "out": beside the image
+};
+
+class KilledBuilds : public ::testing::TestWithParam<Layout> {};
+
+// A few hundred builds, each killed after a random time up to a little more
+// than a build takes, alternating the two projects.
+TEST_P(KilledBuilds, LeaveOnePairAfterTheNextRun) {
+  OutputPairs pairs(GetParam().includeFolder, plainPath);
+  prepare(pairs);
+  const auto typical = buildTime(pairs);
+  std::mt19937 random(20270102);
+  std::uniform_int_distribution<long> delay(0, typical.count() * 5 / 4);
+  int killedMidway = 0;
+  int leftRecord = 0;
+  constexpr int kRounds = 300;
+  for (int round = 0; round < kRounds; ++round) {
+    const char project = (random() & 1) ? 'A' : 'B';
+    const pid_t pid = spawnIn(pairs.folder().dir(), withProgram(pairs.buildLine(project)));
+    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    kill(pid, SIGKILL);
+    const int status = waitFor(pid);
+    if (status == -1) ++killedMidway;
+    if (fs::exists(pairs.imagePath().parent_path() / ".pw-commit")) ++leftRecord;
+    // The next run: mostly `info`, which settles the image's folder; every
+    // fourth a build, which settles both folders and writes its own pair.
+    const bool nextBuilds = round % 4 == 3;
+    const char next = project == 'A' ? 'B' : 'A';
+    ASSERT_EQ(runToEnd(pairs, nextBuilds ? pairs.buildLine(next) : pairs.infoLine()), 0) << "round " << round;
+    const PairState state = pairs.state();
+    ASSERT_NE(state, PairState::Mixed) << "round " << round << ", " << project << " killed";
+    if (nextBuilds) ASSERT_EQ(state, next == 'A' ? PairState::ProjectA : PairState::ProjectB) << "round " << round;
+    ASSERT_EQ(pairs.leftovers(nextBuilds ? "" : "out"), std::vector<std::string>{}) << "round " << round;
+  }
+  std::printf("%d of %d builds (%ld us each) killed before their end, %d of them with their commit record standing\n",
+              killedMidway, kRounds, static_cast<long>(typical.count()), leftRecord);
+  EXPECT_GT(killedMidway, kRounds / 4) << "the kills came too late to test anything";
+}
+
+// Two and four builds at once, of both projects, all writing the same outputs:
+// each one succeeds and the outputs are one whole pair after every round.
+TEST_P(KilledBuilds, RunTogetherLeaveOnePair) {
+  OutputPairs pairs(GetParam().includeFolder, plainPath);
+  prepare(pairs);
+  for (const int writers : {2, 4}) {
+    const int rounds = writers == 2 ? 150 : 75;
+    for (int round = 0; round < rounds; ++round) {
+      std::vector<pid_t> running;
+      for (int w = 0; w < writers; ++w)
+        running.push_back(spawnIn(pairs.folder().dir(), withProgram(pairs.buildLine((w + round) % 2 ? 'A' : 'B'))));
+      for (const pid_t pid : running) ASSERT_EQ(waitFor(pid), 0) << writers << " writers, round " << round;
+      ASSERT_NE(pairs.state(), PairState::Mixed) << writers << " writers, round " << round;
+      ASSERT_EQ(pairs.leftovers(), std::vector<std::string>{}) << writers << " writers, round " << round;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, KilledBuilds,
+                         ::testing::Values(Layout{"one_folder", "out"}, Layout{"include_in_another_folder", "src"}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+}  // namespace

@@ -1,0 +1,145 @@
+#pragma once
+// Two projects that write the same image and include file, for the tests that
+// kill a build at random moments or run several builds at once: every pair
+// the outputs can hold is compared with the two complete pairs made first.
+// POSIX process calls; the program may be the Linux one or the Windows one
+// under wine (the caller says how a run is started).
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "test_folder.h"
+
+namespace pw::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// What a folder's outputs are now.
+enum class PairState { ProjectA, ProjectB, Mixed };
+
+inline const char* stateName(PairState s) {
+  return s == PairState::ProjectA ? "pair A" : s == PairState::ProjectB ? "pair B" : "a mixed pair";
+}
+
+// Starts argv in `folder` with stdout and stderr discarded; `setUp` runs in
+// the child before exec (environment for wine).
+inline pid_t spawnIn(const std::filesystem::path& folder, const std::vector<std::string>& argv,
+                     const std::function<void()>& setUp = nullptr) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(120);
+    const int null = open("/dev/null", O_RDWR);
+    if (null < 0) _exit(121);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (setUp) setUp();
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(122);
+  }
+  return pid;
+}
+
+// The exit status of a started run; -1 when it was killed.
+inline int waitFor(pid_t pid) {
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -2;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A folder "work" with the program files of both projects, the folders the
+// outputs go to ("out" for the image, `includeFolder` for the include file),
+// and the complete pair of each project, built once into "ref".
+class OutputPairs {
+ public:
+  // `pathOf` turns a path of this machine into the one the program is given
+  // (the same for the Linux program, a Z: path under wine).
+  explicit OutputPairs(std::string includeFolder, std::function<std::string(const std::filesystem::path&)> pathOf)
+      : includeFolder_(std::move(includeFolder)), pathOf_(std::move(pathOf)) {
+    std::filesystem::create_directories(dir_.dir() / "out");
+    std::filesystem::create_directories(dir_.dir() / includeFolder_);
+    std::filesystem::create_directories(dir_.dir() / "ref");
+    for (const char project : {'A', 'B'}) {
+      std::string list;
+      // Different files and sizes: the image and the include text differ all over.
+      for (int i = 0; i < 12; ++i) {
+        const std::string name = std::string(1, static_cast<char>(project + 32)) + std::to_string(i) + ".prg";
+        dir_.program(name, (project == 'A' ? 2000 : 2600) + 1200 * i, 0x0801 + 0x100 * static_cast<unsigned>(i));
+        list += pathOf_(dir_.dir() / name) + "\r\n";
+      }
+      dir_.text(std::string(1, project) + ".C64LINK", list);
+    }
+  }
+
+  [[nodiscard]] const TestFolder& folder() const { return dir_; }
+
+  // The classic line that builds `project` ('A' or 'B') into the outputs (or into ref/).
+  [[nodiscard]] std::vector<std::string> buildLine(char project, bool intoReference = false) const {
+    const std::filesystem::path d64 = dir_.dir() / (intoReference ? "ref" : "out") / (std::string(1, project) + "X.D64");
+    const std::filesystem::path inc =
+        dir_.dir() / (intoReference ? "ref" : includeFolder_) / (std::string(1, project) + "X.INC");
+    return {pathOf_(dir_.dir() / (std::string(1, project) + ".C64LINK")), "-L1", "-DISKNAME",
+            std::string("PROJECT ") + project, "-D64", pathOf_(sameName(d64, intoReference)),
+            "-INC", pathOf_(sameName(inc, intoReference))};
+  }
+
+  // `info` of the image: the next run after a kill, one that writes nothing.
+  [[nodiscard]] std::vector<std::string> infoLine() const { return {"info", pathOf_(imagePath())}; }
+
+  // Keeps the complete pair of `project` as it was just built into ref/.
+  void keepReference(char project) {
+    auto& ref = project == 'A' ? refA_ : refB_;
+    ref.first = TestFolder::read((dir_.dir() / "ref" / (std::string(1, project) + "X.D64")).string());
+    ref.second = TestFolder::read((dir_.dir() / "ref" / (std::string(1, project) + "X.INC")).string());
+  }
+
+  [[nodiscard]] std::filesystem::path imagePath() const { return dir_.dir() / "out" / "OUT.D64"; }
+  [[nodiscard]] std::filesystem::path includePath() const { return dir_.dir() / includeFolder_ / "OUT.INC"; }
+
+  [[nodiscard]] PairState state() const {
+    const Bytes image = TestFolder::read(imagePath().string());
+    const Bytes include = TestFolder::read(includePath().string());
+    if (image == refA_.first && include == refA_.second) return PairState::ProjectA;
+    if (image == refB_.first && include == refB_.second) return PairState::ProjectB;
+    return PairState::Mixed;
+  }
+
+  // Files of the output folders (or of the one named) that are not the two
+  // outputs: temporary files, records, lock files a run left.
+  [[nodiscard]] std::vector<std::string> leftovers(const std::string& only = "") const {
+    std::vector<std::string> found;
+    std::vector<std::string> folders{"out"};
+    if (includeFolder_ != "out") folders.push_back(includeFolder_);
+    for (const std::string& sub : folders) {
+      if (!only.empty() && sub != only) continue;
+      for (const auto& e : std::filesystem::directory_iterator(dir_.dir() / sub)) {
+        const std::string name = e.path().filename().string();
+        if (name != "OUT.D64" && name != "OUT.INC") found.push_back(sub + "/" + name);
+      }
+    }
+    return found;
+  }
+
+ private:
+  // Every build writes OUT.D64 and OUT.INC; only the references get their own names.
+  static std::filesystem::path sameName(const std::filesystem::path& p, bool reference) {
+    if (reference) return p;
+    return p.parent_path() / ("OUT" + p.extension().string());
+  }
+
+  TestFolder dir_{"pw_pairs_"};
+  std::string includeFolder_;
+  std::function<std::string(const std::filesystem::path&)> pathOf_;
+  std::pair<Bytes, Bytes> refA_, refB_;
+};
+
+}  // namespace pw::test
