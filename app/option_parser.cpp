@@ -40,6 +40,11 @@ OptionParser& OptionParser::value(const std::string& name, std::optional<std::st
   return *this;
 }
 
+OptionParser& OptionParser::values(const std::string& name, std::vector<std::string>& into) {
+  repeated_.push_back({name, &into});
+  return *this;
+}
+
 OptionParser& OptionParser::flag(const std::string& name, bool& into) {
   flags_.push_back({name, &into});
   return *this;
@@ -71,11 +76,16 @@ std::string OptionParser::parse(const std::vector<std::string>& args) {
   // its option, so it is taken whatever it looks like.
   std::vector<std::string> words;
   std::vector<std::string> plain;
+  std::vector<std::vector<std::string>> repeatedValues(repeated_.size());
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     const auto eq = a.find('=');
     const std::string name = eq == std::string::npos ? a : a.substr(0, eq);
-    if (isValued(a)) {
+    const auto repeated = std::find_if(repeated_.begin(), repeated_.end(), [&](const Repeated& r) { return r.name == a; });
+    if (repeated != repeated_.end()) {
+      if (i + 1 >= args.size()) return needsValue(a);
+      repeatedValues[static_cast<std::size_t>(repeated - repeated_.begin())].push_back(args[++i]);
+    } else if (isValued(a)) {
       if (i + 1 >= args.size()) return needsValue(a);
       words.push_back(a + "=" + kValueMark + args[++i]);
     } else if (isFlag(a) || (eq != std::string::npos && isValued(name) && isOptionWord(a))) {
@@ -107,6 +117,7 @@ std::string OptionParser::parse(const std::vector<std::string>& args) {
   for (std::size_t k = 0; k < valued_.size(); ++k) {
     if (valueOptions[k]->count() > 0) valued_[k].store(unmarked(values[k]));
   }
+  for (std::size_t k = 0; k < repeated_.size(); ++k) *repeated_[k].into = std::move(repeatedValues[k]);
   if (operands_ != nullptr) *operands_ = std::move(plain);
   return {};
 }

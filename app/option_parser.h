@@ -21,6 +21,8 @@ class OptionParser {
   // "--name VALUE"; `into` is set only when the option is given.
   OptionParser& value(const std::string& name, std::string& into);
   OptionParser& value(const std::string& name, std::optional<std::string>& into);
+  // "--name VALUE" that may be given more than once: every value, in order.
+  OptionParser& values(const std::string& name, std::vector<std::string>& into);
   // "--name": `into` becomes true when given.
   OptionParser& flag(const std::string& name, bool& into);
   // The plain arguments, in order; at most `most` of them (then `tooMany` is the message).
@@ -53,7 +55,12 @@ class OptionParser {
   [[nodiscard]] bool isValued(const std::string& word) const;
   [[nodiscard]] bool isFlag(const std::string& word) const;
 
+  struct Repeated {
+    std::string name;
+    std::vector<std::string>* into;
+  };
   std::vector<Valued> valued_;
+  std::vector<Repeated> repeated_;
   std::vector<Flag> flags_;
   std::vector<std::string>* operands_ = nullptr;
   std::size_t mostOperands_ = 0;

@@ -80,8 +80,6 @@ std::string tracksText(const std::vector<int>& tracks) {
   return std::to_string(tracks.front()) + "-" + std::to_string(tracks.back());
 }
 
-std::string hex4(unsigned v) { return dollarHex(v & 0xFFFFu, 4); }
-
 // Minimum, median and maximum of a figure over the runs.
 struct Spread {
   double min = 0, median = 0, max = 0;
@@ -158,8 +156,8 @@ int runSimulate(const std::vector<std::string>& args, MessagePort& messages) {
     }
     std::printf("%s\n", out.dump(2).c_str());
   } else {
-    std::printf("Loader at %s (buffer %s), %s, %d start position%s\n", hex4(first.loaderPage).c_str(),
-                hex4(first.loaderPage - 0x100u).c_str(),
+    std::printf("Loader at %s (buffer %s), %s, %d start position%s\n", addressText(first.loaderPage).c_str(),
+                addressText(first.loaderPage - 0x100u).c_str(),
                 line.options.drive == emu::Drive1541::Model::D1571 ? "1571" : "1541", line.spread,
                 line.spread == 1 ? "" : "s");
     if (line.spread > 1)
@@ -180,11 +178,11 @@ int runSimulate(const std::vector<std::string>& args, MessagePort& messages) {
         char msText[40];
         std::snprintf(msText, sizeof msText, "%.1f/%.1f/%.1f", ms.min, ms.median, ms.max);
         std::printf("%4d %6d %7s %6s %6s %24s %8.1f %8.2f %5s\n", f.file, f.blocks, tracksText(f.tracks).c_str(),
-                    start.c_str(), hex4(f.loadAddress).c_str(), msText, frames.median, kbps.median,
+                    start.c_str(), addressText(f.loadAddress).c_str(), msText, frames.median, kbps.median,
                     equal ? "yes" : "NO");
       } else {
         std::printf("%4d %6d %7s %6s %6s %10.1f %8.1f %8.2f %5s\n", f.file, f.blocks, tracksText(f.tracks).c_str(),
-                    start.c_str(), hex4(f.loadAddress).c_str(), ms.median, frames.median, kbps.median,
+                    start.c_str(), addressText(f.loadAddress).c_str(), ms.median, frames.median, kbps.median,
                     equal ? "yes" : "NO");
       }
     }
@@ -195,9 +193,9 @@ int runSimulate(const std::vector<std::string>& args, MessagePort& messages) {
   }
   for (const sim::FileLoad& f : first.files) {
     if (f.moved)
-      messages.show("File " + std::to_string(f.file) + " (load address " + hex4(f.loadAddress) + ", " +
+      messages.show("File " + std::to_string(f.file) + " (load address " + addressText(f.loadAddress) + ", " +
                     std::to_string(f.bytes) + " bytes) would cover the loader or the vectors; loaded to " +
-                    hex4(f.destination) + " instead.");
+                    addressText(f.destination) + " instead.");
     if (!f.problem.empty()) messages.show("File " + std::to_string(f.file) + ": " + f.problem + ".");
   }
   return allEqual ? kExitSuccess : kExitFailure;

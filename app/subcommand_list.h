@@ -13,5 +13,6 @@ PW_SUBCOMMAND(exportLoader)
 PW_SUBCOMMAND(exportSources)
 PW_SUBCOMMAND(exportEngine)
 #ifdef PW_WITH_EMULATOR
+PW_SUBCOMMAND(run)
 PW_SUBCOMMAND(simulate)
 #endif
