@@ -23,9 +23,10 @@ struct ExportLoaderLine {
 ExportLoaderLine parse(const std::vector<std::string>& args) {
   ExportLoaderLine line;
   bool no2Mhz = false, help = false, shortHelp = false;
-  std::optional<std::string> installer, loader;
+  std::optional<std::string> installer, loader, transfer;
   OptionParser options("export-loader");
   options.value("--installer", installer).value("--loader", loader).value("--output-dir", line.outputDir);
+  options.value("--transfer", transfer);
   options.flag("--no-2mhz", no2Mhz).flag("--help", help).flag("-h", shortHelp);
   options.isOptionWord = [](const std::string& w) { return w.rfind("--", 0) == 0; };
   options.unknownOption = [](const std::string& w) { return "Unknown option " + w + "."; };
@@ -34,6 +35,14 @@ ExportLoaderLine parse(const std::vector<std::string>& args) {
   line.help = help || shortHelp;
   if (!line.error.empty()) return line;
   line.choice.twoMhz = !no2Mhz;
+  if (transfer) {
+    const auto chosen = transferFromName(*transfer);
+    if (!chosen) {
+      line.error = "The option --transfer takes timed or paced, not " + *transfer + ".";
+      return line;
+    }
+    line.choice.transfer = *chosen;
+  }
   for (const auto& [option, text, start] :
        {std::tuple{"--installer", &installer, &line.choice.installerStart},
         std::tuple{"--loader", &loader, &line.choice.loaderStart}}) {
@@ -58,7 +67,7 @@ int runExportLoader(const std::vector<std::string>& args, MessagePort& messages)
     return kExitSuccess;
   }
   if (!line.error.empty()) return usageError(messages, line.error, "export-loader");
-  const auto pairs = carriedLoaderPairs();
+  const auto pairs = carriedLoaderPairs(line.choice.transfer);
   if (!pairs) {
     messages.show("This program carries no loader builds: the installation is incomplete.");
     return kExitFailure;

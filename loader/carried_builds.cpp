@@ -1,6 +1,7 @@
 #include "loader/carried_builds.h"
 
 #include <span>
+#include <string>
 #include <vector>
 
 #include "resources/loader_builds.h"
@@ -9,7 +10,7 @@ namespace pw {
 
 namespace {
 
-std::optional<std::vector<std::uint8_t>> carried(const char* name) {
+std::optional<std::vector<std::uint8_t>> carried(const std::string& name) {
   const std::span<const std::uint8_t> bytes = findLoaderBuild(name);
   if (bytes.empty()) return std::nullopt;
   return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
@@ -17,11 +18,12 @@ std::optional<std::vector<std::uint8_t>> carried(const char* name) {
 
 }  // namespace
 
-std::optional<LoaderPairs> carriedLoaderPairs() {
-  auto inst0900 = carried("inst_0900");
-  auto inst0a00 = carried("inst_0a00");
-  auto ldr0900 = carried("ldr_0900");
-  auto ldr0a00 = carried("ldr_0a00");
+std::optional<LoaderPairs> carriedLoaderPairs(Transfer transfer) {
+  const std::string tag = transfer == Transfer::Paced ? "_paced" : "";
+  auto inst0900 = carried("inst" + tag + "_0900");
+  auto inst0a00 = carried("inst" + tag + "_0a00");
+  auto ldr0900 = carried("ldr" + tag + "_0900");
+  auto ldr0a00 = carried("ldr" + tag + "_0a00");
   if (!inst0900 || !inst0a00 || !ldr0900 || !ldr0a00) return std::nullopt;
   return LoaderPairs{BuildPair{std::move(*inst0900), std::move(*inst0a00)},
                      BuildPair{std::move(*ldr0900), std::move(*ldr0a00)}};

@@ -7,7 +7,8 @@
 
 namespace pw {
 
-// nullopt when one of the four builds is not carried (an installation fault).
-[[nodiscard]] std::optional<LoaderPairs> carriedLoaderPairs();
+// The pairs of one transfer; nullopt when one of its four builds is not
+// carried (an installation fault).
+[[nodiscard]] std::optional<LoaderPairs> carriedLoaderPairs(Transfer transfer = Transfer::Timed);
 
 }  // namespace pw

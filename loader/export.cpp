@@ -13,8 +13,8 @@ namespace pw {
 
 namespace {
 
-std::string nameWithAddress(const char* prefix, unsigned start) {
-  return prefix + hexDigits(start & 0xFFFFu, 4);
+std::string nameWithAddress(const char* prefix, unsigned start, Transfer transfer) {
+  return prefix + hexDigits(start & 0xFFFFu, 4) + (transfer == Transfer::Paced ? "p" : "");
 }
 
 bool offered(const std::vector<unsigned>& pages, unsigned start) {
@@ -28,13 +28,23 @@ std::string pathInFolder(const std::string& folder, const std::string& name) {
   return pathText(nativePath(folder) / nativePath(name));
 }
 
-std::string proposedInstallerName(unsigned start) { return nameWithAddress("inst", start); }
-std::string proposedLoaderName(unsigned start) { return nameWithAddress("ldr", start); }
+const char* transferName(Transfer transfer) { return transfer == Transfer::Paced ? "paced" : "timed"; }
+
+std::optional<Transfer> transferFromName(const std::string& name) {
+  if (name == "timed") return Transfer::Timed;
+  if (name == "paced") return Transfer::Paced;
+  return std::nullopt;
+}
+
+std::string proposedInstallerName(unsigned start, Transfer transfer) {
+  return nameWithAddress("inst", start, transfer);
+}
+std::string proposedLoaderName(unsigned start, Transfer transfer) { return nameWithAddress("ldr", start, transfer); }
 
 LoaderExport prepareLoaderExport(const LoaderPairs& pairs, const LoaderExportChoice& choice) {
   LoaderExport out;
-  out.installerName = proposedInstallerName(choice.installerStart);
-  out.loaderName = proposedLoaderName(choice.loaderStart);
+  out.installerName = proposedInstallerName(choice.installerStart, choice.transfer);
+  out.loaderName = proposedLoaderName(choice.loaderStart, choice.transfer);
 
   if (auto fault = pairFault(pairs.installer)) {
     out.status = LoaderExport::Status::BuildsFaulty;

@@ -20,10 +20,21 @@ struct LoaderPairs {
   BuildPair loader;
 };
 
+// The loader's two transfers. Timed: the drive sends its bit pairs at fixed
+// cycles, so the C64 must keep sprites off and fine scroll 3 during loads.
+// Paced: the C64 asks for every bit pair with a change of ATN, so any screen
+// and any interrupts may run during loads (the drive must be alone on the bus).
+enum class Transfer { Timed, Paced };
+
+// "timed" / "paced".
+[[nodiscard]] const char* transferName(Transfer transfer);
+[[nodiscard]] std::optional<Transfer> transferFromName(const std::string& name);
+
 struct LoaderExportChoice {
   unsigned installerStart = 0x0900;
   unsigned loaderStart = 0x0300;
   bool twoMhz = true;  // "Use 2MHZ in 1570/71"
+  Transfer transfer = Transfer::Timed;
 };
 
 struct LoaderExport {
@@ -44,10 +55,13 @@ struct LoaderExport {
 // FOLDER/NAME as a path of the system; NAME alone for an empty folder.
 [[nodiscard]] std::string pathInFolder(const std::string& folder, const std::string& name);
 
-// "inst" / "ldr" followed by the start address in four upper-case hexadecimal digits.
-[[nodiscard]] std::string proposedInstallerName(unsigned start);
-[[nodiscard]] std::string proposedLoaderName(unsigned start);
+// "inst" / "ldr" followed by the start address in four upper-case hexadecimal
+// digits; the paced builds add "p" ("inst0900p"), so the files of the two
+// transfers never take each other's names.
+[[nodiscard]] std::string proposedInstallerName(unsigned start, Transfer transfer = Transfer::Timed);
+[[nodiscard]] std::string proposedLoaderName(unsigned start, Transfer transfer = Transfer::Timed);
 
+// `pairs` are the builds of choice.transfer.
 [[nodiscard]] LoaderExport prepareLoaderExport(const LoaderPairs& pairs, const LoaderExportChoice& choice);
 
 struct LoaderExportWrite {

@@ -14,15 +14,27 @@ extern const unsigned char pw_loader_ldr_0900[];
 extern const std::size_t pw_loader_ldr_0900_size;
 extern const unsigned char pw_loader_ldr_0a00[];
 extern const std::size_t pw_loader_ldr_0a00_size;
+extern const unsigned char pw_loader_inst_paced_0900[];
+extern const std::size_t pw_loader_inst_paced_0900_size;
+extern const unsigned char pw_loader_inst_paced_0a00[];
+extern const std::size_t pw_loader_inst_paced_0a00_size;
+extern const unsigned char pw_loader_ldr_paced_0900[];
+extern const std::size_t pw_loader_ldr_paced_0900_size;
+extern const unsigned char pw_loader_ldr_paced_0a00[];
+extern const std::size_t pw_loader_ldr_paced_0a00_size;
 
 namespace pw {
 namespace {
 
-const std::array<NamedResource, 4> kBuilds{{
+const std::array<NamedResource, 8> kBuilds{{
     {"inst_0900", pw_loader_inst_0900, &pw_loader_inst_0900_size},
     {"inst_0a00", pw_loader_inst_0a00, &pw_loader_inst_0a00_size},
     {"ldr_0900", pw_loader_ldr_0900, &pw_loader_ldr_0900_size},
     {"ldr_0a00", pw_loader_ldr_0a00, &pw_loader_ldr_0a00_size},
+    {"inst_paced_0900", pw_loader_inst_paced_0900, &pw_loader_inst_paced_0900_size},
+    {"inst_paced_0a00", pw_loader_inst_paced_0a00, &pw_loader_inst_paced_0a00_size},
+    {"ldr_paced_0900", pw_loader_ldr_paced_0900, &pw_loader_ldr_paced_0900_size},
+    {"ldr_paced_0a00", pw_loader_ldr_paced_0a00, &pw_loader_ldr_paced_0a00_size},
 }};
 
 }  // namespace

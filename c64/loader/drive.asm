@@ -7,7 +7,8 @@
 ;   $0100-$0120  GOTORAM   GET_TO_RAM receiver (copied here at start-up;
 ;                          the DOS stack above it stays below $0146)
 ;   $0146-$01FE  DRV       resident part: GETBLK, ABSRUN (start-up entry),
-;                          GETONE, SENDONE, line and motor routines
+;                          GETONE, SENDONE (paced: SENDPAIRS and PDONE, with
+;                          SENDONE and PREADY in the main part), DISCONNECT
 ;   $01FF        MYDATA    the byte last received by GETONE
 ;   $0200-$0215  BUFENQ    per sector of the track: its position in the
 ;                          current load, or $FF
@@ -34,10 +35,23 @@
 ; DATA out, bit 3 CLK out (1 pulls low), bit 7 ATN in. $1802 = $7A: bits 4-6
 ; are outputs written 0, so $1800 reads 0 with every line released.
 
+; The transfer: PACED = 0 (the default) gives the timed one, whose bit pairs
+; follow each other at fixed cycles; PACED = 1 gives the paced one, in which
+; the C64 asks for every bit pair by changing ATN, so a C64 held up by bad
+; lines, sprites or interrupts only slows it down. In the paced transfer the
+; drive answers each change of ATN with the next pair on CLK/DATA and sets
+; ATNA (bit 4 of $1800) to the new ATN level, so that the drive's ATN
+; acknowledge gate leaves DATA alone; the ATN interrupt of the DOS (VIA 1 CA1)
+; is off while the drive program runs. Other devices on the bus would answer
+; ATN: the paced transfer needs the drive alone on it. (The installer sets
+; PACED.)
+
 ; ---------------------------------------------------------------- addresses
 VIA1_PB   = $1800
 VIA1_PA   = $1801                ; bit 5: 2 MHz clock on a 1570/1571
 VIA1_DDRB = $1802
+VIA1_IFR  = $180D
+VIA1_IER  = $180E                ; bit 1: the ATN interrupt (CA1)
 VIA2_PB   = $1C00                ; bit 2 motor, bit 3 LED
 VIA2_PA   = $1C01                ; GCR byte from the head
 VIA2_T1LH = $1C07                ; job loop period
@@ -95,6 +109,45 @@ STARTUP_TRIES = 3                ; reads of a track's sector 0 at start-up,
 ; ======================================================== resident part
 DRVSTART = $0146
         .logical DRVSTART
+        .if PACED != 0
+; GETBLK (paced): receive bytes into page A from offset Y up to $FF. CLK is
+; released (ready) for the run and pulled low (busy) after it. Per bit, the
+; least significant first, the C64 puts the bit on CLK (low = 1) and then
+; changes ATN (asserted for bits 0, 2, 4, 6); we take CLK 6 cycles after we
+; see the change (at most 18 after it), and the C64 keeps it 39 cycles or
+; more after its change.
+GETBLK  sta _st+2
+        lda #$00
+        sta VIA1_PB             ; ready
+_byte   lda #$80                ; the bit that marks the eighth ROR
+        sta TMPR1
+_b1     lda VIA1_PB
+        bmi _bit1               ; ATN asserted
+        lsr a                   ; DATA in (1 = low): the C64 holds it low
+        bcs _b1                 ;   while it sends; released, it has let
+        jmp ($FFFC)             ;   go of the drive program: reset
+_bit1   lda VIA1_PB             ; CLK settled
+        lsr a
+        lsr a
+        lsr a                   ; C = CLK in (1 = low)
+        ror TMPR1
+_b2     lda VIA1_PB             ; ATN released
+        bmi _b2
+        lda VIA1_PB
+        lsr a
+        lsr a
+        lsr a
+        ror TMPR1
+        bcc _b1                 ; (X is kept: the start-up counts pages in it)
+        lda TMPR1
+_st     sta $0300,y
+        iny
+        bne _byte
+        lda #$08
+        sta VIA1_PB             ; busy: CLK low
+        rts
+
+        .else
 ; GETBLK: receive bytes into page A from offset Y up to $FF. CLK is released
 ; (ready) for the run and pulled low (busy) after it. Per byte: the C64
 ; releases DATA (t = 0), then puts bit pairs on DATA/CLK at t = 8, 18, 34,
@@ -130,9 +183,14 @@ _st     sta $0300,y             ; 5
         sta VIA1_PB             ; busy: CLK low
         rts
 
+        .endif
 ; ABSRUN: entered through the memory-execute command. Receives the main
 ; part ($0300-$06FF) and the rest of this resident part ($0197-$01FF).
 ABSRUN  sei
+        .if PACED != 0
+        lda #$02
+        sta VIA1_IER            ; the DOS's ATN interrupt off: the paced
+        .endif                  ;   transfer changes ATN all the time
         lda #$7A
         sta VIA1_DDRB
         lda #$08
@@ -148,8 +206,9 @@ _page   txa
         lda #>TAILSTART
         jsr GETBLK
         jmp INITRAM100
-        .cerror * > $01A6, "the start-up entry must lie in the first 96 bytes"
-FIRSTEND = $01A6                ; $0146-$01A5: sent with memory-write
+FIRSTEND = DRVSTART + MW_CHUNK * MW_CHUNKS  ; sent with memory-write: $0146-$01A5
+        .cerror * > FIRSTEND, "the start-up entry must lie in the bytes sent with memory-write"
+                                ;   ($01C5 in the paced build)
 TAILSTART = $0197               ; $0197-$01FF: sent with the fast protocol
 
 ; GETONE: one byte with its own ready and busy, into MYDATA and A.
@@ -159,6 +218,36 @@ GETONE  ldy #$FF
         lda MYDATA
         rts
 
+        .if PACED != 0
+; SENDPAIRS (paced): the second half of SENDONE (main part): X, S2, Y, S4
+; hold the four pairs, the lines are ready. The C64 changes ATN four times,
+; each change answered at most 13 cycles later with the next pair (CLK,
+; DATA) = (bit 0, bit 1), (2, 3), (4, 5), (6, 7), 1 = line high; a fifth
+; change (ATN asserted) says it has read the last.
+SENDPAIRS
+_w1     bit VIA1_PB
+        bpl _w1
+        stx VIA1_PB             ; ATN asserted: pair 1
+        lda S2
+_w2     bit VIA1_PB
+        bmi _w2
+        sta VIA1_PB             ; released: pair 2
+_w3     bit VIA1_PB
+        bpl _w3
+        sty VIA1_PB             ; pair 3
+        lda S4
+_w4     bit VIA1_PB
+        bmi _w4
+        sta VIA1_PB             ; pair 4
+; PDONE: the C64's closing change (ATN asserted), then busy: CLK low, ATNA
+; at the asserted level.
+PDONE   lda #$18
+-       bit VIA1_PB
+        bpl -
+        sta VIA1_PB
+        rts
+
+        .else
 ; SENDONE: send A to the C64. We release both lines (ready); the C64
 ; releases DATA; we see it 0-7 cycles later (d) and write the pairs (CLK,
 ; DATA) = (bit 0, bit 1) at d+6, (2, 3) at d+16, (4, 5) at d+26, (6, 7) at
@@ -206,10 +295,16 @@ _wait   lda VIA1_PB             ; 4  read at d
         sta VIA1_PB             ; 4  d+47: busy
         rts
 
+        .endif
 ; DISCONNECT: back to the DOS, the serial bus free for it again.
 DISCONNECT
         lda #$00
         sta VIA1_PB             ; both lines released
+        .if PACED != 0
+        lda VIA1_PA             ; clears the ATN flag our changes set
+        lda #$82
+        sta VIA1_IER            ; the DOS's ATN interrupt on again
+        .endif
         lda #1
         sta DSKCHG
         ldx SAVESP
@@ -399,6 +494,91 @@ _split  lda BFHI,x              ; g1: its two top bits below g0's
         lda VIA1_PA
         and #$DF                ; back to 1 MHz for the transfer
         sta VIA1_PA
+        .if PACED != 0
+PHASE_SEND = *
+PHASE_GROUPWAIT = *             ; (the benchmark's mark: the wait for the C64)
+        jsr PREADY
+; The sector's 256 bytes from the GCR code buffers as one exchange, four
+; pairs a byte (bits 0-1, 2-3 from the low nybble's code, 4-5, 6-7 from the
+; high one's), each written at most 13 cycles after the change of ATN that
+; asks for it; between a pair and the wait for the next at most 9 cycles
+; pass, so we always wait when the C64 changes ATN again.
+        ldy #0
+        ldx BFLO
+_pbyte  lda GCR2SER,x           ; 4
+_p1     bit VIA1_PB
+        bpl _p1
+        sta VIA1_PB             ; ATN asserted: bits 0, 1 (ATNA set)
+        asl a                   ; 2
+        and #$0A                ; 2
+        ldx BFHI,y              ; 4
+_p2     bit VIA1_PB
+        bmi _p2
+        sta VIA1_PB             ; released: bits 2, 3
+        lda GCR2SER,x           ; 4
+_p3     bit VIA1_PB
+        bpl _p3
+        sta VIA1_PB             ; bits 4, 5
+        asl a                   ; 2
+        and #$0A                ; 2
+        ldx BFLO+1,y            ; 4  the next byte's low nybble
+_p4     bit VIA1_PB
+        bmi _p4
+        sta VIA1_PB             ; bits 6, 7
+        iny                     ; 2
+        bne _pbyte              ; 3
+        jsr PDONE
+        lda VIA2_PB             ; a sector sent: LED inverted
+        eor #$08
+        sta VIA2_PB
+        lda BLKCKSM
+        jsr SENDONE
+        lda ENQN
+        jsr SENDONE
+        dec CNTRSEC
+        beq _end
+        jmp _sector
+_end    jmp DOS_JOBOK
+
+; SENDONE (paced): send A to the C64 as one exchange: the four pairs, then
+; PREADY and SENDPAIRS; after the C64's closing change, busy (PDONE).
+SENDONE pha
+        and #$0F
+        tax
+        lda BIN2SER,x
+        tax                     ; pair 1
+        asl a
+        and #$0A
+        sta S2                  ; pair 2
+        pla
+        lsr a
+        lsr a
+        lsr a
+        lsr a
+        tay
+        lda BIN2SER,y
+        tay                     ; pair 3
+        asl a
+        and #$0A
+        sta S4                  ; pair 4
+        jsr PREADY
+        jmp SENDPAIRS
+
+; PREADY: the start of an exchange. Wait for ATN released (the C64 is done
+; with the last one), busy with ATNA clear, then DATA: released means the
+; C64 gave the load up (reset); held low: release both lines (ready).
+PREADY  bit VIA1_PB
+        bmi PREADY
+        lda #$08
+        sta VIA1_PB
+        lda VIA1_PB
+        lsr a                   ; DATA in: 1 = low
+        bcs +
+        jmp ($FFFC)             ; the C64 gave the load up: reset
++       lda #$00
+        sta VIA1_PB             ; ready
+        rts
+        .else
 PHASE_SEND = *
         lda VIA1_PB
         lsr a                   ; DATA in: 1 = low
@@ -474,6 +654,7 @@ _q      ldx BFLO,y              ; 0   4
         beq _end
         jmp _sector
 _end    jmp DOS_JOBOK
+        .endif
 PHASE_SEND_END = *
 
 ; BIN2SER: the $1800 pattern of a 4-bit value n: bit 3 (CLK) = NOT n.0,
@@ -481,18 +662,21 @@ PHASE_SEND_END = *
 ; NOT n.2 on CLK and NOT n.3 on DATA. GCR2SER, 32 entries by 5-bit GCR code,
 ; starts 8 bytes into it (codes 0-7 stand for no nybble). Codes that stand
 ; for no nybble give $00 (no output bit above CLK is ever set).
+; In the paced build every entry also sets ATNA (bit 4), for the pairs
+; written while ATN is asserted; the shift and mask clear it for the others.
+ATNA_BIT = PACED * $10
 BIN2SER
         .for n = 0, n < 16, n = n + 1
-        .byte $0F ^ ((n & 1) * 8 + ((n >> 1) & 1) * 2 + ((n >> 2) & 1) * 4 + ((n >> 3) & 1))
+        .byte ATNA_BIT | $0F ^ ((n & 1) * 8 + ((n >> 1) & 1) * 2 + ((n >> 2) & 1) * 4 + ((n >> 3) & 1))
         .next
 GCR2SER = BIN2SER + 8
 ; the nybble of each 5-bit code, -1 for the codes that stand for none
 GCRNYB = [-1,-1,-1,-1,-1,-1,-1,-1, -1,8,0,1,-1,12,4,5, -1,-1,2,3,-1,15,6,7, -1,9,10,11,-1,13,14,-1]
         .for c = 8, c < 32, c = c + 1
         .if GCRNYB[c] < 0
-        .byte $00
+        .byte ATNA_BIT
         .else
-        .byte $0F ^ ((GCRNYB[c] & 1) * 8 + ((GCRNYB[c] >> 1) & 1) * 2 + ((GCRNYB[c] >> 2) & 1) * 4 + ((GCRNYB[c] >> 3) & 1))
+        .byte ATNA_BIT | $0F ^ ((GCRNYB[c] & 1) * 8 + ((GCRNYB[c] >> 1) & 1) * 2 + ((GCRNYB[c] >> 2) & 1) * 4 + ((GCRNYB[c] >> 3) & 1))
         .endif
         .next
         .cerror (GCR2SER & $FF00) != ((GCR2SER + 31) & $FF00), "GCR2SER crosses a page"

@@ -5,7 +5,7 @@
 ;  WORKS WITH D64 IMAGES MADE BY PLATTERWRIGHT                              ;
 ;                                                                           ;
 ;  Assemble with 64tass (64tass -a -C -o inst0900.prg DETERM_PROC1.ASM);    ;
-;  -D BASE=$xx00 puts it on another page.                                   ;
+;  -D BASE=$xx00 puts it on another page; -D PACED=1 the paced transfer.    ;
 ;                                                                           ;
 ;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;
 ; Installer PROC1 of the deterministic loader: finds the drive, uploads the
@@ -28,6 +28,7 @@
 ; held low); interrupts are enabled.
         .weak
 BASE = $0900
+PACED = 0                        ; 1: the paced transfer (see drive.asm)
         .endweak
         .cerror (BASE & $FF) != 0, "the installer starts on a page"
 
@@ -46,7 +47,7 @@ SPRITES = $D015
 
 BANK    = $03                    ; VIC bank bits during the upload (%11)
 MW_CHUNK = 32                    ; bytes per memory-write command
-MW_CHUNKS = 3
+MW_CHUNKS = 3 + PACED            ; (the paced start-up code reaches further)
 
 * = BASE
 PROC1   jmp INSTALL
@@ -68,7 +69,8 @@ _devok  lda #0
         lda #$49                ; I
         jsr CIOUT
         jsr UNLSN
-; The first 96 bytes of the resident part with three memory-write commands.
+; The first 96 bytes of the resident part with three memory-write commands
+; (128 with four in the paced build).
         lda #<DRVSTART
         sta VECTR
         lda #>DRVSTART
@@ -188,6 +190,38 @@ _none   jsr UNLSN
         cli
         rts
 
+        .if PACED != 0
+; ISEND (paced): send A to the drive as the loader's SENDDRIV2 does (VIC
+; bank bits %11): wait until the drive is ready (CLK high), then per bit, the
+; least significant first, the bit on CLK (low = 1) and then a change of ATN,
+; 40 cycles or more apart. Keeps Y; interrupts as at entry.
+ISEND   sta _byte
+-       bit CIA2_PA             ; the drive is ready: CLK high
+        bvc -
+        ldx #4
+_two    lda #BANK | $20         ; DATA low, ATN released
+        jsr _bit
+        lda #BANK | $28         ; ATN asserted
+        jsr _bit
+        dex
+        bne _two
+        lda #BANK | $20
+        sta CIA2_PA             ; CLK released
+        rts
+_bit    lsr _byte
+        bcc +
+        ora #$10                ; CLK low: a 1
++       sta CIA2_PA             ; the bit
+        eor #$08
+        sta CIA2_PA             ; ATN changed: the drive takes the bit
+        nop
+        nop
+        nop
+        nop
+        rts
+_byte   .byte 0
+
+        .else
 ; ISEND: send A to the drive with the fast byte protocol (as the loader's
 ; SENDDRIV2, VIC bank bits %11). Keeps Y; interrupts enabled afterwards.
 ISEND   sta _byte
@@ -245,6 +279,8 @@ _v4     lda #0
         rts
 _byte   .byte 0
 
+        .endif
+        .if PACED == 0
 ; The $DD00 values of the bit pairs of a 4-bit value n (1 pulls a line
 ; low): first pair DATA = n.1, CLK = n.3; second pair DATA = n.0, CLK = n.2.
 ITAB1
@@ -255,6 +291,7 @@ ITAB2
         .for n = 0, n < 16, n = n + 1
         .byte BANK | (n & 1) * $20 | ((n >> 2) & 1) * $10
         .next
+        .endif
 
 ; ------------------------------------------------- the drive program
 DRVRES

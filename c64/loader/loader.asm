@@ -6,6 +6,7 @@
 ;                                                                           ;
 ;  Assemble with 64tass (64tass -a -C -D BASE=$0300 -o ldr0300.prg          ;
 ;  DETERM_PROC2.ASM); BASE is the loader's page, BUFER1 the page below.     ;
+;  -D PACED=1 gives the paced transfer (with the installer's PACED=1).      ;
 ;                                                                           ;
 ;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;
 ; Resident loader PROC2 of the deterministic loader. Loads a file from its
@@ -28,12 +29,13 @@
 ; (1 pulls the line low), bit 6 CLK in, bit 7 DATA in (1 = line high). While
 ; the loader is installed and idle the C64 holds DATA low: bank bits + $20.
 ;
-; Timing: a PAL C64 (985248 Hz) and the drive at 1 MHz during transfers. The
-; byte routines never start on the two raster lines before a bad line might
+; Timing (the timed transfer, PACED = 0): a PAL C64 (985248 Hz) and the drive
+; at 1 MHz during transfers. The byte routines never start on the two raster lines before a bad line might
 ; stall them (vertical fine scroll 3); a block group starts on a line whose
 ; low three bits are 3, so its 384 cycles end before the next bad line.
         .weak
 BASE = $0300
+PACED = 0                        ; 1: the paced transfer (see below)
         .endweak
         .cerror (BASE & $FF) != 0, "the loader starts on a page"
 
@@ -54,6 +56,154 @@ PROC2   jmp STARTLOAD
         jmp LOAD_WITH_MOTOR_ON
         jmp STOPMOTOR
 
+        .if PACED != 0
+; The paced transfer: the C64 asks for every bit pair by changing ATN ($DD00
+; bit 3, 1 = asserted), so time taken from it anywhere (bad lines at any fine
+; scroll, sprites, interrupts and NMIs of any length) only slows the transfer
+; down; interrupts stay as the caller has them. Nothing else may write $DD00
+; meanwhile, and the drive must be alone on the bus (other devices answer
+; ATN).
+;
+; Drive to C64, an exchange of n bytes: the drive releases CLK when it is
+; ready; we release DATA and assert ATN (change 1); each change k is answered
+; within 13 drive cycles with pair k on (CLK, DATA), 1 = line high, and we
+; read it 17 cycles or more after our change; pairs 1-4 are bits 0-1, 2-3,
+; 4-5, 6-7. After the last pair one more change (ATN asserted) tells the
+; drive we are done; it pulls CLK low (busy), and 20 cycles or more later we
+; hold DATA low and release ATN (the idle state: bank bits + $20).
+;
+; Our own output bits in the four reads leave bit 1 (ATN in the third read)
+; and the bank bits (the fourth) in every byte: RXFIX, EORed into each byte.
+
+; SENDDRIV2 (PROC2+12): send A to the drive. X, Y and the interrupt flag
+; are kept. Wait until the drive is ready (CLK high); then per bit, the
+; least significant first, the bit on CLK (low = 1) and then a change of ATN
+; (asserted for bits 0, 2, 4, 6), 40 cycles or more apart: the drive takes
+; CLK within 19 cycles of the change. DATA stays low.
+SENDDRIV2
+        php
+        sta _a+1
+        sta _sh
+        stx _x+1
+        sty _y+1
+-       bit CIA2_PA             ; the drive is ready: CLK high
+        bvc -
+        ldy #4
+_two    ldx DDIDLE              ; ATN released
+        jsr _bit
+        ldx DDIDLE
+        jsr _bit8               ; ATN asserted
+        dey
+        bne _two
+        lda DDIDLE
+        sta CIA2_PA             ; CLK released
+_a      lda #0
+_x      ldx #0
+_y      ldy #0
+        plp
+        rts
+_bit8   txa
+        ora #$08
+        tax
+_bit    txa
+        lsr _sh
+        bcc +
+        ora #$10                ; CLK low: a 1
++       sta CIA2_PA             ; the bit
+        eor #$08
+        sta CIA2_PA             ; ATN changed: the drive takes the bit
+        nop
+        nop
+        nop
+        nop
+        rts
+_sh     .byte 0
+
+; PAIRS: one byte of an exchange into A, the four pairs each asked for by a
+; change of ATN (X = $DD00 with ATN asserted, Y = with ATN released, DATA
+; and CLK released in both) and read 17 cycles later.
+PAIRS   .macro
+        stx CIA2_PA             ; ATN asserted: pair 1
+        nop
+        nop
+        nop
+        nop
+        nop
+        bit PORT                ; (13 cycles)
+        lda CIA2_PA             ; 17: bits 0-1
+        sty CIA2_PA             ; released: pair 2
+        lsr a
+        lsr a
+        nop
+        nop
+        nop
+        bit PORT
+        eor CIA2_PA             ; 17: bits 2-3
+        stx CIA2_PA             ; pair 3
+        lsr a
+        lsr a
+        nop
+        nop
+        nop
+        bit PORT
+        eor CIA2_PA             ; bits 4-5
+        sty CIA2_PA             ; pair 4
+        lsr a
+        lsr a
+        nop
+        nop
+        nop
+        bit PORT
+        eor CIA2_PA             ; bits 6-7
+        .endm
+
+; WAITREADY: wait for the drive's ready (CLK high); X and Y as PAIRS takes them.
+WAITREADY
+-       bit CIA2_PA
+        bvc -
+        ldx DDATN
+        ldy DDBANK
+        rts
+
+; EXCHEND: the closing change (X: ATN asserted), then the idle state. Keeps A.
+EXCHEND stx CIA2_PA
+        nop
+        nop
+        nop
+        nop
+        nop
+        nop
+        nop
+        nop
+        ldx DDIDLE              ; (20 cycles)
+        stx CIA2_PA             ; DATA low, ATN released
+        rts
+
+; GETBYTE: a byte from the drive into A, as an exchange of one byte. Y and
+; the interrupt flag are kept.
+GETBYTE sty _y+1
+        jsr WAITREADY
+        #PAIRS
+        eor RXFIX
+        jsr EXCHEND
+_y      ldy #0
+        rts
+
+; GETBLOCK: 256 bytes into BUFER1 as one exchange.
+GETBLOCK
+        lda #<BUFER1
+        sta _st+1
+        lda RXFIX
+        sta _fix+1
+        jsr WAITREADY
+_byte   #PAIRS
+_fix    eor #0                  ; RXFIX
+_st     sta BUFER1
+        inc _st+1
+        bne _byte
+        jmp EXCHEND
+
+        .else
 ; SENDDRIV2 (PROC2+12): send A to the drive. X and Y are kept, the interrupt
 ; flag is as at entry. The drive releases CLK when ready; we release DATA
 ; (t = 0), then put the bit pairs on DATA/CLK: t = 8 bits 5/7, t = 18 bits
@@ -257,6 +407,7 @@ q3      #QUARTER
         jmp GB_GROUP
 +       rts
 
+        .endif
 ; STARTLOAD (PROC2): load, then let the drive stop its motor.
 ; LOAD_WITH_MOTOR_ON (PROC2+6): load, the drive waits with the motor on.
 ; In: A/Y = low/high byte of the FileRecord. Out: C = 0, A/X = the address
@@ -278,6 +429,12 @@ LOADCOMMON
         sta DDBANK
         ora #$20
         sta DDIDLE
+        .if PACED != 0
+        eor #$28                ; bank bits + ATN asserted
+        sta DDATN
+        eor #$0A                ; the bank bits and bit 1
+        sta RXFIX
+        .endif
         lda #0
         sta WASFIRST
         lda PORT                ; the record, with all RAM in
@@ -389,13 +546,16 @@ PLACE   lda PORT
         beq +
         sec                     ; a checksum error
         jmp _rest
-+       lda DDBANK              ; the bank bits out of the bytes received
++
+        .if PACED == 0
+        lda DDBANK              ; the bank bits out of the bytes received
         beq +
 -       lda BUFER1,x
         eor DDBANK
         sta BUFER1,x
         inx
         bne -
+        .endif                  ; (the paced transfer takes them out itself)
 +       ldx SECTNR              ; start = BASEADR + 254 k
         jsr ADD254
         ldx SECTNR
@@ -519,4 +679,8 @@ SAVE01  .byte 0                  ; the caller's $01
 RECORD  .fill 5                  ; the FileRecord
 DDBANK  .byte $03                ; VIC bank bits of the last load (%11 first)
 DDIDLE  .byte $23                ; bank bits + DATA low
+        .if PACED != 0
+DDATN   .byte $0B                ; bank bits + ATN asserted
+RXFIX   .byte $01                ; our own bits in each byte received
+        .endif
         .cerror * - BASE > 1024, "the loader outgrows four pages: ", * - BASE, " bytes"

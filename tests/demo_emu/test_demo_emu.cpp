@@ -6,10 +6,14 @@
 // the indicator file first, the parts, the demo last (the start file). The
 // demo is started with LOAD"*",8 and RUN and followed through its loads,
 // SPACE held, the disk change and the second side; its music interrupt's
-// frame counter is watched all along. Every run has a cycle bound.
+// frame counter is watched all along. Every run has a cycle bound. With
+// PW_LOADER_TRANSFER=paced the loader files are the paced builds (exported
+// with --transfer paced, given the names the demo includes): the demo's
+// layout holds them as well.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -29,6 +33,11 @@ constexpr std::uint64_t kLoadCycles = 20 * kSecond;
 // The engine's wait for a stable disk and the DOS's initialise: well below this.
 constexpr std::uint64_t kDiskChangeCycles = 20 * kSecond;
 constexpr std::uint16_t kPicture = 0xE000;
+
+bool pacedTransfer() {
+  const char* name = std::getenv("PW_LOADER_TRANSFER");
+  return name && std::string(name) == "paced";
+}
 
 // The demo assembled from the saved source text, with its labels.
 struct Demo {
@@ -51,11 +60,17 @@ Demo assembleDemo(it::ScratchFolder& dir) {
     crlf += static_cast<char>(c);
   }
   dir.text("DEMO_DETERM_LOADER.ASM", crlf);
-  const it::RunResult exported =
-      it::run(PW_PLATTERWRIGHT, {"export-loader", "--installer", "$2000", "--loader", "$1B00", "--output-dir", dir.path("")});
+  std::vector<std::string> exportLine{"export-loader", "--installer", "$2000", "--loader", "$1B00",
+                                      "--output-dir", dir.path("")};
+  if (pacedTransfer()) exportLine.insert(exportLine.end(), {"--transfer", "paced"});
+  const it::RunResult exported = it::run(PW_PLATTERWRIGHT, exportLine);
   if (exported.exitCode != 0) {
     d.error = "export-loader: " + exported.output;
     return d;
+  }
+  if (pacedTransfer()) {
+    std::filesystem::rename(dir.path("inst2000p.prg"), dir.path("inst2000.prg"));
+    std::filesystem::rename(dir.path("ldr1B00p.prg"), dir.path("ldr1B00.prg"));
   }
   std::filesystem::copy_file(PW_SYNC_ENGINE, dir.path("changedisk_sync.prg"));
   const it::RunResult assembled = it::runIn(dir.path(""), PW_64TASS,
@@ -147,7 +162,8 @@ TEST_P(SampleDemo, LoadsBothDiskSidesWithMusicThroughLoadsPausesAndTheDiskChange
   it::ScratchFolder dir;
   const Demo demo = assembleDemo(dir);
   ASSERT_TRUE(demo.error.empty()) << demo.error;
-  EXPECT_EQ(demo.prg, it::readBytes(PW_DEMO_PRG)) << "the saved text assembles into the build's demo";
+  if (!pacedTransfer())
+    EXPECT_EQ(demo.prg, it::readBytes(PW_DEMO_PRG)) << "the saved text assembles into the build's demo";
   const Bytes indicator = it::readBytes(PW_SYNC_INDICATOR);
   ASSERT_FALSE(indicator.empty());
   // Side 1: the indicator file, two parts, the demo. Side 2: the indicator

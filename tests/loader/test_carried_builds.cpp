@@ -1,8 +1,9 @@
-// The four builds the program carries, and what relocation makes of them at
-// every page it offers.
+// The builds the program carries (four per transfer), and what relocation
+// makes of them at every page it offers.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "base/ascii.h"
 #include "base/hex.h"
 #include "loader/carried_builds.h"
+#include "loader/export.h"
 #include "loader/pages.h"
 #include "loader/relocate.h"
 #include "resources/loader_builds.h"
@@ -24,8 +26,9 @@ Bytes assembled(const std::string& name) {
   return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-TEST(CarriedLoaderBuilds, AreTheAssembledBuildsFoundByNameInAnyCase) {
-  for (const char* name : {"inst_0900", "inst_0a00", "ldr_0900", "ldr_0a00"}) {
+TEST(CarriedLoaderBuildNames, AreTheAssembledBuildsFoundByNameInAnyCase) {
+  for (const char* name : {"inst_0900", "inst_0a00", "ldr_0900", "ldr_0a00", "inst_paced_0900", "inst_paced_0a00",
+                           "ldr_paced_0900", "ldr_paced_0a00"}) {
     const Bytes expected = assembled(name);
     ASSERT_GT(expected.size(), 2u) << name;
     std::string upper = upperCaseAscii(name);
@@ -50,8 +53,11 @@ const Program kPrograms[] = {
     {"loader", &LoaderPairs::loader, &loaderPages},
 };
 
-TEST(CarriedLoaderBuilds, RelocatedToTheirOwnPagesTheyAreTheBuildsByteForByte) {
-  const auto pairs = carriedLoaderPairs();
+// Every test below holds for the builds of both transfers.
+class CarriedLoaderBuilds : public ::testing::TestWithParam<Transfer> {};
+
+TEST_P(CarriedLoaderBuilds, RelocatedToTheirOwnPagesTheyAreTheBuildsByteForByte) {
+  const auto pairs = carriedLoaderPairs(GetParam());
   ASSERT_TRUE(pairs.has_value());
   for (const Program& p : kPrograms) {
     const BuildPair& pair = (*pairs).*p.pair;
@@ -63,8 +69,8 @@ TEST(CarriedLoaderBuilds, RelocatedToTheirOwnPagesTheyAreTheBuildsByteForByte) {
 // The moved bytes are high bytes of addresses in the program (or the buffer
 // page below the loader): at every offered page each stays within $01..$FF
 // and the same distance from the page as in the $0900 build.
-TEST(CarriedLoaderBuilds, NoMovedByteWrapsOrBecomesZeroAtAnyOfferedPage) {
-  const auto pairs = carriedLoaderPairs();
+TEST_P(CarriedLoaderBuilds, NoMovedByteWrapsOrBecomesZeroAtAnyOfferedPage) {
+  const auto pairs = carriedLoaderPairs(GetParam());
   ASSERT_TRUE(pairs.has_value());
   for (const Program& p : kPrograms) {
     const BuildPair& pair = (*pairs).*p.pair;
@@ -85,8 +91,8 @@ TEST(CarriedLoaderBuilds, NoMovedByteWrapsOrBecomesZeroAtAnyOfferedPage) {
 
 // A demo that runs the loader under the KERNAL keeps its hardware vectors at
 // $FFFA-$FFFF in RAM; the installer stays below the BASIC ROM and the I/O area.
-TEST(CarriedLoaderBuilds, TheHighestPagesEndBelowTheRomsTheIoAreaAndTheVectors) {
-  const auto pairs = carriedLoaderPairs();
+TEST_P(CarriedLoaderBuilds, TheHighestPagesEndBelowTheRomsTheIoAreaAndTheVectors) {
+  const auto pairs = carriedLoaderPairs(GetParam());
   ASSERT_TRUE(pairs.has_value());
   const std::size_t instCode = pairs->installer.first.size() - 2;
   const std::size_t ldrCode = pairs->loader.first.size() - 2;
@@ -125,8 +131,8 @@ long jumpTarget(const Bytes& image, std::size_t entry, unsigned start) {
   return static_cast<long>(operandAt(image, at + 1)) - static_cast<long>(start);
 }
 
-TEST(CarriedLoaderBuilds, FirstBytesJumpIntoTheRelocatedCode) {
-  const auto pairs = carriedLoaderPairs();
+TEST_P(CarriedLoaderBuilds, FirstBytesJumpIntoTheRelocatedCode) {
+  const auto pairs = carriedLoaderPairs(GetParam());
   ASSERT_TRUE(pairs.has_value());
   const long installerCode = static_cast<long>(pairs->installer.first.size()) - 2;
   const long loaderCode = static_cast<long>(pairs->loader.first.size()) - 2;
@@ -154,8 +160,8 @@ TEST(CarriedLoaderBuilds, FirstBytesJumpIntoTheRelocatedCode) {
 // The installer's drive code switches a 1570/1571 to 2 MHz with LDA $1801 /
 // ORA #$20, once, on bytes that relocation leaves alone: the patch changes
 // exactly the ORA into AND #$DF at every page.
-TEST(CarriedLoaderBuilds, TheTwoMhzPatchChangesExactlyTwoBytesOfTheInstallerAtEveryPage) {
-  const auto pairs = carriedLoaderPairs();
+TEST_P(CarriedLoaderBuilds, TheTwoMhzPatchChangesExactlyTwoBytesOfTheInstallerAtEveryPage) {
+  const auto pairs = carriedLoaderPairs(GetParam());
   ASSERT_TRUE(pairs.has_value());
   EXPECT_EQ(twoMhzSwitchFault(pairs->installer), std::nullopt);
   const auto at = twoMhzSwitchOffsets(pairs->installer.first);
@@ -172,6 +178,26 @@ TEST(CarriedLoaderBuilds, TheTwoMhzPatchChangesExactlyTwoBytesOfTheInstallerAtEv
     EXPECT_EQ(patched[at[0] + 3], 0x29);
     EXPECT_EQ(patched[at[0] + 4], 0xDF);
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(Transfers, CarriedLoaderBuilds, ::testing::Values(Transfer::Timed, Transfer::Paced),
+                         [](const auto& info) { return std::string(transferName(info.param)); });
+
+// The paced loader is no longer than the timed one, and the sample demo's
+// layout holds both builds: the loader at $1B00 below its change-disk engine
+// at $1F00, the installer from $2000 below $2800.
+TEST(CarriedLoaderBuildSizes, ThePacedLoaderIsNoLongerAndBothFitTheSampleDemosLayout) {
+  const auto timed = carriedLoaderPairs(Transfer::Timed);
+  const auto paced = carriedLoaderPairs(Transfer::Paced);
+  ASSERT_TRUE(timed && paced);
+  EXPECT_LE(paced->loader.first.size(), timed->loader.first.size());
+  for (const LoaderPairs* pairs : {&*timed, &*paced}) {
+    EXPECT_LE(0x1B00 + pairs->loader.first.size() - 2, 0x1F00u);
+    EXPECT_LE(0x2000 + pairs->installer.first.size() - 2, 0x2800u);
+  }
+  std::cout << "[ sizes ] resident loader: timed " << timed->loader.first.size() - 2 << ", paced "
+            << paced->loader.first.size() - 2 << " bytes; installer: timed " << timed->installer.first.size() - 2
+            << ", paced " << paced->installer.first.size() - 2 << " bytes\n";
 }
 
 }  // namespace

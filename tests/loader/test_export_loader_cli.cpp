@@ -84,6 +84,30 @@ TEST(ExportLoaderCommand, AddressesInBothSpellingsGiveTheRelocatedBuilds) {
   }
 }
 
+// --transfer paced writes the paced builds under names of their own, so the
+// two transfers' files can share a folder; timed is the default's files.
+TEST(ExportLoaderCommand, TransferChoosesTheBuildsAndThePacedFilesTakeNamesOfTheirOwn) {
+  const LoaderPairs paced = *carriedLoaderPairs(Transfer::Paced);
+  TestFolder dir;
+  ASSERT_EQ(exportLoader(dir, {"--installer", "$2000", "--loader", "$1B00"}).exitCode, 0);
+  const test::FullRun r = exportLoader(dir, {"--transfer", "paced", "--installer", "$2000", "--loader", "$1B00"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(filesIn(dir.dir()),
+            (std::vector<std::string>{"inst2000.prg", "inst2000p.prg", "ldr1B00.prg", "ldr1B00p.prg"}));
+  EXPECT_EQ(TestFolder::read(dir.path("inst2000p.prg")), relocated(paced.installer, 0x2000));
+  EXPECT_EQ(TestFolder::read(dir.path("ldr1B00p.prg")), relocated(paced.loader, 0x1B00));
+  EXPECT_EQ(TestFolder::read(dir.path("ldr1B00.prg")), relocated(pairs().loader, 0x1B00)) << "timed stays as it was";
+  EXPECT_NE(paced.loader.first, pairs().loader.first);
+
+  TestFolder timed;
+  ASSERT_EQ(exportLoader(timed, {"--transfer", "timed", "--no-2mhz"}).exitCode, 0);
+  TestFolder pacedOff;
+  ASSERT_EQ(exportLoader(pacedOff, {"--no-2mhz", "--transfer", "paced"}).exitCode, 0);
+  EXPECT_EQ(filesIn(timed.dir()), (std::vector<std::string>{"inst0900.prg", "ldr0300.prg"}));
+  EXPECT_EQ(differingBytes(TestFolder::read(pacedOff.path("inst0900p.prg")), paced.installer.first), 2u)
+      << "the 2 MHz option patches the paced installer too";
+}
+
 TEST(ExportLoaderCommand, NoTwoMhzChangesTwoBytesOfTheInstallerOnly) {
   TestFolder on;
   TestFolder off;
@@ -117,6 +141,7 @@ TEST(ExportLoaderCommand, UsageProblemsExitTwoAndHelpExitsZero) {
   const std::vector<std::vector<std::string>> usage = {
       {"--installer"}, {"--installer", "C000"}, {"--installer", "49152"}, {"--loader", "$"},
       {"--loader", "$12G0"}, {"--output"}, {"extra"}, {"--installer", "$123456789"},
+      {"--transfer"}, {"--transfer", "fast"}, {"--transfer", "Paced"},
   };
   for (const auto& args : usage) {
     TestFolder dir;
@@ -129,6 +154,7 @@ TEST(ExportLoaderCommand, UsageProblemsExitTwoAndHelpExitsZero) {
   const test::FullRun help = exportLoader(dir, {"--help"});
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.out.find("--no-2mhz"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("--transfer timed|paced"), std::string::npos) << help.out;
   EXPECT_TRUE(filesIn(dir.dir()).empty());
 }
 

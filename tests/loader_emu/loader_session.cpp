@@ -18,12 +18,21 @@ constexpr std::uint16_t kIrqVector = 0xFFFE;
 constexpr std::uint16_t kNmiVector = 0xFFFA;
 constexpr std::uint16_t kIdleLoop = 0x0140;  // low in the stack page, below any stack in use
 
-const LoaderPairs& pairs() {
-  static const LoaderPairs carried = carriedLoaderPairs().value_or(LoaderPairs{});
-  return carried;
+const LoaderPairs& pairs(Transfer transfer) {
+  static const LoaderPairs timed = carriedLoaderPairs(Transfer::Timed).value_or(LoaderPairs{});
+  static const LoaderPairs paced = carriedLoaderPairs(Transfer::Paced).value_or(LoaderPairs{});
+  return transfer == Transfer::Paced ? paced : timed;
 }
 
 }  // namespace
+
+Transfer defaultTransfer() {
+  static const Transfer chosen = [] {
+    const char* name = std::getenv("PW_LOADER_TRANSFER");
+    return name ? transferFromName(name).value_or(Transfer::Timed) : Transfer::Timed;
+  }();
+  return chosen;
+}
 
 Bytes patternProgram(std::size_t bytes, std::uint16_t loadAddress, unsigned seed) {
   Bytes data(bytes);
@@ -89,8 +98,8 @@ Bytes infoBlockRecord(std::uint16_t destination) {
           kDirectoryTrack, kLoaderInfoSector};
 }
 
-LoaderSession::LoaderSession(emu::Drive1541::Model model, std::uint16_t helperPage)
-    : h_(model), helper_(helperPage) {
+LoaderSession::LoaderSession(emu::Drive1541::Model model, std::uint16_t helperPage, Transfer transfer)
+    : h_(model), helper_(helperPage), transfer_(transfer) {
   if (!h_.ready()) return;
   booted_ = h_.runUntilC64Pc(kBasicMain, kBootCycles);
 }
@@ -98,7 +107,7 @@ LoaderSession::LoaderSession(emu::Drive1541::Model model, std::uint16_t helperPa
 bool LoaderSession::insert(const Bytes& image) { return h_.insertDisk(image); }
 
 emu::CallResult LoaderSession::install(unsigned installerPage, std::uint64_t limit) {
-  return install(installerAt(installerPage), installerPage, limit);
+  return install(installerAt(installerPage, transfer_), installerPage, limit);
 }
 
 emu::CallResult LoaderSession::install(const Bytes& prg, unsigned installerPage, std::uint64_t limit) {
@@ -107,7 +116,7 @@ emu::CallResult LoaderSession::install(const Bytes& prg, unsigned installerPage,
 }
 
 bool LoaderSession::placeLoader(unsigned loaderPage) {
-  const Bytes prg = loaderAt(loaderPage);
+  const Bytes prg = loaderAt(loaderPage, transfer_);
   if (prg.empty() || !h_.loadProgram(prg)) return false;
   loaderPage_ = loaderPage;
   return true;
@@ -206,8 +215,8 @@ void LoaderSession::onSerialAccess(void* self) {
   if (s->watchedBank_ && (s->h_.c64().cia2.paDriven() & 3) != *s->watchedBank_) ++s->bankViolations_;
 }
 
-std::optional<unsigned> installerLabel(const std::string& name) {
-  std::ifstream in(PW_INSTALLER_LABELS);
+std::optional<unsigned> installerLabel(const std::string& name, Transfer transfer) {
+  std::ifstream in(transfer == Transfer::Paced ? PW_PACED_INSTALLER_LABELS : PW_INSTALLER_LABELS);
   std::string label, eq, value;
   while (in >> label >> eq >> value)
     if (label == name && eq == "=" && value.size() > 1 && value[0] == '$')
@@ -215,17 +224,19 @@ std::optional<unsigned> installerLabel(const std::string& name) {
   return std::nullopt;
 }
 
-std::vector<unsigned> offeredInstallerPages() { return installerPages(pairs().installer.first.size()); }
-std::vector<unsigned> offeredLoaderPages() { return loaderPages(pairs().loader.first.size()); }
+std::vector<unsigned> offeredInstallerPages(Transfer transfer) {
+  return installerPages(pairs(transfer).installer.first.size());
+}
+std::vector<unsigned> offeredLoaderPages(Transfer transfer) { return loaderPages(pairs(transfer).loader.first.size()); }
 
-Bytes installerAt(unsigned page) {
-  if (pairs().installer.first.empty()) return {};
-  return relocateToPage(pairs().installer, page).image;
+Bytes installerAt(unsigned page, Transfer transfer) {
+  if (pairs(transfer).installer.first.empty()) return {};
+  return relocateToPage(pairs(transfer).installer, page).image;
 }
 
-Bytes loaderAt(unsigned page) {
-  if (pairs().loader.first.empty()) return {};
-  return relocateToPage(pairs().loader, page).image;
+Bytes loaderAt(unsigned page, Transfer transfer) {
+  if (pairs(transfer).loader.first.empty()) return {};
+  return relocateToPage(pairs(transfer).loader, page).image;
 }
 
 }  // namespace pw::loadertest

@@ -14,6 +14,7 @@
 
 #include "disk/builder.h"
 #include "emu/harness/harness.h"
+#include "loader/export.h"
 #include "test_folder.h"
 
 namespace pw::loadertest {
@@ -26,6 +27,11 @@ inline constexpr unsigned kLoaderOff = 3;
 inline constexpr unsigned kLoadMotorOn = 6;
 inline constexpr unsigned kStopMotor = 9;
 inline constexpr unsigned kSendDrive = 12;
+
+// The transfer the sessions use unless told otherwise: the paced one when the
+// environment variable PW_LOADER_TRANSFER is "paced" (the suite runs its
+// loader tests once per transfer that way), else the timed one.
+[[nodiscard]] Transfer defaultTransfer();
 
 inline constexpr std::uint8_t kLoadErrorCode = 0x23;
 inline constexpr std::uint8_t kNoDeviceCode = 0x80;
@@ -88,7 +94,8 @@ class LoaderSession {
   [[nodiscard]] int irqAllRamCount() const { return ram(irqAllRamAddress(), 1)[0]; }
 
   explicit LoaderSession(emu::Drive1541::Model model = emu::Drive1541::Model::D1541,
-                         std::uint16_t helperPage = kDefaultHelperPage);
+                         std::uint16_t helperPage = kDefaultHelperPage, Transfer transfer = defaultTransfer());
+  [[nodiscard]] Transfer transfer() const { return transfer_; }
 
   [[nodiscard]] bool booted() const { return booted_; }
   [[nodiscard]] emu::Harness& harness() { return h_; }
@@ -127,6 +134,7 @@ class LoaderSession {
   static void onSerialAccess(void* self);
   emu::Harness h_;
   std::uint16_t helper_;
+  Transfer transfer_;
   bool booted_ = false;
   unsigned loaderPage_ = 0;
   void (*previousHook_)(void*) = nullptr;
@@ -139,13 +147,13 @@ class LoaderSession {
 // A label of the installer's $0900 build (drive addresses of the drive
 // program among them), from the label list the build writes; nothing when
 // the list or the label is missing.
-[[nodiscard]] std::optional<unsigned> installerLabel(const std::string& name);
+[[nodiscard]] std::optional<unsigned> installerLabel(const std::string& name, Transfer transfer = defaultTransfer());
 
 // The pages the export offers.
-[[nodiscard]] std::vector<unsigned> offeredInstallerPages();
-[[nodiscard]] std::vector<unsigned> offeredLoaderPages();
+[[nodiscard]] std::vector<unsigned> offeredInstallerPages(Transfer transfer = defaultTransfer());
+[[nodiscard]] std::vector<unsigned> offeredLoaderPages(Transfer transfer = defaultTransfer());
 // The relocated program files, as the export writes them.
-[[nodiscard]] Bytes installerAt(unsigned page);
-[[nodiscard]] Bytes loaderAt(unsigned page);
+[[nodiscard]] Bytes installerAt(unsigned page, Transfer transfer = defaultTransfer());
+[[nodiscard]] Bytes loaderAt(unsigned page, Transfer transfer = defaultTransfer());
 
 }  // namespace pw::loadertest
