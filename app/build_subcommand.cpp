@@ -83,7 +83,7 @@ int runBuild(const std::vector<std::string>& args, MessagePort& messages) {
 
 }  // namespace
 
-BuildLine parseBuildLine(const std::vector<std::string>& args, const DiskSettings& initial) {
+BuildLine parseBuildLine(const std::vector<std::string>& args, const DiskSettings& initial, bool needsOutput) {
   BuildLine line;
   LegacyCommandLine& b = line.build;
   b.settings = initial;
@@ -123,7 +123,7 @@ BuildLine parseBuildLine(const std::vector<std::string>& args, const DiskSetting
   }
   if (name) b.settings.diskName = upperCaseAscii(*name);
   if (id) b.settings.diskId = upperCaseAscii(*id);
-  if (!b.runsBatch()) line.error = "build needs --d64 or --inc (or both).";
+  if (needsOutput && !b.runsBatch()) line.error = "build needs --d64 or --inc (or both).";
   return line;
 }
 

@@ -26,7 +26,8 @@ struct BuildLine {
 };
 
 // `args` are the arguments behind "build". Project existence is checked by the run, not here.
+// Without `needsOutput` (a line that only builds in memory) no --d64 or --inc is asked for.
 [[nodiscard]] BuildLine parseBuildLine(const std::vector<std::string>& args,
-                                       const DiskSettings& initial = DiskSettings{});
+                                       const DiskSettings& initial = DiskSettings{}, bool needsOutput = true);
 
 }  // namespace pw::app

@@ -7,12 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "app/build_subcommand.h"
 #include "app/option_parser.h"
 #include "app/subcommand.h"
 #include "files/file_io.h"
 #include "base/hex.h"
 #include "base/number_text.h"
+#include "project/batch.h"
+#include "project/project_file.h"
 #include "sim/disk_simulation.h"
+#include "sim/interleave_sweep.h"
 
 namespace pw::app {
 
@@ -21,6 +25,9 @@ namespace {
 constexpr const char* kSimulateUsage =
     "  platterwright simulate DISK.d64 [--drive 1541|1571] [--transfer timed] [--json]\n"
     "                         [--spread K]\n"
+    "  platterwright simulate --sweep FILE.C64LINK [--mode none|v1|v2] [--start ...]\n"
+    "                         [--name DISKNAME] [--id DISKID] [--drive 1541|1571] [--json]\n"
+    "                         [--apply --d64 NAME [--inc NAME] [--inc-syntax ...]]\n"
     "      Installs the deterministic loader on an emulated C64 + drive, loads every\n"
     "      file of the disk's loader table (18/2) one after another as a demo does\n"
     "      (each with the motor left running, the motor stopped after the last; the\n"
@@ -34,7 +41,15 @@ constexpr const char* kSimulateUsage =
     "      the minimum, median and maximum of each time. --json prints one object\n"
     "      {\"files\": [{\"file\", \"blocks\", \"track\", \"sector\", \"ms\", \"frames\",\n"
     "      \"kbps\", \"equal\"}, ...], \"total_ms\"}. Exit status 1 when a file failed to\n"
-    "      load or differs.\n";
+    "      load or differs.\n"
+    "      --sweep builds the project in memory at every interleave from 1 to 21 (with\n"
+    "      the build options as `build` takes them; --mode is none unless given),\n"
+    "      simulates each disk and prints one row per interleave with every file's\n"
+    "      time and the total, the fastest row marked \"*\" (--json: {\"rows\":\n"
+    "      [{\"interleave\", \"total_ms\", \"files\": [...]}, ...], \"best\"}). A row\n"
+    "      whose disk failed to build or to load is shown and never chosen. --apply\n"
+    "      then writes the build at the fastest interleave, as `build --interleave N`\n"
+    "      with the same options would.\n";
 
 using Json = nlohmann::ordered_json;
 
@@ -43,8 +58,15 @@ struct SimulateLine {
   sim::SimulateOptions options;
   bool json = false;
   int spread = 1;
+  std::optional<std::string> sweep;  // the project of --sweep
+  bool apply = false;
+  BuildLine build;                   // --sweep: the build options
   std::string error;
 };
+
+// The options of `build` that --sweep takes over; their values go to the build line's parser.
+constexpr const char* kSweepBuildValues[] = {"--mode", "--start", "--name", "--id", "--d64", "--inc", "--inc-syntax"};
+constexpr const char* kSweepBuildFlags[] = {"--silent", "--allow-missing"};
 
 SimulateLine parseSimulateLine(const std::vector<std::string>& args) {
   SimulateLine line;
@@ -52,6 +74,11 @@ SimulateLine parseSimulateLine(const std::vector<std::string>& args) {
   std::vector<std::string> images;
   OptionParser options("simulate");
   options.flag("--json", line.json).value("--drive", drive).value("--transfer", transfer).value("--spread", spread);
+  options.value("--sweep", line.sweep).flag("--apply", line.apply);
+  std::optional<std::string> buildValues[std::size(kSweepBuildValues)];
+  bool buildFlags[std::size(kSweepBuildFlags)] = {};
+  for (std::size_t k = 0; k < std::size(kSweepBuildValues); ++k) options.value(kSweepBuildValues[k], buildValues[k]);
+  for (std::size_t k = 0; k < std::size(kSweepBuildFlags); ++k) options.flag(kSweepBuildFlags[k], buildFlags[k]);
   options.operands(images, 1, "simulate takes one disk image.");
   options.isOptionWord = [](const std::string& w) { return w.size() > 1 && w.rfind("--", 0) == 0; };
   options.needsValue = [](const std::string& o) { return o + " needs a value."; };
@@ -70,7 +97,30 @@ SimulateLine parseSimulateLine(const std::vector<std::string>& args) {
     else line.spread = static_cast<int>(*n);
   }
   if (!images.empty()) line.image = images.front();
-  if (line.error.empty() && line.image.empty()) line.error = "simulate needs DISK.d64.";
+  if (!line.error.empty()) return line;
+  std::vector<std::string> buildArgs;
+  for (std::size_t k = 0; k < std::size(kSweepBuildValues); ++k)
+    if (buildValues[k]) buildArgs.insert(buildArgs.end(), {kSweepBuildValues[k], *buildValues[k]});
+  for (std::size_t k = 0; k < std::size(kSweepBuildFlags); ++k)
+    if (buildFlags[k]) buildArgs.push_back(kSweepBuildFlags[k]);
+  if (!line.sweep) {
+    if (!buildArgs.empty() || line.apply) line.error = "Build options and --apply belong to --sweep.";
+    else if (line.image.empty()) line.error = "simulate needs DISK.d64 or --sweep FILE.C64LINK.";
+    return line;
+  }
+  if (!line.image.empty()) {
+    line.error = "simulate takes a disk image or --sweep, not both.";
+  } else if (line.spread > 1) {
+    line.error = "--spread is for one disk, not for --sweep.";
+  } else {
+    buildArgs.insert(buildArgs.end(), {"--project", *line.sweep});
+    DiskSettings initial;
+    initial.dirLoaderMode = DirLoaderMode::WithoutDirLoader;
+    line.build = parseBuildLine(buildArgs, initial, line.apply);
+    line.error = line.build.error;
+    if (line.error.empty() && line.build.build.settings.dirLoaderMode == DirLoaderMode::DirEntries)
+      line.error = "--sweep needs a disk with the loader table: --mode none, v1 or v2.";
+  }
   return line;
 }
 
@@ -92,9 +142,74 @@ Spread spreadOf(std::vector<double> v) {
 
 double rounded(double v, double scale) { return static_cast<double>(static_cast<long long>(v * scale + 0.5)) / scale; }
 
+Json fileJson(const sim::FileLoad& f) {
+  Json j{{"file", f.file},
+         {"blocks", f.blocks},
+         {"track", f.track},
+         {"sector", f.sector},
+         {"ms", rounded(f.ms(), 1000)},
+         {"frames", rounded(f.frames(), 100)},
+         {"kbps", rounded(f.kbps(), 1000)},
+         {"equal", f.equal}};
+  if (!f.problem.empty()) j["problem"] = f.problem;
+  return j;
+}
+
+int runSweep(const SimulateLine& line, MessagePort& messages) {
+  const LegacyCommandLine& build = line.build.build;
+  if (!fileExists(*line.sweep)) {
+    messages.show(kProjectArgumentMissingText + *line.sweep);
+    return kExitFailure;
+  }
+  const ProjectLoad project = loadProject(*line.sweep, true, messages);
+  if (project.error) {
+    messages.show(project.error->text);
+    return kExitFailure;
+  }
+  const sim::InterleaveSweep sweep = sim::sweepInterleaves(project.list, build.settings, line.options);
+  if (line.json) {
+    Json rows = Json::array();
+    for (const sim::SweepRow& row : sweep.rows) {
+      Json files = Json::array();
+      for (const sim::FileLoad& f : row.simulation.files) files.push_back(fileJson(f));
+      Json r{{"interleave", row.interleave}, {"total_ms", rounded(row.simulation.totalMs(), 1000)}, {"files", files}};
+      r["usable"] = row.usable();
+      if (!row.error.empty()) r["error"] = row.error;
+      rows.push_back(r);
+    }
+    Json out{{"rows", rows}};
+    out["best"] = sweep.best == 0 ? Json(nullptr) : Json(sweep.best);
+    std::printf("%s\n", out.dump(2).c_str());
+  } else {
+    std::printf("%3s %1s %10s", "IL", "", "total ms");
+    const std::size_t files = sweep.rows.empty() ? 0 : sweep.rows.front().simulation.files.size();
+    for (std::size_t i = 0; i < files; ++i) std::printf(" %8s", ("file " + std::to_string(i)).c_str());
+    std::printf("\n");
+    for (const sim::SweepRow& row : sweep.rows) {
+      std::printf("%3d %1s %10.1f", row.interleave, row.interleave == sweep.best ? "*" : "", row.simulation.totalMs());
+      for (const sim::FileLoad& f : row.simulation.files) std::printf(" %8.1f", f.ms());
+      if (!row.error.empty()) std::printf("  %s", row.error.c_str());
+      else if (!row.usable()) std::printf("  a file failed to load");
+      std::printf("\n");
+    }
+    if (sweep.best != 0) std::printf("fastest: interleave %d\n", sweep.best);
+  }
+  if (sweep.best == 0) {
+    messages.show("No interleave gave a disk whose files all load.");
+    return kExitFailure;
+  }
+  if (!line.apply) return kExitSuccess;
+  LegacyCommandLine apply = build;
+  apply.settings.interleave = dollarHex(sweep.best, 2);
+  BatchOptions options;
+  options.stopAtUnusableFiles = !line.build.allowMissing;
+  return runBatch(apply, messages, options).succeeded ? kExitSuccess : kExitFailure;
+}
+
 int runSimulate(const std::vector<std::string>& args, MessagePort& messages) {
   const SimulateLine line = parseSimulateLine(args);
   if (!line.error.empty()) return usageError(messages, line.error, "simulate");
+  if (line.sweep) return runSweep(line, messages);
   const ReadResult read = readWholeFile(line.image);
   if (read.error) {
     messages.show(read.error->text);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "disk/d64_geometry.h"
 #include "loader_session.h"
@@ -103,6 +104,91 @@ TEST(SimulateCommand, RefusesWhatItCannotDo) {
     const FullRun r = runCapturingOut(dir.dir(), c.args);
     EXPECT_EQ(r.exitCode, c.exitCode) << c.args.back() << ": " << r.err;
     EXPECT_FALSE(r.err.empty());
+  }
+}
+
+}  // namespace
+}  // namespace pw::test
+
+namespace pw::test {
+namespace {
+
+// 20 files of 1 to 3 blocks at addresses from $1000 on, as a project.
+std::string twentyFileProject(TestFolder& dir) {
+  std::string lines;
+  for (int i = 0; i < 20; ++i) {
+    const auto bytes = static_cast<std::size_t>(1 + i % 3) * 254;
+    const auto data = loadertest::patternProgram(bytes, static_cast<std::uint16_t>(0x1000 + i * 0x800), static_cast<unsigned>(i));
+    lines += dir.raw("P" + std::to_string(i) + ".PRG", data) + "\r\n";
+  }
+  return dir.text("twenty.c64link", lines);
+}
+
+TEST(SimulateSweep, TwentyOneRowsTheMarkedOneIsTheFastestAndApplyWritesThatBuild) {
+  TestFolder dir("pw_sweep_");
+  const std::string project = twentyFileProject(dir);
+  const FullRun json = runCapturingOut(dir.dir(), {"simulate", "--sweep", project, "--json"});
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  const Json j = Json::parse(json.out);
+  ASSERT_EQ(j["rows"].size(), 21u);
+  int best = 0;
+  double least = 0;
+  for (std::size_t i = 0; i < 21; ++i) {
+    const Json& row = j["rows"][i];
+    EXPECT_EQ(row["interleave"].get<int>(), static_cast<int>(i) + 1);
+    ASSERT_EQ(row["files"].size(), 20u);
+    for (const Json& f : row["files"]) EXPECT_TRUE(f["equal"].get<bool>()) << "interleave " << i + 1;
+    const double total = row["total_ms"].get<double>();
+    if (best == 0 || total < least) {
+      best = static_cast<int>(i) + 1;
+      least = total;
+    }
+  }
+  EXPECT_EQ(j["best"].get<int>(), best);
+
+  // The table marks the same row, and --apply writes what build writes at
+  // that interleave with the same options.
+  const std::string applied = dir.path("applied.d64"), direct = dir.path("direct.d64");
+  const FullRun table = runCapturingOut(dir.dir(), {"simulate", "--sweep", project, "--mode", "none", "--name", "SWEPT",
+                                                    "--apply", "--d64", applied});
+  ASSERT_EQ(table.exitCode, 0) << table.err;
+  std::istringstream lines(table.out);
+  std::string text;
+  int marked = 0, rows = 0;
+  while (std::getline(lines, text)) {
+    int il = 0;
+    char star = 0;
+    if (std::sscanf(text.c_str(), "%d %c", &il, &star) == 2) {
+      ++rows;
+      if (star == '*') marked = il;
+    }
+  }
+  EXPECT_EQ(rows, 21);
+  EXPECT_EQ(marked, best);
+
+  const ProgramRun build = runIn(dir.dir(), {"build", "--project", project, "--mode", "none", "--name", "SWEPT",
+                                             "--interleave", std::to_string(best), "--d64", direct});
+  ASSERT_EQ(build.exitCode, 0) << build.err;
+  EXPECT_EQ(TestFolder::read(applied), TestFolder::read(direct));
+  const ProgramRun other = runIn(dir.dir(), {"build", "--project", project, "--mode", "none", "--name", "SWEPT",
+                                             "--interleave", std::to_string(best == 1 ? 2 : 1), "--d64", dir.path("other.d64")});
+  ASSERT_EQ(other.exitCode, 0);
+  EXPECT_NE(TestFolder::read(applied), TestFolder::read(dir.path("other.d64"))) << "the interleave shows in the image";
+}
+
+TEST(SimulateSweep, RefusesLinesThatMixItUp) {
+  TestFolder dir("pw_sweep_");
+  const std::string project = dir.text("p.c64link", dir.path("none.prg") + "\r\n");
+  const std::vector<std::vector<std::string>> lines = {
+      {"simulate", "disk.d64", "--mode", "v2"},                    // build options without --sweep
+      {"simulate", "--sweep", project, "--mode", "dirent"},        // no loader table
+      {"simulate", "--sweep", project, "--apply"},                 // nowhere to write
+      {"simulate", "--sweep", project, "--spread", "3"},
+      {"simulate", "disk.d64", "--sweep", project},
+  };
+  for (const auto& line : lines) {
+    const FullRun r = runCapturingOut(dir.dir(), line);
+    EXPECT_EQ(r.exitCode, 2) << line.back() << ": " << r.err;
   }
 }
 
