@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "app/help_topics.h"
 
 namespace pw::app {
 
@@ -61,6 +62,7 @@ std::string overviewText() {
   std::string text = "Usage:\n";
   for (const SubcommandEntry* entry : allSubcommands()) text += entry->usage;
   text += "  platterwright help [SUBCOMMAND] | --help | -h | --version\n";
+  text += helpTopicsLines();
   text += classicLineUsage();
   return text;
 }
@@ -82,7 +84,11 @@ std::optional<int> dispatchSubcommandLine(const std::vector<std::string>& args, 
         printOut(std::string("Usage:\n") + entry->usage);
         return kExitSuccess;
       }
-      return usageError(messages, "There is no subcommand " + args[1]);
+      if (const auto topic = helpTopic(args[1])) {
+        printOut(*topic);
+        return kExitSuccess;
+      }
+      return usageError(messages, "There is no subcommand or help topic " + args[1]);
     }
     return usageError(messages, first + " takes at most the name of one subcommand");
   }

@@ -315,6 +315,9 @@ TEST(AppCommandLine, OwnOptionsPrintAndExitZeroWithoutAWindow) {
       {{"split", "--help"}, "platterwright split FILE"},
       {{"load-address", "--help"}, "platterwright load-address FILE ADDRESS"},
       {{"facts", "--help"}, "platterwright facts FILE"},
+      {{"help"}, "platterwright help loader"},
+      {{"help", "export-engine"}, "platterwright export-engine sync|wp|silent-dir"},
+      {{"export-sources", "-h"}, "platterwright export-sources"},
   };
   for (const auto& c : cases) {
     const FullRun r = runCapturingOut(dir.dir(), c.args);
@@ -323,6 +326,17 @@ TEST(AppCommandLine, OwnOptionsPrintAndExitZeroWithoutAWindow) {
     EXPECT_TRUE(r.err.empty()) << c.args.front() << ": " << r.err;
   }
   EXPECT_EQ(filesIn(dir.dir()), std::vector<std::string>{});  // --help ran nothing
+}
+
+// `help loader` prints the loader reference, docs/loader.md, as it is.
+TEST(AppCommandLine, HelpLoaderPrintsTheLoaderReference) {
+  TestFolder dir;
+  const FullRun r = runCapturingOut(dir.dir(), {"help", "loader"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_TRUE(r.err.empty()) << r.err;
+  const auto doc = TestFolder::read(PW_LOADER_REFERENCE);
+  ASSERT_FALSE(doc.empty());
+  EXPECT_EQ(r.out, std::string(doc.begin(), doc.end()));
 }
 
 TEST(AppCommandLine, UsageErrorsAreOneLineNamingTheHelpAndExitTwo) {
