@@ -8,6 +8,7 @@
 #include "disk/builder.h"
 #include "base/ascii.h"
 #include "disk/d64_geometry.h"
+#include "disk/loader_info_block.h"
 #include "files/file_io.h"
 #include "files/output_files.h"
 #include "project/project_file.h"
@@ -81,11 +82,24 @@ std::optional<std::string> startLinkProblem(const std::vector<std::uint8_t>& ima
 
 }  // namespace
 
+bool listFitsMode(const FileList& list, const DiskSettings& settings) {
+  return settings.dirLoaderMode == DirLoaderMode::DirEntries || list.size() <= kLoaderInfoFiles;
+}
+
 BatchResult silentCreate(const FileList& list, const DiskSettings& settings, const std::string& d64Name,
                          const std::string& includeName, MessagePort& messages, IncludeSyntax syntax) {
   BatchResult result;
   result.list = list;
   result.settings = settings;
+  if (!listFitsMode(list, settings)) {
+    // Each listed file, a missing one too, takes a place in the tables of 18/2
+    // and of the include file, and they have 50: a longer list needs a second side.
+    fail(result, messages,
+         "Nothing written: " + std::to_string(list.size()) + " files are listed, but a disk side with the loader (" +
+             "-L0, -L1, -L2) holds " + std::to_string(kLoaderInfoFiles) +
+             ": track 18 sector 2 and the include file have a place for 50. Put the rest on another side.");
+    return result;
+  }
   BuildOutcome outcome = buildDisk(list, settings);
   result.settings = outcome.settings;
   result.list.selected = outcome.selected;
@@ -146,6 +160,7 @@ BatchResult runBatch(const LegacyCommandLine& line, MessagePort& messages, const
   BatchResult result;
   result.settings = line.settings;
   if (line.runsBatch()) {
+    for (const auto& notice : line.notices) messages.show(notice);
     // What a run killed while it replaced these outputs left is settled first,
     // so the pair is whole again whatever this run then does.
     std::vector<std::string> targets;
@@ -177,6 +192,13 @@ BatchResult runBatch(const LegacyCommandLine& line, MessagePort& messages, const
     result.list = std::move(list);
     result.succeeded = true;
     return result;
+  }
+  if (!options.stopAtUnusableFiles && !line.silent && listFitsMode(list, line.settings)) {
+    // The classic line skips a listed file it cannot use; a makefile's log says
+    // which (unless -SILENT asks for no word about missing files).
+    for (const auto& path : list.paths) {
+      if (const auto problem = unusableListedFile(path)) messages.show("Notice: " + *problem + " It is skipped.");
+    }
   }
   return silentCreate(list, line.settings, line.d64Name, line.includeName, messages, line.includeSyntax);
 }

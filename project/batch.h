@@ -45,7 +45,13 @@ struct BatchResult {
   std::vector<std::string> errors;        // failure texts, also sent to the port
 };
 
-// SILENTCREATE for a loaded list. The include text is not written in DirEntries
+// Whether the mode has a place for every listed file: 50 with the loader (the
+// tables of 18/2 and of the include file); a directory's 144 entries are
+// counted by the build, which skips missing files.
+[[nodiscard]] bool listFitsMode(const FileList& list, const DiskSettings& settings);
+
+// SILENTCREATE for a loaded list. A list longer than the mode holds
+// (listFitsMode) fails before anything is read. The include text is not written in DirEntries
 // mode (a notice says so); no image without a D64 name. Both outputs are written
 // to temporary files first and replace their targets only when both are complete. A full disk, a full directory, a file that
 // cannot be read and an output that cannot be written fail the run; nothing is

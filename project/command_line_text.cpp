@@ -79,7 +79,7 @@ std::string normalisedCommandLineInterleave(const std::string& text) {
 }
 
 CommandLineText composeCommandLineText(const DiskSettings& settings, const std::string& executableName,
-                                       CommandLineShell shell) {
+                                       CommandLineShell shell, IncludeSyntax syntax) {
   CommandLineText out;
   out.settings = settings;
   out.settings.diskName = upperCaseAscii(settings.diskName);
@@ -88,7 +88,9 @@ CommandLineText composeCommandLineText(const DiskSettings& settings, const std::
 
   std::string& t = out.text;
   t = executableName;
-  t += " -INC " + quoted("tracksdata") + " " + quoted("project.C64LINK") + " -D64 " + quoted("myd64") + " ";
+  t += " -INC " + quoted("tracksdata") + " ";
+  if (syntax != IncludeSyntax::Tass64) t += std::string(kIncludeSyntaxOption) + " " + includeSyntaxName(syntax) + " ";
+  t += quoted("project.C64LINK") + " -D64 " + quoted("myd64") + " ";
   const bool posix = shell == CommandLineShell::Posix;
   const auto value = [posix](const std::string& v) { return posix ? posixCommandLineValue(v) : quoted(v); };
   t += "-diskname " + value(out.settings.diskName) + " ";

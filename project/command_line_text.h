@@ -4,6 +4,7 @@
 #include <string>
 
 #include "disk/disk_settings.h"
+#include "disk/include_text.h"
 
 namespace pw {
 
@@ -37,8 +38,10 @@ enum class CommandLineShell { Windows, Posix };
 [[nodiscard]] CommandLineShell commandLineShellFor(const std::string& programName);
 
 // `executableName` is the program's file name without folder (e.g. "platterwright.exe").
+// An include syntax other than 64tass's adds "-INCSYNTAX NAME" behind the -INC name.
 [[nodiscard]] CommandLineText composeCommandLineText(const DiskSettings& settings, const std::string& executableName,
-                                                     CommandLineShell shell = CommandLineShell::Windows);
+                                                     CommandLineShell shell = CommandLineShell::Windows,
+                                                     IncludeSyntax syntax = IncludeSyntax::Tass64);
 
 // A text value for a line that a POSIX shell runs directly or from a makefile
 // recipe. Without any of $ ` " \ ! ' it is written between double quotes as on

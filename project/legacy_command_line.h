@@ -26,12 +26,21 @@ struct LegacyCommandLine {
   std::string projectPath;                   // the last existing ".C64LINK" argument
   std::string d64Name;                       // "-D64", unchanged (no extension added here)
   std::string includeName;                   // "-INC", unchanged
-  IncludeSyntax includeSyntax = IncludeSyntax::Tass64;  // the include file's assembler (build --inc-syntax)
+  IncludeSyntax includeSyntax = IncludeSyntax::Tass64;  // the include file's assembler (-INCSYNTAX, build --inc-syntax)
   std::vector<std::string> missingProjects;  // ".C64LINK" arguments naming no file, in order
+  // What reading the line passed over or replaced ("Notice: ..."): an unknown
+  // option, a value replaced by a default or by the interleave's rule. The
+  // batch run prints them on stderr; they change no exit status.
+  std::vector<std::string> notices;
 
   // An output was named: the batch build runs and the program ends.
   [[nodiscard]] bool runsBatch() const { return !d64Name.empty() || !includeName.empty(); }
 };
+
+// "-INCSYNTAX NAME" (64tass, acme, ca65, dasm or kickass, any letter case)
+// writes the include file for that assembler; it is this program's own option
+// beside the classic ones and, like them, takes the following argument.
+inline constexpr const char* kIncludeSyntaxOption = "-INCSYNTAX";
 
 // `args` are the arguments behind the program's own name (argv[1..]).
 // Missing project arguments are reported through `messages` (also when silent).

@@ -39,15 +39,52 @@ std::optional<IoError> saveProject(const FileList& list, const std::string& path
   return writeFileAtomic(path, projectText(list));
 }
 
+namespace {
+
+// Every line with its CR LF at the longest: anything larger is no project of a disk.
+constexpr std::size_t kMaxProjectBytes = kMaxProjectLines * (kMaxProjectLineBytes + 2);
+
+std::optional<IoError> beyondBounds(const std::string& path, const std::vector<std::string>& lines) {
+  if (lines.size() > kMaxProjectLines)
+    return IoError{"The project " + path + " lists " + std::to_string(lines.size()) + " files; no disk holds more than " +
+                   std::to_string(kMaxProjectLines) + " (the loader's tables 50, a directory 144). Nothing was loaded."};
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].size() > kMaxProjectLineBytes)
+      return IoError{"Line " + std::to_string(i + 1) + " of the project " + path + " is " +
+                     std::to_string(lines[i].size()) + " bytes long; no path is longer than " +
+                     std::to_string(kMaxProjectLineBytes) + ". Nothing was loaded."};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 ProjectLoad loadProject(const std::string& path, bool silent, MessagePort& messages) {
   ProjectLoad load;
   clearAll(load.list);
-  ReadResult read = readWholeFile(path);
+  // A file larger than any project is refused after one byte too many.
+  HeadOrWholeRead read = readHeadOrWhole(path, static_cast<long long>(kMaxProjectBytes), 0);
+  if (!read.found) {
+    // No regular file there: the system's own reason, as a whole read gives it.
+    ReadResult whole = readWholeFile(path);
+    load.error = whole.error ? std::move(whole.error) : IoError{"Cannot open file \"" + path + "\"."};
+    return load;
+  }
   if (read.error) {
     load.error = std::move(read.error);
     return load;
   }
-  load.list.paths = projectPaths(std::string(read.bytes.begin(), read.bytes.end()));
+  if (!read.whole) {
+    load.error = IoError{"The project " + path + " is " + std::to_string(read.size) + " bytes long; no project of a disk " +
+                         "is longer than " + std::to_string(kMaxProjectBytes) + ". Nothing was loaded."};
+    return load;
+  }
+  std::vector<std::string> lines = projectPaths(std::string(read.bytes.begin(), read.bytes.end()));
+  if (auto error = beyondBounds(path, lines)) {
+    load.error = std::move(error);
+    return load;
+  }
+  load.list.paths = std::move(lines);
   // A project kept in a demo's repository names its files relative to its own
   // folder, so it builds the same disk from any working directory.
   const std::string folder = projectFolder(path);

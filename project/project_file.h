@@ -41,10 +41,18 @@ inline constexpr const char* kProjectFileMissingText = "ERROR - FILE DOES NO EXI
 // taken from the project's folder (`folder`, full); an empty line stays empty.
 [[nodiscard]] std::string resolvedProjectPath(const std::string& folder, const std::string& line);
 
+// What a project may hold: no disk has a place for more files than it has
+// blocks (664; a directory lists 144, the loader's tables 50), and no system
+// takes a path longer than 4096 bytes. A longer project is refused whole, so
+// what a load takes stays in proportion to a disk, not to the file.
+inline constexpr std::size_t kMaxProjectLines = 664;
+inline constexpr std::size_t kMaxProjectLineBytes = 4096;
+
 // Loading a project (chosen in the dialog or named on the command line): the list is emptied (Clear All),
 // filled from the file (relative lines taken from the project's folder), each missing path reported with kProjectFileMissingText
 // unless silent, the usage recounted with the existence check unless silent, and entry 0
-// selected (none when empty). A file that cannot be read leaves the list empty.
+// selected (none when empty). A file that cannot be read, or one beyond the
+// bounds above, leaves the list empty.
 struct ProjectLoad {
   FileList list;
   std::optional<DiskUsage> usage;  // nullopt when silent or when reading failed

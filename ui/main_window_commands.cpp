@@ -46,6 +46,13 @@ constexpr const char* kIncludeFilter =
     "Include for KickAssembler (*.INC)|*.INC";
 constexpr IncludeSyntax kIncludeFilterSyntax[] = {IncludeSyntax::Tass64, IncludeSyntax::Acme, IncludeSyntax::Ca65,
                                                   IncludeSyntax::Dasm, IncludeSyntax::KickAss};
+
+// The assembler of an include save's filter (counted from 1, as the dialog does).
+IncludeSyntax includeSyntaxOfFilter(int filter) {
+  return filter >= 1 && filter <= static_cast<int>(std::size(kIncludeFilterSyntax)) ? kIncludeFilterSyntax[filter - 1]
+                                                                                    : IncludeSyntax::Tass64;
+}
+
 constexpr const char* kIncludeNeedsBuildText =
     "The include text for another assembler is written from the last build: build the disk first.";
 constexpr const char* kIncludeDefaultExtension = "*.INC";
@@ -395,9 +402,7 @@ void MainWindow::onSaveIncludeText() {
   if (name.isEmpty()) return;
   incName_ = name;
   const int filter = port_.chosenSaveFilter();
-  const IncludeSyntax syntax = filter >= 1 && filter <= static_cast<int>(std::size(kIncludeFilterSyntax))
-                                   ? kIncludeFilterSyntax[filter - 1]
-                                   : IncludeSyntax::Tass64;
+  const IncludeSyntax syntax = includeSyntaxOfFilter(filter);
   incFilter_ = filter;
   std::vector<std::string> lines;
   if (syntax == IncludeSyntax::Tass64) {
@@ -453,7 +458,9 @@ void MainWindow::onComposeCommandLine() {
   // A Windows program's line is written for cmd.exe as always; any other for a
   // POSIX shell or make, which would change "$0A" and quotes.
   const std::string program = toCore(exeName);
-  const CommandLineText composed = composeCommandLineText(settings(), program, commandLineShellFor(program));
+  // The include file's assembler is the one the text was last saved for.
+  const CommandLineText composed =
+      composeCommandLineText(settings(), program, commandLineShellFor(program), includeSyntaxOfFilter(incFilter_));
   c_.diskName->setText(fromCore(composed.settings.diskName));
   c_.diskId->setText(fromCore(composed.settings.diskId));
   c_.interleave->setText(fromCore(composed.settings.interleave));

@@ -151,7 +151,9 @@ TEST(App, TooManyDirectoryEntriesExitNonZero) {
   EXPECT_FALSE(fs::exists(dir.path("dir.D64")));
 }
 
-TEST(App, MoreThanFiftyFilesIsPrintedAndTheRunSucceeds) {
+// With the loader every listed file takes one of the 50 places of 18/2 and of
+// the include file: a 51st is refused before anything is written.
+TEST(App, MoreThanFiftyFilesWithTheLoaderAreRefused) {
   TestFolder dir;
   std::string project;
   for (int i = 0; i < 51; ++i) {
@@ -160,11 +162,16 @@ TEST(App, MoreThanFiftyFilesIsPrintedAndTheRunSucceeds) {
     project += dir.program(name, 3) + "\r\n";
   }
   dir.text("p.C64LINK", project);
-  const ProgramRun r = runIn(dir.dir(), {"p.C64LINK", "-L0", "-D64", "many", "-INC", "many"});
-  EXPECT_EQ(r.exitCode, 0) << r.err;
-  EXPECT_FALSE(r.err.empty());
-  EXPECT_TRUE(fs::exists(dir.path("many.D64")));
-  EXPECT_TRUE(fs::exists(dir.path("many.INC")));
+  for (const char* mode : {"-L0", "-L1", "-L2"}) {
+    const ProgramRun r = runIn(dir.dir(), {"p.C64LINK", mode, "-D64", "many", "-INC", "many"});
+    EXPECT_EQ(r.exitCode, 1) << mode << r.err;
+    EXPECT_NE(r.err.find("51 files are listed"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir.path("many.D64")));
+    EXPECT_FALSE(fs::exists(dir.path("many.INC")));
+  }
+  // Directory entries have room for 144.
+  const ProgramRun entries = runIn(dir.dir(), {"p.C64LINK", "-DIRENT", "-D64", "many"});
+  EXPECT_EQ(entries.exitCode, 0) << entries.err;
 }
 
 TEST(App, UnreadableListedFileExitsNonZero) {
@@ -516,6 +523,50 @@ TEST(App, ProgramDoesNotLinkTheWindowToolkit) {
   EXPECT_NE(libs.find(systemLibrary), std::string::npos) << libs;  // the libraries were listed
   EXPECT_EQ(libs.find("libQt"), std::string::npos) << libs;
   EXPECT_EQ(libs.find("QtCore"), std::string::npos) << libs;
+}
+
+}  // namespace
+
+namespace {
+
+// The classic line says on stderr what it passed over or replaced, and its
+// exit status stays what it was: an unknown option, an interleave laid out as
+// 1, a listed file skipped as missing.
+TEST(AppClassicLine, SaysWhatItPassedOverAndKeepsItsExitStatus) {
+  TestFolder dir;
+  const std::string part = dir.program("part.prg", 900);
+  dir.text("p.C64LINK", part + "\r\n" + dir.path("gone.prg") + "\r\n");
+  const ProgramRun r =
+      runIn(dir.dir(), {"p.C64LINK", "-L1", "-FAST", "-INTERLEAVE", "30", "-D64", "out", "-INC", "out"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  for (const std::string& notice : std::vector<std::string>{
+           "Notice: unknown option -FAST: ignored.",
+        "Notice: -INTERLEAVE 30 lies outside 0-21: the disk is laid out with interleave 1.",
+        "Notice: the listed file " + dir.path("gone.prg") + " does not exist. It is skipped."})
+    EXPECT_NE(r.err.find(notice + "\n"), std::string::npos) << r.err;
+  // The notice tells the truth: the second block of 1/0's file is 1/1.
+  const auto image = TestFolder::read(dir.path("out.D64"));
+  ASSERT_EQ(image.size(), kImageSize);
+  EXPECT_EQ(image[sectorOffset(1, 0)], 1);
+  EXPECT_EQ(image[sectorOffset(1, 0) + 1], 1);
+}
+
+// -INCSYNTAX on the classic line writes the same include file as the build
+// subcommand's --inc-syntax.
+TEST(AppClassicLine, IncludeSyntaxWritesTheSameFileAsTheBuildSubcommand) {
+  TestFolder dir;
+  dir.text("p.C64LINK", dir.program("intro.prg", 700) + "\r\n" + dir.program("main.prg", 3000, 0x2000) + "\r\n");
+  for (const char* syntax : {"acme", "ca65", "dasm", "kickass"}) {
+    const ProgramRun classic = runIn(dir.dir(), {"p.C64LINK", "-L0", "-INCSYNTAX", syntax, "-INC", "classic"});
+    ASSERT_EQ(classic.exitCode, 0) << classic.err;
+    const ProgramRun sub =
+        runIn(dir.dir(), {"build", "--project", "p.C64LINK", "--mode", "none", "--inc-syntax", syntax, "--inc", "sub"});
+    ASSERT_EQ(sub.exitCode, 0) << sub.err;
+    EXPECT_EQ(slurp(dir.path("classic.INC")), slurp(dir.path("sub.INC"))) << syntax;
+  }
+  const ProgramRun plain = runIn(dir.dir(), {"p.C64LINK", "-L0", "-INC", "plain"});
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  EXPECT_NE(slurp(dir.path("plain.INC")), slurp(dir.path("classic.INC"))) << "kickass differs from 64tass";
 }
 
 }  // namespace

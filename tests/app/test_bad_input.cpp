@@ -178,11 +178,23 @@ TEST(BadInput, Projects) {
          d.text("p.C64LINK", text);
          return std::vector<std::string>{"p.C64LINK", "-L0", "-D64", "out", "-INC", "out"};
        },
-       1, "DISK FULL - TO MANY DATA !!!"},
-      {"a line of 1 MiB, classic line: names no file", [](TestFolder& d) { return classic(d, {std::string(1 << 20, 'x')}); },
-       0, "FILE IS NOT EXISTS !!!", true, true},
-      {"a line of 1 MiB, build: stops", [](TestFolder& d) { return strict(d, {std::string(1 << 20, 'x')}); }, 1,
-       "does not exist"},
+       1, "no project of a disk is longer"},
+      {"665 lines: more files than a disk has blocks",
+       [](TestFolder& d) { return classic(d, std::vector<std::string>(665, d.program("a.prg", 3))); }, 1,
+       "lists 665 files; no disk holds more than 664"},
+      {"51 files with the loader: one more than its tables hold",
+       [](TestFolder& d) { return classic(d, std::vector<std::string>(51, d.program("a.prg", 3))); }, 1,
+       "51 files are listed, but a disk side with the loader"},
+      {"51 files with the loader, build",
+       [](TestFolder& d) { return strict(d, std::vector<std::string>(51, d.program("a.prg", 3))); }, 1,
+       "holds 50"},
+      {"50 files with the loader: as many as it holds",
+       [](TestFolder& d) { return classic(d, std::vector<std::string>(50, d.program("a.prg", 3))); }, 0, "", true,
+       true},
+      {"a line of 1 MiB, classic line: no path is that long",
+       [](TestFolder& d) { return classic(d, {std::string(1 << 20, 'x')}); }, 1, "no path is longer than 4096"},
+      {"a line of 1 MiB, build", [](TestFolder& d) { return strict(d, {std::string(1 << 20, 'x')}); }, 1,
+       "no path is longer than 4096"},
   };
   for (const auto& row : rows) check(row);
 }

@@ -131,7 +131,7 @@ TEST(BatchBuild, MoreThan144DirectoryEntriesFailWithoutWriting) {
   EXPECT_TRUE(silentCreate(list, DiskSettings{}, dir.path("dir"), "", messages).succeeded);
 }
 
-TEST(BatchBuild, MoreThanFiftyFilesIsANoticeAndStillSucceeds) {
+TEST(BatchBuild, MoreFilesThanTheLoadersTablesHoldWriteNothing) {
   TestFolder dir;
   FileList list;
   for (int i = 0; i < 51; ++i) {
@@ -141,11 +141,13 @@ TEST(BatchBuild, MoreThanFiftyFilesIsANoticeAndStillSucceeds) {
   }
   RecordingMessages messages;
   const BatchResult r = silentCreate(list, trackmo(), dir.path("many"), dir.path("many"), messages);
-  EXPECT_TRUE(r.succeeded);
-  EXPECT_TRUE(exists(dir.path("many.D64")));
-  EXPECT_TRUE(exists(dir.path("many.INC")));
+  EXPECT_FALSE(r.succeeded);
+  EXPECT_FALSE(exists(dir.path("many.D64")));
+  EXPECT_FALSE(exists(dir.path("many.INC")));
   ASSERT_EQ(messages.messages.size(), 1u);
-  EXPECT_EQ(messages.messages[0], kTooManyFilesNotice);
+  EXPECT_NE(messages.messages[0].find("holds 50"), std::string::npos) << messages.messages[0];
+  list.paths.pop_back();
+  EXPECT_TRUE(silentCreate(list, trackmo(), dir.path("many"), dir.path("many"), messages).succeeded);
 }
 
 TEST(BatchBuild, ListedFileTooShortToReadFailsWithoutWriting) {
@@ -216,8 +218,10 @@ TEST(BatchRun, LoadsTheProjectAndBuilds) {
   EXPECT_TRUE(r.succeeded);
   EXPECT_EQ(r.list.paths, list.paths);
   EXPECT_TRUE(exists(dir.path("out.D64")));
-  // Not silent: the missing file is named by the load and by the recount.
-  EXPECT_EQ(messages.messages.size(), 2u);
+  // Not silent: the missing file is named by the load, by the recount and by
+  // the build that skips it.
+  ASSERT_EQ(messages.messages.size(), 3u);
+  EXPECT_EQ(messages.messages[2], "Notice: the listed file " + dir.path("gone.prg") + " does not exist. It is skipped.");
 
   RecordingMessages quiet;
   const LegacyCommandLine silentLine =

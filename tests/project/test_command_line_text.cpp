@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "project/command_line_text.h"
+#include "project/legacy_command_line.h"
 
 namespace pw {
 namespace {
@@ -91,6 +92,33 @@ TEST(CommandLineText, ShellFollowsTheProgramName) {
       {"platterwright", CommandLineShell::Posix},       {"test_ui", CommandLineShell::Posix},
       {"platterwright.exe.sh", CommandLineShell::Posix}};
   for (const auto& [name, shell] : cases) EXPECT_EQ(commandLineShellFor(name), shell) << name;
+}
+
+}  // namespace
+namespace {
+
+// The composed line names the include syntax, and the classic line reads it back.
+TEST(CommandLineTextSyntax, AnotherAssemblerIsNamedAndReadBack) {
+  for (const IncludeSyntax syntax : kIncludeSyntaxes) {
+    const CommandLineText t = composeCommandLineText(DiskSettings{}, "pw", CommandLineShell::Posix, syntax);
+    const bool named = t.text.find("-INCSYNTAX") != std::string::npos;
+    EXPECT_EQ(named, syntax != IncludeSyntax::Tass64) << t.text;
+    // The words of the line as a shell splits them (no value here holds a blank).
+    std::vector<std::string> words;
+    std::string word;
+    for (const char ch : t.text + " ") {
+      if (ch != ' ') {
+        if (ch != '"') word += ch;
+        continue;
+      }
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    }
+    RecordingMessages messages;
+    const LegacyCommandLine back = parseLegacyCommandLine({words.begin() + 1, words.end()}, messages);
+    EXPECT_EQ(back.includeSyntax, syntax) << t.text;
+    EXPECT_EQ(back.includeName, "tracksdata") << t.text;
+  }
 }
 
 }  // namespace

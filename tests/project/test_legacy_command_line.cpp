@@ -168,4 +168,61 @@ TEST(CommandLineNumber, Syntax) {
 }
 
 }  // namespace
+namespace {
+
+// What the line passes over or replaces is said in a notice; the settings are
+// what they always were.
+TEST(LegacyCommandLineNotices, NameWhatTheLinePassedOverOrReplaced) {
+  const struct {
+    std::vector<std::string> args;
+    const char* notice;  // "" for none
+    const char* interleave;
+  } cases[] = {
+      {{"-INTERLEAVE", "abc", "-D64", "x"}, "-INTERLEAVE abc is not a number: interleave 10 is used.", "$000A"},
+      {{"-interleave", "30", "-D64", "x"}, "-interleave 30 lies outside 0-21: the disk is laid out with interleave 1.",
+       "$001E"},
+      {{"-INTERLEAVE", "-1", "-D64", "x"}, "lies outside 0-21: the disk is laid out with interleave 1.", "$FFFFFFFF"},
+      {{"-INTERLEAVE", "21", "-D64", "x"}, "", "$0015"},
+      {{"-INTERLEAVE", "4", "-INTERLEAVE", "40", "-D64", "x"}, "-INTERLEAVE 40 lies outside 0-21", "$0028"},
+      {{"-INTERLEAVE", "40", "-INTERLEAVE", "4", "-D64", "x"}, "", "$0004"},
+      {{"-X", "-D64", "x"}, "Notice: unknown option -X: ignored.", "$0a"},
+      {{"part.prg", "-D64", "x"}, "part.prg is neither an option, nor a value, nor a project", "$0a"},
+      {{"-DISKNAME", "-L1", "-D64", "x"}, "", "$0a"},
+      {{"-DISKNAME", "-weird", "-D64", "x"}, "", "$0a"},
+      {{"-D64", "x", "-INTERLEAVE"}, "-INTERLEAVE is the last argument and has no value: ignored.", "$0a"},
+      {{"-INC", "x", "-D64"}, "-D64 is the last argument and has no value", "$0a"},
+      {{"-INCSYNTAX", "tasm", "-D64", "x"}, "-INCSYNTAX tasm names no assembler", "$0a"},
+  };
+  for (const auto& c : cases) {
+    RecordingMessages messages;
+    const LegacyCommandLine l = parseLegacyCommandLine(c.args, messages);
+    std::string all;
+    for (const auto& n : l.notices) all += n + "\n";
+    if (*c.notice == '\0') {
+      EXPECT_TRUE(l.notices.empty()) << c.args[0] << " " << c.args[1] << ": " << all;
+    } else {
+      EXPECT_NE(all.find(c.notice), std::string::npos) << all;
+      EXPECT_EQ(l.notices.size(), 1u) << all;
+    }
+    EXPECT_EQ(l.settings.interleave, c.interleave) << c.args[1];
+    EXPECT_TRUE(messages.messages.empty()) << "notices are no messages";
+  }
+}
+
+TEST(LegacyCommandLineNotices, IncludeSyntaxIsTakenInAnyLetterCase) {
+  const struct {
+    std::vector<std::string> args;
+    IncludeSyntax syntax;
+  } cases[] = {{{"-INCSYNTAX", "acme"}, IncludeSyntax::Acme},
+               {{"-incsyntax", "KickAss"}, IncludeSyntax::KickAss},
+               {{"-IncSyntax", "ca65", "-INCSYNTAX", "dasm"}, IncludeSyntax::Dasm},
+               {{"-INCSYNTAX", "64tass"}, IncludeSyntax::Tass64},
+               {{"-INCSYNTAX", "nonsense"}, IncludeSyntax::Tass64}};
+  for (const auto& c : cases) {
+    RecordingMessages messages;
+    EXPECT_EQ(parseLegacyCommandLine(c.args, messages).includeSyntax, c.syntax) << c.args[1];
+  }
+}
+
+}  // namespace
 }  // namespace pw

@@ -246,6 +246,27 @@ TEST_F(UiTest, BuildCmdWithTheInitialSettingsComposesTheExampleLine) {
   EXPECT_FALSE(windows->commandLine->isVisible());
 }
 
+// The include file's assembler last chosen in "Save Tekst" goes into the line.
+TEST_F(UiTest, BuildCmdNamesTheAssemblerTheIncludeTextWasLastSavedFor) {
+  const struct {
+    int filter;
+    const char* words;  // "" for none
+  } choices[] = {{2, " -INCSYNTAX acme "}, {5, " -INCSYNTAX kickass "}, {1, ""}};
+  for (const auto& choice : choices) {
+    c().includeArea->setPlainText("typed by hand");
+    port.saveAnswers.push_back(path("hand.inc"));
+    port.saveFilterAnswers.push_back(choice.filter);
+    mainWindow().onSaveIncludeText();
+    mainWindow().onComposeCommandLine();
+    const std::string text = windows->commandLine->commandLineEdit()->text().toStdString();
+    if (*choice.words != '\0') {
+      EXPECT_NE(text.find(std::string("-INC \"tracksdata\"") + choice.words), std::string::npos) << text;
+    } else {
+      EXPECT_EQ(text.find("-INCSYNTAX"), std::string::npos) << text;
+    }
+  }
+}
+
 TEST_F(UiTest, BuildCmdFromTheWindowProgramNamesTheHeadlessProgramBesideIt) {
   for (const char* exe : {"/opt/pw/platterwright-gui", "C:/pw/Platterwright-GUI.exe"}) {
     mainWindow().setExecutablePath(exe);
