@@ -19,14 +19,9 @@ constexpr const char* kUsage =
     "      CR LF): DETERM_PROC1.ASM (installer with the drive program), DETERM_PROC2.ASM\n"
     "      (resident loader), CHANGEDISK_ENGINE.ASM (SYNC type), CHANGEDISK_ENGINE_WP.ASM\n"
     "      (write-protect type), GET_SILENT_DIR.ASM and DEMO_DETERM_LOADER.ASM. Each\n"
-    "      assembles alone. --transfer picks the loader's build (default timed). DIR\n"
+    "      assembles alone. --transfer paced gives the installer and the loader with the\n"
+    "      paced transfer as their default (PACED = 1); the default is timed. DIR\n"
     "      defaults to the current folder; it must exist.\n";
-
-std::optional<SourceTransfer> transferNamed(const std::string& word) {
-  if (word == "timed") return SourceTransfer::Timed;
-  if (word == "paced") return SourceTransfer::Paced;
-  return std::nullopt;
-}
 
 int runExportSources(const std::vector<std::string>& args, MessagePort& messages) {
   std::string folder = ".", transferWord = "timed";
@@ -37,11 +32,11 @@ int runExportSources(const std::vector<std::string>& args, MessagePort& messages
   options.unexpectedArgument = [](const std::string& w) { return "Unexpected argument " + w; };
   if (const std::string error = options.parse(args); !error.empty())
     return usageError(messages, error, "export-sources");
-  const auto transfer = transferNamed(transferWord);
+  const auto transfer = transferFromName(transferWord);
   if (!transfer)
     return usageError(messages, "The option --transfer takes timed or paced, not " + transferWord, "export-sources");
 
-  const auto sources = loaderSources(*transfer);
+  const auto sources = loaderSources(*transfer == Transfer::Paced ? SourceTransfer::Paced : SourceTransfer::Timed);
   if (!sources) {
     messages.show("This program carries no sources of the " + transferWord + " loader.");
     return kExitFailure;

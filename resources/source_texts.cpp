@@ -141,11 +141,27 @@ std::string savedSourceBytes(const std::string& text) {
   return bytes;
 }
 
+std::optional<std::string> withPacedDefault(const std::string& text) {
+  // The line of the source's .weak block that picks the timed transfer.
+  constexpr std::string_view kTimed = "\nPACED = 0 ";
+  const std::size_t at = text.find(kTimed);
+  if (at == std::string::npos || text.find(kTimed, at + 1) != std::string::npos) return std::nullopt;
+  std::string paced = text;
+  paced[at + kTimed.size() - 2] = '1';
+  return paced;
+}
+
 std::optional<std::vector<NamedSource>> loaderSources(SourceTransfer transfer) {
-  if (transfer != SourceTransfer::Timed) return std::nullopt;
+  std::string installer = installerSourceText(), loader = loaderSourceText();
+  if (transfer == SourceTransfer::Paced) {
+    auto pacedInstaller = withPacedDefault(installer), pacedLoader = withPacedDefault(loader);
+    if (!pacedInstaller || !pacedLoader) return std::nullopt;
+    installer = std::move(*pacedInstaller);
+    loader = std::move(*pacedLoader);
+  }
   return std::vector<NamedSource>{
-      {std::string(kInstallerSourceName), installerSourceText()},
-      {std::string(kLoaderSourceName), loaderSourceText()},
+      {std::string(kInstallerSourceName), std::move(installer)},
+      {std::string(kLoaderSourceName), std::move(loader)},
       {std::string(kSyncEngineSourceName), syncChangeDiskSourceText()},
       {std::string(kDemoSourceName), demoSourceText()},
       {std::string(kWriteProtectEngineSourceName), writeProtectChangeDiskSourceText()},

@@ -53,9 +53,16 @@ inline constexpr std::string_view kDemoSourceName = "DEMO_DETERM_LOADER.ASM";
 inline constexpr std::string_view kWriteProtectEngineSourceName = "CHANGEDISK_ENGINE_WP.ASM";
 inline constexpr std::string_view kSilentDirSourceName = "GET_SILENT_DIR.ASM";
 
+// The installer's or the loader's source with the paced transfer as its
+// default (its `PACED = 0` line set to 1), so that it assembles alone into
+// the paced build; nullopt when the text has no such line.
+[[nodiscard]] std::optional<std::string> withPacedDefault(const std::string& text);
+
 // Every source of the loader for that transfer, in the order of the windows:
 // installer, loader, SYNC engine, demo, write-protect engine, GET_SILENT_DIR.
-// nullopt when this program carries no loader sources for that transfer.
+// The paced set differs in the installer's and the loader's default only; the
+// engines, GET_SILENT_DIR and the sample demo are the same for both. nullopt
+// when this program carries no loader sources for that transfer.
 [[nodiscard]] std::optional<std::vector<NamedSource>> loaderSources(SourceTransfer transfer);
 
 }  // namespace pw

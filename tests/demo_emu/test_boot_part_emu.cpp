@@ -42,6 +42,7 @@ struct Assembler {
   const char* fence;  // the code block's info string
   const char* source;
   std::vector<std::string> (*args)(const std::string& source);
+  bool paced = false;  // the paced loader files, named in the two binary lines as the reference says
 };
 void PrintTo(const Assembler& a, std::ostream* os) { *os << a.name; }
 
@@ -50,9 +51,21 @@ const Assembler kAssemblers[] = {
      [](const std::string& src) { return std::vector<std::string>{"-a", "-q", "-o", "boot.prg", src}; }},
     {"Acme", "asm acme", "boot.a",
      [](const std::string& src) { return std::vector<std::string>{"-f", "cbm", "-o", "boot.prg", src}; }},
+    {"Tass64Paced", "asm 64tass", "boot.asm",
+     [](const std::string& src) { return std::vector<std::string>{"-a", "-q", "-o", "boot.prg", src}; }, true},
 };
 
-const char* assemblerProgram(const Assembler& a) { return std::string(a.name) == "Acme" ? PW_ACME : PW_64TASS; }
+// Every `from` in `text` replaced by `to`; false when there was none.
+bool replaceAll(std::string& text, const std::string& from, const std::string& to) {
+  bool any = false;
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+    any = true;
+  }
+  return any;
+}
+
+const char* assemblerProgram(const Assembler& a) { return std::string(a.fence) == "asm acme" ? PW_ACME : PW_64TASS; }
 
 struct Part {
   const char* name;
@@ -72,11 +85,16 @@ TEST_P(ReferenceBootPart, AssemblesAndLoadsEveryFileOfTheDiskByteForByte) {
   const Assembler& a = GetParam();
   it::ScratchFolder dir;
   const Bytes doc = it::readBytes(PW_LOADER_REFERENCE);
-  const std::string source = codeBlock(std::string(doc.begin(), doc.end()), a.fence);
+  std::string source = codeBlock(std::string(doc.begin(), doc.end()), a.fence);
   ASSERT_FALSE(source.empty()) << "no ```" << a.fence << " block in the reference";
+  if (a.paced) {
+    ASSERT_TRUE(replaceAll(source, "\"inst0900.prg\"", "\"inst0900p.prg\""));
+    ASSERT_TRUE(replaceAll(source, "\"ldr1100.prg\"", "\"ldr1100p.prg\""));
+  }
   dir.text(a.source, source);
-  const it::RunResult exported = it::run(
-      PW_PLATTERWRIGHT, {"export-loader", "--installer", "$0900", "--loader", "$1100", "--output-dir", dir.path("")});
+  const it::RunResult exported =
+      it::run(PW_PLATTERWRIGHT, {"export-loader", "--installer", "$0900", "--loader", "$1100", "--transfer",
+                                 a.paced ? "paced" : "timed", "--output-dir", dir.path("")});
   ASSERT_EQ(exported.exitCode, 0) << exported.output;
   const it::RunResult assembled = it::runIn(dir.path(""), assemblerProgram(a), a.args(a.source));
   ASSERT_EQ(assembled.exitCode, 0) << assembled.output;
@@ -128,6 +146,7 @@ TEST(ReferenceBootParts, BothAssemblersMakeTheSameProgram) {
   ASSERT_EQ(exported.exitCode, 0) << exported.output;
   std::vector<Bytes> programs;
   for (const Assembler& a : kAssemblers) {
+    if (a.paced) continue;
     dir.text(a.source, codeBlock(std::string(doc.begin(), doc.end()), a.fence));
     const it::RunResult r = it::runIn(dir.path(""), assemblerProgram(a), a.args(a.source));
     ASSERT_EQ(r.exitCode, 0) << a.name << ": " << r.output;

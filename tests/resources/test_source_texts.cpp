@@ -64,3 +64,33 @@ TEST(SourceTexts, EveryTimedSourceIsCarriedWithItsIncludesInPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SourceTexts, ThePacedDefaultChangesTheOneLineThatPicksTheTransfer) {
+  const struct {
+    const char* text;
+    const char* paced;  // nullptr: refused
+  } cases[] = {
+      {"BASE = $0900\nPACED = 0                        ; 1: paced\n", "BASE = $0900\nPACED = 1                        ; 1: paced\n"},
+      {"BASE = $0900\n", nullptr},                            // no such line
+      {"x\nPACED = 0 ; a\nPACED = 0 ; b\n", nullptr},       // two: which one?
+      {"x\nMYPACED = 0 ; a\n", nullptr},                    // another name
+  };
+  for (const auto& c : cases) {
+    const auto got = pw::withPacedDefault(c.text);
+    if (c.paced == nullptr) EXPECT_FALSE(got.has_value()) << c.text;
+    else EXPECT_EQ(got.value_or(""), c.paced) << c.text;
+  }
+  // Both carried sets: the paced one differs from the timed one in the installer and the loader only.
+  const auto timed = pw::loaderSources(pw::SourceTransfer::Timed);
+  const auto paced = pw::loaderSources(pw::SourceTransfer::Paced);
+  ASSERT_TRUE(timed && paced);
+  ASSERT_EQ(timed->size(), paced->size());
+  for (std::size_t i = 0; i < timed->size(); ++i) {
+    EXPECT_EQ((*timed)[i].fileName, (*paced)[i].fileName);
+    EXPECT_EQ((*timed)[i].text != (*paced)[i].text, i < 2) << (*timed)[i].fileName;
+  }
+}
+
+}  // namespace

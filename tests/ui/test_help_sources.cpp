@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QProcess>
 #include <QToolButton>
+#include <map>
 #include <optional>
 #include <set>
 
@@ -438,6 +439,41 @@ TEST_F(HelpSourcesTest, ExportSourcesWritesWhatTheWindowsSaveAndEachAssemblesInt
     ASSERT_FALSE(c.expected.empty());
     std::string messages;
     const auto assembled = assemble(cli / c.file, {}, &messages);
+    ASSERT_TRUE(assembled.has_value()) << messages;
+    EXPECT_EQ(*assembled, c.expected);
+  }
+}
+
+// The paced set: the installer and the loader assemble alone into the paced
+// builds; every other text is the timed set's.
+TEST_F(HelpSourcesTest, ExportSourcesForThePacedTransferAssembleIntoThePacedBuilds) {
+  std::map<std::string, fs::path> folders{{"timed", dir / "timed"}, {"paced", dir / "paced"}};
+  for (const auto& [transfer, folder] : folders) {
+    fs::create_directory(folder);
+    QProcess run;
+    run.start(QString(PW_APP_BINARY), QStringList{"export-sources", "--transfer", QString::fromStdString(transfer),
+                                                  "--output-dir", QString::fromStdString(folder.string())});
+    ASSERT_TRUE(run.waitForFinished(30000));
+    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+  }
+  for (const char* same : {"CHANGEDISK_ENGINE.ASM", "CHANGEDISK_ENGINE_WP.ASM", "GET_SILENT_DIR.ASM",
+                           "DEMO_DETERM_LOADER.ASM"})
+    EXPECT_EQ(pwtest::readBytes(folders["paced"] / same), pwtest::readBytes(folders["timed"] / same)) << same;
+  const auto paced = pw::carriedLoaderPairs(pw::Transfer::Paced);
+  ASSERT_TRUE(paced.has_value());
+  const struct {
+    const char* file;
+    std::vector<unsigned char> expected;
+  } cases[] = {
+      {"DETERM_PROC1.ASM", bytesOf(paced->installer.first)},
+      {"DETERM_PROC2.ASM", bytesOf(pw::relocateToPage(paced->loader, 0x0300).image)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ASSERT_FALSE(c.expected.empty());
+    EXPECT_NE(pwtest::readBytes(folders["paced"] / c.file), pwtest::readBytes(folders["timed"] / c.file));
+    std::string messages;
+    const auto assembled = assemble(folders["paced"] / c.file, {}, &messages);
     ASSERT_TRUE(assembled.has_value()) << messages;
     EXPECT_EQ(*assembled, c.expected);
   }
