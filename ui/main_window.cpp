@@ -239,6 +239,24 @@ void MainWindow::createListAndButtons() {
   c_.diskMapButton->setStatusTip("Map of the last built disk: tracks, sectors and files");
   connect(c_.diskMapButton, &QPushButton::clicked, this, &MainWindow::onShowDiskMap);
 
+  // Under the include text: the emulated C64.
+  c_.runButton = new FlatButton("Run", this);
+  c_.runButton->setObjectName("runButton");
+  c_.runButton->setGeometry(520, 363, 53, 19);
+  c_.runButton->setStatusTip("Run the last built disk on the emulated C64 and 1541");
+  connect(c_.runButton, &QPushButton::clicked, this, &MainWindow::onRun);
+  c_.bestInterleaveButton = new FlatButton("Best interleave...", this);
+  c_.bestInterleaveButton->setObjectName("bestInterleaveButton");
+  c_.bestInterleaveButton->setGeometry(576, 363, 105, 19);
+  c_.bestInterleaveButton->setStatusTip("Build at every interleave 1-21, load each disk on the emulated C64, take the fastest");
+  connect(c_.bestInterleaveButton, &QPushButton::clicked, this, &MainWindow::onBestInterleave);
+  c_.sweepGauge = new QProgressBar(this);
+  c_.sweepGauge->setObjectName("sweepGauge");
+  c_.sweepGauge->setGeometry(684, 363, 117, 19);
+  c_.sweepGauge->setRange(0, 21);
+  c_.sweepGauge->setValue(0);
+  c_.sweepGauge->setTextVisible(false);
+
   c_.splitButton = new FlatButton("Splitting files", this);
   c_.splitButton->setObjectName("SpeedButton12");
   c_.splitButton->setGeometry(520, 384, 105, 33);

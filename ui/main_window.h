@@ -31,6 +31,7 @@ class SplitterWindow;
 class HelpWindow;
 class CommandLineWindow;
 class DiskMapWindow;
+class RunWindow;
 
 // The outcome of the last complete build, with the names shown for its files.
 struct LastBuild {
@@ -93,6 +94,8 @@ class MainWindow : public QWidget {
   void onBindProjectFiles();    // registers the project file type
   void onComposeCommandLine();  // composes the example command line
   void onShowDiskMap();         // opens the disk map of the last build
+  void onRun();                 // opens the Run window on the last built disk
+  void onBestInterleave();      // sweeps the interleaves 1-21 and puts the fastest in the box
   // The application's hint handler: panel 0 of the status bar shows the hint.
   void showHint(const QString& hint);
 
@@ -131,6 +134,9 @@ class MainWindow : public QWidget {
     QPushButton* bindButton = nullptr;          // "Bind C64LINK files"
     QPushButton* commandLineButton = nullptr;   // "Build CMD"
     QPushButton* diskMapButton = nullptr;       // "Disk map"
+    QPushButton* runButton = nullptr;           // "Run"
+    QPushButton* bestInterleaveButton = nullptr;  // "Best interleave..."
+    QProgressBar* sweepGauge = nullptr;         // the sweep's progress, interleave by interleave
     QStatusBar* statusBar = nullptr;
     QLabel* statusPanel0 = nullptr;
     QLabel* statusPanel1 = nullptr;
@@ -191,6 +197,10 @@ class MainWindow : public QWidget {
   HelpWindow* help_ = nullptr;
   CommandLineWindow* commandLine_ = nullptr;
   DiskMapWindow* diskMap_ = nullptr;
+  RunWindow* runWindow_ = nullptr;  // made at the first Run
+
+ public:
+  [[nodiscard]] RunWindow* runWindow() const { return runWindow_; }
 };
 
 }  // namespace pw::ui

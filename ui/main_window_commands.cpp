@@ -20,7 +20,10 @@
 #include "project/batch.h"
 #include "project/command_line_text.h"
 #include "project/project_file.h"
+#include "base/hex.h"
+#include "sim/interleave_sweep.h"
 #include "ui/disk_map.h"
+#include "ui/run_window.h"
 #include "ui/main_window.h"
 #include "ui/splitter_window.h"
 #include "ui/help_window.h"
@@ -471,6 +474,48 @@ void MainWindow::onShowDiskMap() {
   if (diskMap_ == nullptr) return;
   if (lastBuild_) diskMap_->showBuild(*lastBuild_);
   diskMap_->present();
+}
+
+void MainWindow::onRun() {
+  if (!lastBuild_ || lastBuild_->outcome.image.empty()) {
+    port_.message(this, "Build a disk first (Create D64): Run starts the last built disk.");
+    return;
+  }
+  if (runWindow_ == nullptr) runWindow_ = new RunWindow(this);
+  QString error;
+  if (!runWindow_->start(lastBuild_->outcome.image, &error)) {
+    port_.message(this, "The emulated C64 did not start: " + error);
+    return;
+  }
+  runWindow_->present();
+}
+
+void MainWindow::onBestInterleave() {
+  DiskSettings s = settings();
+  if (s.dirLoaderMode == DirLoaderMode::DirEntries) {
+    port_.message(this, "The interleave advisor loads the files through the loader table of 18/2: "
+                        "choose a directory loader or \"Without Dir Loader\" first.");
+    return;
+  }
+  if (list_.paths.empty()) {
+    port_.message(this, "Add the files of the disk first.");
+    return;
+  }
+  c_.bestInterleaveButton->setEnabled(false);
+  c_.sweepGauge->setValue(0);
+  const sim::InterleaveSweep sweep = sim::sweepInterleaves(list_, s, {}, [this](int done, int total) {
+    c_.sweepGauge->setRange(0, total);
+    c_.sweepGauge->setValue(done);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  });
+  c_.bestInterleaveButton->setEnabled(true);
+  if (sweep.best == 0) {
+    port_.message(this, "No interleave gave a disk whose files all load.");
+    return;
+  }
+  const auto& best = sweep.rows[static_cast<std::size_t>(sweep.best - sim::kFirstInterleave)];
+  c_.interleave->setText(fromCore(dollarHex(sweep.best, 2)));
+  showHint(QString("Fastest: interleave %1, every file loaded in %2 ms").arg(sweep.best).arg(best.simulation.totalMs(), 0, 'f', 1));
 }
 
 }  // namespace pw::ui

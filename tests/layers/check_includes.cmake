@@ -18,7 +18,7 @@ set(allowed_sim base files programs disk resources geometry loader emu)
 set(allowed_project/assoc base files)
 set(allowed_project base files programs disk resources geometry project/assoc)
 set(allowed_app base files programs disk resources geometry project project/assoc loader host sim)
-set(allowed_ui base files programs disk resources geometry project project/assoc loader host)
+set(allowed_ui base files programs disk resources geometry project project/assoc loader host sim)
 set(allowed_tools base loader)
 set(layers base host files programs resources loader disk emu sim project/assoc project app ui tools)
 
