@@ -5,7 +5,10 @@
 // bytes with byte-ready on SO while its VIA 2 timer interrupt runs, the shape of a loader's
 // read loop. Both CPUs run cycle by cycle on the shared timeline.
 //
-// Usage: pair_bench [emulated seconds] [1571]
+// With "sprites" eight sprites are on, on lines $80-$94 (their DMA stops the C64's CPU for
+// 19 cycles on each of those lines).
+//
+// Usage: pair_bench [emulated seconds] [1571] [sprites]
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -98,10 +101,16 @@ void setUpC64(pw::emu::C64& c64) {
   c64.cpu.jumpTo(0x1000);
 }
 
+// Eight sprites on lines $80-$94 (I/O is banked in where the benchmarks write this).
+void eightSprites(pw::emu::C64& c64) {
+  for (uint16_t r = 0xD001; r <= 0xD00F; r = static_cast<uint16_t>(r + 2)) c64.write(r, 0x80);
+  c64.write(0xD015, 0xFF);
+}
+
 #ifdef PW_BENCH_WITH_ROMS
 // The same pair running our ROM layers from power-on: BASIC waiting for input, the DOS in
 // its job loop with the disk in and the motor stopping.
-void benchWithRoms(double seconds, bool is1571) {
+void benchWithRoms(double seconds, bool is1571, bool sprites) {
   MachinePair pair(is1571 ? Drive1541::Model::D1571 : Drive1541::Model::D1541);
   pw::emu::SerialByteLink link;
   if (!pw::emu::attachRomLayers(pair, link)) {
@@ -109,14 +118,21 @@ void benchWithRoms(double seconds, bool is1571) {
     return;
   }
   pair.drive.insertDisk(benchDisk());
+  if (sprites) {
+    pair.run(pw::emu::C64::kClockHz);  // past the KERNAL's VIC set-up
+    eightSprites(pair.c64);
+  }
   const auto c64Cycles = static_cast<uint64_t>(seconds * pw::emu::C64::kClockHz);
+  const uint64_t c64Start = pair.c64.cycles();
+  const uint64_t skippedStart = pair.c64.idleProbe().skipped();
   const auto t0 = std::chrono::steady_clock::now();
   pair.run(c64Cycles);
   const double host = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  const double emulated = static_cast<double>(pair.c64.cycles()) / pw::emu::C64::kClockHz;
+  const double emulated = static_cast<double>(pair.c64.cycles() - c64Start) / pw::emu::C64::kClockHz;
   std::printf("with our ROMs   : %.1fx real time (%.2f s emulated in %.3f s; C64 %.1f%% skipped)\n",
               emulated / host, emulated, host,
-              100.0 * static_cast<double>(pair.c64.idleProbe().skipped()) / static_cast<double>(pair.c64.cycles()));
+              100.0 * static_cast<double>(pair.c64.idleProbe().skipped() - skippedStart) /
+                  static_cast<double>(pair.c64.cycles() - c64Start));
 }
 #endif
 
@@ -124,11 +140,16 @@ void benchWithRoms(double seconds, bool is1571) {
 
 int main(int argc, char** argv) {
   const double seconds = argc > 1 ? std::atof(argv[1]) : 20.0;
-  const bool is1571 = argc > 2 && std::strcmp(argv[2], "1571") == 0;
+  bool is1571 = false, sprites = false;
+  for (int i = 2; i < argc; ++i) {
+    if (std::strcmp(argv[i], "1571") == 0) is1571 = true;
+    if (std::strcmp(argv[i], "sprites") == 0) sprites = true;
+  }
   auto pair = std::make_unique<MachinePair>(is1571 ? Drive1541::Model::D1571 : Drive1541::Model::D1541);
   setUpDrive(pair->drive);
   pair->reset();
   setUpC64(pair->c64);
+  if (sprites) eightSprites(pair->c64);
   pair->drive.insertDisk(benchDisk());
   const auto c64Cycles = static_cast<uint64_t>(seconds * pw::emu::C64::kClockHz);
 
@@ -149,9 +170,9 @@ int main(int argc, char** argv) {
               100.0 * static_cast<double>(pair->drive.idleProbe().skipped()) / static_cast<double>(pair->drive.cycles()));
   std::printf("branch to self  : drive %.1f%% of the cycles skipped\n",
               100.0 * static_cast<double>(pair->drive.selfLoopSkipped()) / static_cast<double>(pair->drive.cycles()));
-  std::printf("speed           : %.1fx real time (target 200x)\n", emulated / host);
+  std::printf("speed           : %.1fx real time (target 200x)%s\n", emulated / host, sprites ? ", eight sprites on" : "");
 #ifdef PW_BENCH_WITH_ROMS
-  benchWithRoms(seconds, is1571);
+  benchWithRoms(seconds, is1571, sprites);
 #endif
   return 0;
 }

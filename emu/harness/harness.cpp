@@ -1,5 +1,6 @@
 #include "emu/harness/harness.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <ostream>
@@ -139,6 +140,15 @@ void Harness::loadAt(uint16_t addr, std::span<const uint8_t> bytes) {
 CallResult Harness::call(uint16_t addr, uint8_t a, uint8_t x, uint8_t y, uint64_t limit) {
   C64& c = pair_->c64;
   CallResult result;
+  // Under demo conditions the routine starts from the parking loop, not inside a handler
+  // (where it would run with interrupts held off).
+  if (!demo_.bytes.empty()) {
+    const auto inHandler = [&] {
+      const uint16_t pc = c.cpu.pc;
+      return pc >= demo_.irqHandler && pc < demo_.address + demo_.bytes.size();
+    };
+    for (uint64_t i = 0; i < 2 * VicRaster::kCyclesPerFrame && !(c.cpu.atFetch() && !inHandler()); ++i) stepC64();
+  }
   for (uint64_t i = 0; i < kFetchLimit && !c.cpu.atFetch(); ++i) {
     stepC64();
     ++result.cycles;
@@ -207,6 +217,55 @@ std::vector<uint8_t> Harness::driveRam(uint16_t addr, std::size_t length) const 
   std::vector<uint8_t> out(length);
   for (std::size_t i = 0; i < length; ++i) out[i] = pair_->drive.peek(static_cast<uint16_t>(addr + i));
   return out;
+}
+
+void Harness::setDemoConditions(const DemoConditions& c) {
+  C64& m = pair_->c64;
+  for (uint64_t i = 0; i < kFetchLimit && !m.cpu.atFetch(); ++i) stepC64();
+  m.cpu.p |= M6502::I;
+  demo_ = emu::demoCode(c);
+  loadAt(c.codeAddress, demo_.bytes);
+  const auto vector = [&](uint16_t at, uint16_t to) {
+    m.pokeRam(at, static_cast<uint8_t>(to & 0xFF));
+    m.pokeRam(static_cast<uint16_t>(at + 1), static_cast<uint8_t>(to >> 8));
+  };
+  vector(0xFFFA, demo_.nmiHandler);
+  vector(0xFFFE, demo_.irqHandler);
+  m.write(0x0000, 0x2F);
+  m.write(0x0001, 0x35);
+  m.write(0xDC0D, 0x7F);
+  (void)m.read(0xDC0D);
+  m.write(0xDD0D, 0x7F);
+  (void)m.read(0xDD0D);
+  m.write(0xD011, static_cast<uint8_t>((c.d011 & 0x7F) | ((c.rasterLine & 0x100) ? 0x80 : 0)));
+  m.write(0xD012, static_cast<uint8_t>(c.rasterLine));
+  for (uint16_t r = 0xD001; r <= 0xD00F; r = static_cast<uint16_t>(r + 2)) m.write(r, c.spriteY);
+  m.write(0xD017, c.spritesExpandY ? c.sprites : 0);
+  m.write(0xD015, c.sprites);
+  m.write(0xD01A, c.rasterIrq ? 0x01 : 0x00);
+  m.write(0xD019, 0xFF);
+  if (c.nmiEvery > 0) {
+    const uint32_t latch = std::min<uint32_t>(c.nmiEvery, 0x10000) - 1;
+    m.write(0xDD04, static_cast<uint8_t>(latch & 0xFF));
+    m.write(0xDD05, static_cast<uint8_t>(latch >> 8));
+    m.write(0xDD0D, 0x81);
+    m.write(0xDD0E, 0x11);  // start, continuous, force load
+  }
+  m.cpu.jumpTo(demo_.parkLoop);
+  m.cpu.p &= static_cast<uint8_t>(~M6502::I);
+}
+
+DemoCounts Harness::demoCounts() const {
+  const C64& m = pair_->c64;
+  const auto word = [&](uint16_t at) {
+    return static_cast<unsigned>(m.peekRam(at) | (m.peekRam(static_cast<uint16_t>(at + 1)) << 8));
+  };
+  DemoCounts n;
+  if (demo_.bytes.empty()) return n;
+  n.irqs = word(demo_.irqCount);
+  n.irqsAllRam = m.peekRam(demo_.irqAllRamCount);
+  n.nmis = word(demo_.nmiCount);
+  return n;
 }
 
 void Harness::setTrace(std::ostream* out, TraceOptions what) {

@@ -1,6 +1,15 @@
 // The test and simulation harness: a C64 and a drive with our ROM layers, and the handful of
 // operations tests and the `simulate` command need: disks, programs, calls of 6502 routines
-// with a cycle limit, keys, the screen, both memories, cycle counts and a trace.
+// with a cycle limit, keys, the screen, both memories, cycle counts and a trace, and the
+// demo conditions a program can be run under (demo_conditions.h):
+//
+//   Harness h;  ...boot, insert a disk, load the program...
+//   DemoConditions demo;                 // a raster interrupt at line $80, screen on, scroll 3
+//   demo.sprites = 0xFF;                 // plus eight sprites on lines $80-$94
+//   demo.nmiEvery = 4000;                // and an NMI from CIA 2 every 4000 cycles
+//   h.setDemoConditions(demo);           // ROMs out ($35), handlers in RAM, CPU parked
+//   CallResult r = h.call(entry, a, x, y, limit);   // runs beside the interrupts
+//   DemoCounts n = h.demoCounts();       // interrupts served so far
 #pragma once
 
 #include <cstdint>
@@ -11,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "emu/harness/demo_conditions.h"
 #include "emu/machines/machine_pair.h"
 #include "emu/rom/serial_link.h"
 
@@ -66,7 +76,8 @@ class Harness {
   void loadAt(uint16_t addr, std::span<const uint8_t> bytes);
 
   // Calls the routine at addr with A/X/Y like a JSR; runs until it returns or limit C64
-  // cycles passed. The CPU goes on where it was afterwards.
+  // cycles passed. The CPU goes on where it was afterwards. Under demo conditions the call
+  // first waits (uncounted) until no interrupt handler is running.
   CallResult call(uint16_t addr, uint8_t a, uint8_t x, uint8_t y, uint64_t limit);
 
   // Keys by the character on their cap: letters, digits, space, return ('\n'), and a few
@@ -85,6 +96,17 @@ class Harness {
   [[nodiscard]] uint64_t c64Cycles() const { return pair_->c64.cycles(); }
   [[nodiscard]] uint64_t driveCycles() const { return pair_->drive.cycles(); }
 
+  // Sets the demo conditions up at once: the handlers and their counters at
+  // c.codeAddress, the RAM vectors at $FFFA and $FFFE pointing at them, the KERNAL and BASIC
+  // banked out ($01 = $35), CIA 1's interrupts off, CIA 2's timer A running for the NMI,
+  // the VIC's $D011, raster line and sprites set, I clear. The CPU waits in a loop inside
+  // the handlers' code (call() comes back there). The KERNAL is then out: calls that need
+  // it bank it in themselves.
+  void setDemoConditions(const DemoConditions& c);
+  // The code set up last (its counters' addresses), and what its handlers counted.
+  [[nodiscard]] const DemoCode& demoCode() const { return demo_; }
+  [[nodiscard]] DemoCounts demoCounts() const;
+
   // Trace to out (nullptr: off). Slows the run down.
   void setTrace(std::ostream* out, TraceOptions what = {true, true, true});
 
@@ -99,6 +121,7 @@ class Harness {
   std::ostream* trace_ = nullptr;
   TraceOptions traceWhat_;
   bool lastAtn_ = false, lastClk_ = false, lastData_ = false;
+  DemoCode demo_;
 };
 
 // ASCII for a screen code (upper case / graphics set); '?' where there is none.

@@ -13,9 +13,11 @@
 // - CIA 1: keyboard matrix between port A (column select, driven low) and port B (rows
 //   read), both directions; /IRQ with the VIC's. CIA 2: port A bits 0-1 the VIC bank
 //   (inverted), bits 3-5 ATN/CLK/DATA out through inverting drivers (a pin high pulls its
-//   line), bits 6-7 CLK/DATA in (1 = line high); its /IRQ on the 6510's /NMI.
-// - The VIC's bad lines stop the CPU (see vic_raster.h); a stopped CPU does not tick, so
-//   M6502::cycles() counts the cycles the CPU had, cycles() the machine's.
+//   line), bits 6-7 CLK/DATA in (1 = line high); its /IRQ on the 6510's /NMI, which takes
+//   the falling edge: while CIA 2 holds /NMI low (until its ICR is read) no second NMI
+//   comes, and the vector at $FFFA is read through the banking (RAM with the KERNAL out).
+// - The VIC's bad lines and sprite DMA stop the CPU (see vic_raster.h); a stopped CPU does
+//   not tick, so M6502::cycles() counts the cycles the CPU had, cycles() the machine's.
 // - The chips run from the machine's cycle counter: per cycle the machine only ticks the CPU
 //   and compares the counter with the next chip event (raster line, BA, timer underflow);
 //   the interrupt lines are updated at those events and at register accesses.
@@ -284,10 +286,7 @@ class C64 : public MachineCore<C64> {
   // Writes to ports, colours and most VIC registers change no timer, flag or raster event.
   [[nodiscard]] static bool writeMovesEvents(uint16_t addr) {
     switch ((addr >> 8) & 0x0F) {
-      case 0x0: case 0x1: case 0x2: case 0x3: {
-        const unsigned r = addr & 0x3F;
-        return r == 0x11 || r == 0x12 || r == 0x19 || r == 0x1A;
-      }
+      case 0x0: case 0x1: case 0x2: case 0x3: return VicRaster::writeMovesEvents(static_cast<uint8_t>(addr));
       case 0xC: case 0xD: return (addr & 0x0F) >= Cia6526::kTaLo;
       default: return false;
     }

@@ -26,8 +26,6 @@ constexpr unsigned kInstallerPage = 0x2000;
 constexpr std::uint16_t kDriver = 0xC800;     // JSR routine / JMP to itself
 constexpr std::uint16_t kDriverDone = kDriver + 3;
 constexpr std::uint16_t kIdle = kDriver + 0x10;
-constexpr std::uint16_t kHeavyIrq = 0xCA00;
-constexpr std::uint16_t kHeavyCount = 0xCA80;
 constexpr std::uint16_t kTable = 0xC900;      // GET_SILENT_DIR's target table
 constexpr std::uint16_t kTableGuard = kTable + 250;
 
@@ -61,28 +59,14 @@ class Demo {
     ready_ = true;
   }
   // A music interrupt of about 3900 cycles (60 raster lines) per frame in place of the
-  // session's short one; it counts at kHeavyCount.
+  // session's short one.
   void heavyInterrupt() {
-    const Bytes irq = {
-        0x48, 0x8A, 0x48,              // pha / txa / pha
-        0xA5, 0x01, 0x48,              // lda $01 / pha
-        0xA9, 0x35, 0x85, 0x01,        // I/O in
-        0xA2, 0x00,                    // ldx #0
-        0xCA, 0xD0, 0xFD,              // 3 x 256 passes of 5 cycles
-        0xCA, 0xD0, 0xFD,
-        0xCA, 0xD0, 0xFD,
-        0xEE, kHeavyCount & 0xFF, kHeavyCount >> 8,
-        0xA9, 0xFF, 0x8D, 0x19, 0xD0,  // acknowledge the raster interrupt
-        0x68, 0x85, 0x01,              // $01 back
-        0x68, 0xAA, 0x68,              // pla / tax / pla
-        0x40,                          // rti
-    };
-    h().loadAt(kHeavyIrq, irq);
-    h().loadAt(kHeavyCount, Bytes{0});
-    h().loadAt(0xFFFE, Bytes{kHeavyIrq & 0xFF, kHeavyIrq >> 8});
-    heavy_ = true;
+    emu::DemoConditions heavy = s_.promisedConditions();
+    heavy.irqShare = 3900.0 / emu::VicRaster::kCyclesPerFrame;
+    s_.enterDemo(heavy);
+    park();
   }
-  [[nodiscard]] int irqCount() { return heavy_ ? h().c64Ram(kHeavyCount, 1)[0] : s_.irqCount(); }
+  [[nodiscard]] int irqCount() { return s_.irqCount(); }
 
   // The demo's main loop while nothing is called: a JMP to itself (calls come back here).
   void park() {
@@ -144,7 +128,6 @@ class Demo {
   Engine engine_;
   std::uint16_t silentDir_ = 0;
   bool ready_ = false;
-  bool heavy_ = false;
 };
 
 // Disk sides of a two-side demo: the indicator first on each awaited side, then parts.

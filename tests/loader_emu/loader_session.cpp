@@ -14,9 +14,6 @@ namespace {
 
 constexpr std::uint16_t kBasicMain = 0xA480;  // BASIC's direct-mode loop
 constexpr std::uint64_t kBootCycles = 5'000'000;
-constexpr std::uint16_t kIrqVector = 0xFFFE;
-constexpr std::uint16_t kNmiVector = 0xFFFA;
-constexpr std::uint16_t kIdleLoop = 0x0140;  // low in the stack page, below any stack in use
 
 const LoaderPairs& pairs(Transfer transfer) {
   static const LoaderPairs timed = carriedLoaderPairs(Transfer::Timed).value_or(LoaderPairs{});
@@ -122,56 +119,26 @@ bool LoaderSession::placeLoader(unsigned loaderPage) {
   return true;
 }
 
+emu::DemoConditions LoaderSession::promisedConditions() const {
+  emu::DemoConditions demo;
+  demo.rasterIrq = true;
+  demo.rasterLine = 0x80;
+  demo.d011 = 0x1B;
+  demo.codeAddress = helper_;
+  return demo;
+}
+
 void LoaderSession::enterDemo(std::uint8_t vicBankBits, bool rasterIrq) {
-  // The interrupt handler: $01 saved, counted when it was $34, I/O banked in,
-  // the raster interrupt acknowledged, $01 restored.
-  const std::uint16_t kHelperPage = helper_;
-  const std::uint16_t kIrqCount = irqCountAddress();
-  // The set-up runs with the ROMs still in: from the low end of the stack page.
-  const std::uint16_t kSetupRoutine = 0x0110;
-  const std::uint8_t cntLo = kIrqCount & 0xFF, cntHi = kIrqCount >> 8;
-  const std::uint8_t allLo = irqAllRamAddress() & 0xFF, allHi = irqAllRamAddress() >> 8;
-  const Bytes irq = {
-      0x48,              // pha
-      0xA5, 0x01,        // lda $01
-      0x48,              // pha
-      0xC9, 0x34,        // cmp #$34
-      0xD0, 0x03,        // bne +3
-      0xEE, allLo, allHi,  // inc all-RAM count
-      0xA9, 0x35,        // lda #$35
-      0x85, 0x01,        // sta $01
-      0xEE, cntLo, cntHi,  // inc count
-      0xA9, 0xFF,        // lda #$FF
-      0x8D, 0x19, 0xD0,  // sta $D019
-      0x68,              // pla
-      0x85, 0x01,        // sta $01
-      0x68,              // pla
-      0x40,              // rti
-      0x40,              // nmi: rti
-  };
-  const auto nmi = static_cast<std::uint16_t>(kHelperPage + irq.size() - 1);
-  h_.loadAt(kHelperPage, irq);
-  h_.loadAt(kIrqCount, Bytes{0, 0});
-  h_.loadAt(kIrqVector, Bytes{static_cast<std::uint8_t>(kHelperPage & 0xFF), static_cast<std::uint8_t>(kHelperPage >> 8)});
-  h_.loadAt(kNmiVector, Bytes{static_cast<std::uint8_t>(nmi & 0xFF), static_cast<std::uint8_t>(nmi >> 8)});
-  const Bytes setup = {
-      0x78,                                   // sei
-      0xA9, 0x7F, 0x8D, 0x0D, 0xDC,           // CIA 1 interrupts off
-      0xAD, 0x0D, 0xDC,
-      0xA9, 0x35, 0x85, 0x01,                 // ROMs out
-      0xA9, 0x1B, 0x8D, 0x11, 0xD0,           // screen on, fine scroll 3
-      0xA9, 0x80, 0x8D, 0x12, 0xD0,           // raster line $80
-      0xA9, static_cast<std::uint8_t>((vicBankBits & 3) | 0x20), 0x8D, 0x00, 0xDD,
-      0xA9, static_cast<std::uint8_t>(rasterIrq ? 1 : 0), 0x8D, 0x1A, 0xD0,
-      0xA9, 0xFF, 0x8D, 0x19, 0xD0,
-      0x58,                                   // cli
-      0x60,                                   // rts
-  };
-  h_.loadAt(kSetupRoutine, setup);
-  (void)h_.call(kSetupRoutine, 0, 0, 0, 10'000);
-  // Between calls the C64 waits in a loop of RAM that every banking shows.
-  h_.loadAt(kIdleLoop, Bytes{0x4C, kIdleLoop & 0xFF, kIdleLoop >> 8});
-  h_.c64().cpu.jumpTo(kIdleLoop);
+  emu::DemoConditions demo = promisedConditions();
+  demo.rasterIrq = rasterIrq;
+  enterDemo(demo, vicBankBits);
+}
+
+void LoaderSession::enterDemo(emu::DemoConditions demo, std::uint8_t vicBankBits) {
+  demo.codeAddress = helper_;
+  h_.setDemoConditions(demo);
+  // The VIC bank, DATA held low as the installer leaves it.
+  h_.c64().write(0xDD00, static_cast<std::uint8_t>((vicBankBits & 3) | 0x20));
 }
 
 LoadResult LoaderSession::load(const Bytes& record, unsigned entry, std::uint64_t limit) {

@@ -80,18 +80,16 @@ struct LoadResult {
 
 class LoaderSession {
  public:
-  // Where the demo environment keeps its interrupt handler, counters and the
-  // record: $FF00 by default, below the hardware vectors.
+  // Where the demo conditions keep their handlers and counters (emu::kDemoCodeSize
+  // bytes), followed by the record: $FF00 by default, below the hardware vectors.
   static constexpr std::uint16_t kDefaultHelperPage = 0xFF00;
   [[nodiscard]] std::uint16_t helperPage() const { return helper_; }
-  // It takes $48 bytes: the handler, two counters at +$30, the record at +$40.
-  static constexpr unsigned kHelperSize = 0x48;
-  [[nodiscard]] std::uint16_t irqCountAddress() const { return static_cast<std::uint16_t>(helper_ + 0x30); }
-  [[nodiscard]] std::uint16_t irqAllRamAddress() const { return static_cast<std::uint16_t>(helper_ + 0x31); }
-  [[nodiscard]] std::uint16_t recordAddress() const { return static_cast<std::uint16_t>(helper_ + 0x40); }
-  // Interrupts served, and those that found $01 = $34 (all RAM: during a copy).
-  [[nodiscard]] int irqCount() const { return ram(irqCountAddress(), 1)[0]; }
-  [[nodiscard]] int irqAllRamCount() const { return ram(irqAllRamAddress(), 1)[0]; }
+  static constexpr unsigned kHelperSize = emu::kDemoCodeSize + 8;
+  [[nodiscard]] std::uint16_t recordAddress() const { return static_cast<std::uint16_t>(helper_ + emu::kDemoCodeSize); }
+  // Raster interrupts served, and those that found $01 = $34 (all RAM: during a copy).
+  [[nodiscard]] int irqCount() const { return static_cast<int>(h_.demoCounts().irqs); }
+  [[nodiscard]] int irqAllRamCount() const { return static_cast<int>(h_.demoCounts().irqsAllRam); }
+  [[nodiscard]] int nmiCount() const { return static_cast<int>(h_.demoCounts().nmis); }
 
   explicit LoaderSession(emu::Drive1541::Model model = emu::Drive1541::Model::D1541,
                          std::uint16_t helperPage = kDefaultHelperPage, Transfer transfer = defaultTransfer());
@@ -109,10 +107,15 @@ class LoaderSession {
                                         std::uint64_t limit = 20'000'000);
   bool placeLoader(unsigned loaderPage);
   [[nodiscard]] unsigned loaderPage() const { return loaderPage_; }
-  // ROMs out, CIA 1 interrupts off, a raster interrupt every frame through
-  // $FFFE (its handler banks I/O in and counts), the screen on with fine
-  // scroll 3; `vicBankBits` into $DD00 bits 0-1 with DATA held low.
+  // The loader's promised conditions: ROMs out, CIA 1 interrupts off, a short
+  // raster interrupt every frame at line $80 through $FFFE (its handler banks
+  // I/O in and counts), no sprites, the screen on with fine scroll 3;
+  // `vicBankBits` into $DD00 bits 0-1 with DATA held low.
   void enterDemo(std::uint8_t vicBankBits = 3, bool rasterIrq = true);
+  // Any demo conditions (their codeAddress is the helper page), the same $DD00.
+  void enterDemo(emu::DemoConditions demo, std::uint8_t vicBankBits = 3);
+  // The promised conditions as a DemoConditions, to change from.
+  [[nodiscard]] emu::DemoConditions promisedConditions() const;
 
   // A load through PROC2 (+0) or PROC2+6 from the record, placed at recordAddress().
   LoadResult load(const Bytes& record, unsigned entry = kStartLoad, std::uint64_t limit = 60'000'000);

@@ -1,0 +1,159 @@
+// The cycles the VIC-II takes from the 6510 for sprites and bad lines, measured as a C64
+// program measures them: CIA 1's timer A around a loop that runs through a frame.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "dma_probe.h"
+#include "emu/machines/c64.h"
+
+namespace pw::emu {
+namespace {
+
+using test::ProbeParams;
+
+struct Probe {
+  uint64_t elapsed = 0;  // timer A's count from start to stop
+  uint32_t start = 0;    // frame position (line * 63 + cycle - 1) of the timer's start write
+  bool done = false;
+};
+
+Probe runProbe(const ProbeParams& p) {
+  C64 c64;
+  const auto code = test::probeCode();
+  for (std::size_t i = 0; i < code.size(); ++i) c64.ram[test::kProbeStart + i] = code[i];
+  const auto params = test::probeParamBytes(p);
+  for (std::size_t i = 0; i < params.size(); ++i) c64.ram[test::kProbeParams + i] = params[i];
+  c64.cpu.jumpTo(test::kProbeStart);
+  Probe out;
+  bool started = false;
+  for (uint64_t i = 0; i < 4 * VicRaster::kCyclesPerFrame && !c64.ram[test::kProbeDone]; ++i) {
+    if (!started && c64.cpu.nextIsWrite() && c64.cpu.nextAddress() == 0xDC0E) {
+      started = true;
+      out.start = c64.vic.line() * VicRaster::kCyclesPerLine + c64.vic.cycle() - 1;
+    }
+    c64.tick();
+  }
+  out.done = c64.ram[test::kProbeDone] != 0;
+  out.elapsed = 0xFFFFu - (c64.ram[test::kProbeResult] | (c64.ram[test::kProbeResult + 1] << 8));
+  return out;
+}
+
+// The timer counts exactly the cycles the bus timing gives the loop, sprites and bad lines
+// included, less a fixed start/stop offset of the timer that is the same for every case.
+int64_t timerOffset() {
+  const ProbeParams quiet{};
+  const Probe q = runProbe(quiet);
+  return static_cast<int64_t>(q.elapsed) - static_cast<int64_t>(test::expectedProbeCycles(quiet, q.start));
+}
+
+struct SpriteCase {
+  const char* name;
+  uint8_t d015, d017;
+  uint32_t perLine;  // cycles lost by a read-only loop on each sprite line
+  uint32_t lines;
+};
+
+class SpriteDmaReads : public ::testing::TestWithParam<SpriteCase> {};
+
+// A loop that only reads loses BA's three-cycle lead-in and two cycles per sprite: 5 for
+// one, 7 for two neighbours, 9 for three, 19 for all eight; a switched-off sprite between
+// two keeps BA low (0 and 2 cost 9), two apart they are two windows (0 and 3: 10).
+TEST_P(SpriteDmaReads, LosesThePublishedCyclesOnEachSpriteLine) {
+  const SpriteCase& c = GetParam();
+  ProbeParams none;
+  ProbeParams with = none;
+  with.d015 = c.d015;
+  with.d017 = c.d017;
+  const Probe a = runProbe(none), b = runProbe(with);
+  ASSERT_TRUE(a.done && b.done);
+  EXPECT_EQ(b.elapsed - a.elapsed, uint64_t{c.perLine} * c.lines);
+  EXPECT_EQ(static_cast<int64_t>(b.elapsed) - static_cast<int64_t>(test::expectedProbeCycles(with, b.start)),
+            timerOffset());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sprites, SpriteDmaReads,
+    ::testing::Values(SpriteCase{"Sprite0", 0x01, 0, 5, 21}, SpriteCase{"Sprite7", 0x80, 0, 5, 21},
+                      SpriteCase{"Sprites0And1", 0x03, 0, 7, 21}, SpriteCase{"Sprites0To2", 0x07, 0, 9, 21},
+                      SpriteCase{"Sprites5To7", 0xE0, 0, 9, 21}, SpriteCase{"AllEight", 0xFF, 0, 19, 21},
+                      SpriteCase{"Sprites0And2", 0x05, 0, 9, 21}, SpriteCase{"Sprites0And3", 0x09, 0, 10, 21},
+                      SpriteCase{"Sprites2And3AcrossTheLineEnd", 0x0C, 0, 7, 21},
+                      SpriteCase{"Sprite4YExpanded", 0x10, 0x10, 5, 42}),
+    [](const ::testing::TestParamInfo<SpriteCase>& info) { return std::string(info.param.name); });
+
+TEST(SpriteDma, AllEightExpandedAddTheirOwnRowsBeyondTheUnexpanded) {
+  // Two of eight expanded: 21 lines of 19, then 21 lines of sprites 0 and 5 alone (5 each).
+  ProbeParams none, with;
+  with.d015 = 0xFF;
+  with.d017 = 0x21;
+  const Probe a = runProbe(none), b = runProbe(with);
+  EXPECT_EQ(b.elapsed - a.elapsed, 21u * 19 + 21u * (5 + 5));
+}
+
+struct BusCase {
+  const char* name;
+  ProbeParams p;
+};
+
+class SpriteDmaBus : public ::testing::TestWithParam<BusCase> {};
+
+// Loops with writes in the BA lead-in (INC abs ends in two writes) and sprites on bad lines:
+// the timer gives what the bus timing gives for the loop's reads and writes.
+TEST_P(SpriteDmaBus, TheTimerCountsWhatTheBusTimingGives) {
+  const BusCase& c = GetParam();
+  const Probe b = runProbe(c.p);
+  ASSERT_TRUE(b.done);
+  EXPECT_EQ(static_cast<int64_t>(b.elapsed) - static_cast<int64_t>(test::expectedProbeCycles(c.p, b.start)),
+            timerOffset());
+}
+
+ProbeParams busCase(uint8_t d015, uint8_t d011, uint8_t kind, uint8_t y = 0x80, uint8_t d017 = 0) {
+  ProbeParams p;
+  p.d015 = d015;
+  p.d017 = d017;
+  p.d011 = d011;
+  p.kind = kind;
+  p.y = y;
+  p.outer = kind ? 6 : 13;
+  return p;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Loops, SpriteDmaBus,
+    ::testing::Values(BusCase{"IncOneSprite", busCase(0x01, 0x0B, 1)}, BusCase{"IncTwoSprites", busCase(0x03, 0x0B, 1)},
+                      BusCase{"IncThreeSprites", busCase(0x07, 0x0B, 1)}, BusCase{"IncEightSprites", busCase(0xFF, 0x0B, 1)},
+                      BusCase{"IncGapSprites", busCase(0x49, 0x0B, 1)},
+                      BusCase{"IncEightExpandedOnBadLines", busCase(0xFF, 0x1B, 1, 0x40, 0xFF)},
+                      BusCase{"ReadsEightOnBadLines", busCase(0xFF, 0x1B, 0, 0x40)},
+                      BusCase{"ReadsSprite0OnBadLinesScroll7", busCase(0x01, 0x1F, 0, 0x33)},
+                      BusCase{"IncBadLinesOnly", busCase(0x00, 0x1B, 1)}),
+    [](const ::testing::TestParamInfo<BusCase>& info) { return std::string(info.param.name); });
+
+TEST(SpriteDma, WritesInTheLeadInCostLessThanReads) {
+  // The same sprites cost an INC loop fewer cycles per line on some lines than a read loop.
+  ProbeParams incNone = busCase(0, 0x0B, 1), incFour = busCase(0x0F, 0x0B, 1);
+  const uint64_t lost = runProbe(incFour).elapsed - runProbe(incNone).elapsed;
+  EXPECT_LT(lost, 21u * 11);
+  EXPECT_GE(lost, 21u * (11 - 3));
+}
+
+// Bad lines at each fine scroll: 25 per frame, each taking 40-43 cycles, where the bus timing
+// puts them; with the screen blanked in line $30 none.
+TEST(BadLines, EachFineScrollGivesItsBadLines) {
+  for (uint8_t scroll = 0; scroll < 8; ++scroll) {
+    SCOPED_TRACE(static_cast<int>(scroll));
+    ProbeParams off = busCase(0, static_cast<uint8_t>(0x08 | scroll), 0);
+    ProbeParams on = busCase(0, static_cast<uint8_t>(0x18 | scroll), 0);
+    const Probe a = runProbe(off), b = runProbe(on);
+    EXPECT_EQ(b.elapsed - a.elapsed, 25u * 43);  // a read loop loses all 43
+    ProbeParams incOn = busCase(0, static_cast<uint8_t>(0x18 | scroll), 1);
+    const Probe c = runProbe(incOn);
+    EXPECT_EQ(static_cast<int64_t>(c.elapsed) - static_cast<int64_t>(test::expectedProbeCycles(incOn, c.start)),
+              timerOffset());
+  }
+}
+
+}  // namespace
+}  // namespace pw::emu
