@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
 
@@ -71,7 +72,7 @@ std::optional<unsigned> startIn(const QLabel* box) {
 }  // namespace
 
 LoaderPanel::LoaderPanel(DialogPort& port, HelpSaveDialog& saveDialog, QWidget* parent)
-    : QWidget(parent), port_(port), saveDialog_(saveDialog), pairs_(carriedLoaderPairs()) {
+    : QWidget(parent), port_(port), saveDialog_(saveDialog), pairs_(carriedLoaderPairs(Transfer::Timed)) {
   setObjectName("Panel3");
   setFixedHeight(kHeight);
 
@@ -98,6 +99,22 @@ LoaderPanel::LoaderPanel(DialogPort& port, HelpSaveDialog& saveDialog, QWidget* 
   c_.twoMhz->setObjectName("CheckBox2");
   c_.twoMhz->setChecked(true);
   c_.twoMhz->setGeometry(8, 74, 220, 20);
+
+  // The transfer: the two buttons share the panel as their parent, so they
+  // exclude each other; either choice reloads the pairs of its builds.
+  c_.timed = new QRadioButton(QString::fromUtf8(kTimedCaption), this);
+  c_.timed->setObjectName("TransferTimed");
+  c_.timed->setChecked(true);
+  c_.timed->setGeometry(240, 74, 320, 20);
+  c_.paced = new QRadioButton(QString::fromUtf8(kPacedCaption), this);
+  c_.paced->setObjectName("TransferPaced");
+  c_.paced->setGeometry(570, 74, 200, 20);
+  for (QRadioButton* button : {c_.timed, c_.paced})
+    connect(button, &QRadioButton::toggled, this, [this](bool on) {
+      if (!on) return;
+      reloadInstaller();
+      reloadLoader();
+    });
 
   c_.exportButton = new FlatButton("Save PRG file installer and loader", this);
   c_.exportButton->setObjectName("SpeedButton1");
@@ -137,15 +154,19 @@ void LoaderPanel::reload(const BuildPair* pair, QLabel* length, QListWidget* lis
   if (bar->value() > bar->maximum()) bar->setValue(bar->maximum());
 }
 
+Transfer LoaderPanel::transfer() const {
+  return c_.paced != nullptr && c_.paced->isChecked() ? Transfer::Paced : Transfer::Timed;
+}
+
 void LoaderPanel::reloadInstaller() {
-  pairs_ = carriedLoaderPairs();
+  pairs_ = carriedLoaderPairs(transfer());
   reload(pairs_ ? &pairs_->installer : nullptr, c_.installerLength, c_.installerPages, c_.installerPage,
          &installerPages);
   onInstallerPageChanged();
 }
 
 void LoaderPanel::reloadLoader() {
-  pairs_ = carriedLoaderPairs();
+  pairs_ = carriedLoaderPairs(transfer());
   reload(pairs_ ? &pairs_->loader : nullptr, c_.loaderLength, c_.loaderPages, c_.loaderPage, &loaderPages);
   onLoaderPageChanged();
 }
@@ -189,7 +210,8 @@ void LoaderPanel::onExport() {
     port_.message(window(), "This program carries no loader builds: the installation is incomplete.");
     return;
   }
-  const LoaderExport ready = prepareLoaderExport(*pairs_, {*installerStart, *loaderStart, c_.twoMhz->isChecked()});
+  const LoaderExport ready =
+      prepareLoaderExport(*pairs_, {*installerStart, *loaderStart, c_.twoMhz->isChecked(), transfer()});
   if (ready.status != LoaderExport::Status::Ready) {
     port_.message(window(), fromCore(ready.message));
     return;

@@ -1,8 +1,9 @@
 #pragma once
 // The loader panel at the bottom of the help window: the start pages of the
 // installer and the resident loader chosen on two track bars over the pages
-// offered, their lengths, the 2 MHz option for 1570/1571 drives, and the
-// export of both programs as program files through two save dialogs.
+// offered, their lengths, the 2 MHz option for 1570/1571 drives, the choice
+// of transfer (the lengths and the pages offered follow it), and the export
+// of both programs as program files through two save dialogs.
 #include <QWidget>
 #include <optional>
 
@@ -10,6 +11,7 @@
 #include "ui/dialog_port.h"
 
 class QCheckBox;
+class QRadioButton;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -32,6 +34,8 @@ class LoaderPanel : public QWidget {
   static constexpr int kHeight = 180;
   static constexpr const char* kBufferHint =
       "Remember this loader use one 256 bbytes block data before self  for buffer";
+  static constexpr const char* kTimedCaption = "Transfer: timed \u2014 sprites off, fine scroll 3";
+  static constexpr const char* kPacedCaption = "paced \u2014 any screen";
 
   LoaderPanel(DialogPort& port, HelpSaveDialog& saveDialog, QWidget* parent);
 
@@ -43,6 +47,8 @@ class LoaderPanel : public QWidget {
   void onLoaderPageChanged();
   // "Save PRG file installer and loader": the installer's dialog, then the loader's.
   void onExport();
+  // The transfer chosen with the two buttons; choosing one reloads both pairs.
+  [[nodiscard]] Transfer transfer() const;
 
   struct Controls {
     QLabel* installerStart = nullptr;   // StaticText2, bold
@@ -54,6 +60,8 @@ class LoaderPanel : public QWidget {
     QSlider* loaderPage = nullptr;      // TrackBar2
     QListWidget* loaderPages = nullptr;  // ListBox2, hidden
     QCheckBox* twoMhz = nullptr;        // CheckBox2
+    QRadioButton* timed = nullptr;      // TransferTimed, checked at start
+    QRadioButton* paced = nullptr;      // TransferPaced
     QPushButton* exportButton = nullptr;       // SpeedButton1
     QPushButton* additionalButton = nullptr;   // SpeedButton2, enabled once its window is attached
   };

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QProcess>
+#include <QRadioButton>
 #include <QSlider>
 #include <tuple>
 
@@ -221,4 +222,48 @@ TEST_F(LoaderPanelTest, UntickingTheTwoMhzBoxChangesTwoBytesOfTheInstallerAndNot
   ASSERT_TRUE(run.waitForFinished(30000));
   ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
   EXPECT_EQ(pwtest::readBytes(dir / "inst0900.prg"), off);
+}
+
+// The transfer choice: timed at start; paced shows the paced builds' lengths
+// and pages, proposes the paced names and writes the paced bytes, as
+// `export-loader --transfer paced` does; back to timed, all as before.
+TEST_F(LoaderPanelTest, TheTransferChoiceSwitchesLengthsPagesNamesAndBytesToItsBuilds) {
+  EXPECT_TRUE(lc().timed->isChecked());
+  EXPECT_FALSE(lc().paced->isChecked());
+  EXPECT_EQ(lc().timed->text(), QString::fromUtf8("Transfer: timed \u2014 sprites off, fine scroll 3"));
+  EXPECT_EQ(lc().paced->text(), QString::fromUtf8("paced \u2014 any screen"));
+  const pw::LoaderPairs paced = *pw::carriedLoaderPairs(pw::Transfer::Paced);
+  lc().installerPage->setValue(3);
+  lc().loaderPage->setValue(24);
+  lc().paced->click();
+  EXPECT_FALSE(lc().timed->isChecked());
+  EXPECT_EQ(lc().installerLength->text(), QString::number(paced.installer.first.size() - 2));
+  EXPECT_EQ(lc().loaderLength->text(), QString::number(paced.loader.first.size() - 2));
+  const auto ldrPages = pw::loaderPages(paced.loader.first.size());
+  ASSERT_EQ(lc().loaderPages->count(), static_cast<int>(ldrPages.size()));
+  EXPECT_EQ(lc().loaderPages->item(lc().loaderPages->count() - 1)->text(), pageText(ldrPages.back()));
+  EXPECT_EQ(lc().installerPages->count(),
+            static_cast<int>(pw::installerPages(paced.installer.first.size()).size()));
+  EXPECT_EQ(lc().loaderStart->text(), pageText(ldrPages[24])) << "the positions stay";
+  const unsigned inst = pw::installerPages(paced.installer.first.size())[3];
+
+  port.saveAnswers = {path("pi.prg"), path("pl.prg")};
+  lc().exportButton->click();
+  ASSERT_EQ(port.saveRequests.size(), 2u);
+  EXPECT_EQ(port.saveRequests[0].fileName, QString::fromStdString(pw::proposedInstallerName(inst, pw::Transfer::Paced)));
+  EXPECT_TRUE(port.saveRequests[1].fileName.endsWith("p"));
+  EXPECT_EQ(pwtest::readBytes(dir / "pi.prg"), pw::relocateToPage(paced.installer, inst).image);
+  EXPECT_EQ(pwtest::readBytes(dir / "pl.prg"), pw::relocateToPage(paced.loader, ldrPages[24]).image);
+  QProcess run;
+  run.start(QString(PW_APP_BINARY), QStringList{"export-loader", "--transfer", "paced", "--installer", pageText(inst),
+                                                "--loader", lc().loaderStart->text(), "--output-dir",
+                                                QString::fromStdString(dir.string())});
+  ASSERT_TRUE(run.waitForFinished(30000));
+  ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+  EXPECT_EQ(pwtest::readBytes(dir / (port.saveRequests[1].fileName.toStdString() + ".prg")),
+            pwtest::readBytes(dir / "pl.prg"));
+
+  lc().timed->click();
+  EXPECT_EQ(lc().loaderLength->text(), QString::number(carried().loader.first.size() - 2));
+  EXPECT_EQ(lc().installerLength->text(), QString::number(carried().installer.first.size() - 2));
 }
