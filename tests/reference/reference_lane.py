@@ -1,0 +1,204 @@
+#!/usr/bin/env python3
+"""The reference lane: our disks and loaders on VICE's x64sc (real KERNAL and
+DOS ROMs, true drive emulation), every load checked byte for byte through
+its monitor.
+
+    reference_lane.py loader timed|paced [1541|1571]
+    reference_lane.py example -L1|-L2
+
+PW_X64SC names the x64sc binary; its folder holds vicemon.py, which starts it
+with the remote monitor. Without PW_X64SC (or without the binary) the lane
+exits 77: skipped. The paths of our own programs come from the environment
+the build's test registration sets: PW_PLATTERWRIGHT, PW_DRIVER_TIMED,
+PW_DRIVER_PACED (the C64 driver of the loader test, loader_driver.asm),
+PW_EXAMPLE_PROJECT, PW_EXAMPLE_PARTS, PW_EXAMPLE_BOOT_LABELS.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+
+SKIP = 77
+PAL = 985_248
+
+
+def fail(text):
+    print("FAIL: " + text)
+    sys.exit(1)
+
+
+def vice_module():
+    x64sc = os.environ.get("PW_X64SC", "")
+    if not x64sc or not os.access(x64sc, os.X_OK):
+        print("PW_X64SC names no x64sc: the reference lane is skipped")
+        sys.exit(SKIP)
+    here = os.path.dirname(os.path.abspath(x64sc))
+    if not os.path.exists(os.path.join(here, "vicemon.py")):
+        print("no vicemon.py beside " + x64sc + ": the reference lane is skipped")
+        sys.exit(SKIP)
+    os.environ["X64SC"] = x64sc
+    sys.path.insert(0, here)
+    import vicemon
+    return vicemon
+
+
+def pattern(n, seed):
+    """n bytes of a pattern of seed, so no two files and no two blocks agree."""
+    x = (0x9E3779B9 * (seed + 1)) & 0xFFFFFFFF
+    out = bytearray(n)
+    for i in range(n):
+        x = (x * 1664525 + 1013904223) & 0xFFFFFFFF
+        out[i] = x >> 24
+    return bytes(out)
+
+
+def platterwright(*args):
+    r = subprocess.run([os.environ["PW_PLATTERWRIGHT"], *args], capture_output=True, text=True)
+    if r.returncode != 0:
+        fail("platterwright %s: %s%s" % (" ".join(args), r.stdout, r.stderr))
+
+
+def info_record(image, i):
+    """The FileRecord of file i from the loader info block on 18/2."""
+    at = 0x16500 + 2 * 256  # track 18, sector 2
+    t = lambda table: image[at + table + i]
+    return bytes([t(100), t(150), t(200), t(0), t(50)])
+
+
+def boot(v, vicemon):
+    vicemon.run_cycles(v, 3_000_000)
+    if not any("READY." in l for l in v.screen_text()):
+        fail("no READY. after the boot: %s" % v.screen_text()[:8])
+
+
+def loader_lane(vicemon, transfer, drive):
+    # Files of 2 (the load address alone), 254, 255, 509, 5000 and 20000
+    # bytes with their data at distinct places, then the disk.
+    files = [(2, 0x2000), (254, 0x2100), (255, 0x2300), (509, 0x2500), (5000, 0x3000), (20000, 0x5000)]
+    work = tempfile.mkdtemp(prefix="pw-reference-")
+    paths, datas = [], []
+    for k, (size, address) in enumerate(files):
+        data = bytes([address & 0xFF, address >> 8]) + pattern(size - 2, k + 7)
+        path = os.path.join(work, "F%d.PRG" % k)
+        with open(path, "wb") as f:
+            f.write(data)
+        paths.append(path)
+        datas.append(data)
+    project = os.path.join(work, "test.C64LINK")
+    with open(project, "w") as f:
+        f.write("\r\n".join(paths) + "\r\n")
+    image = os.path.join(work, "test.d64")
+    platterwright(project, "-L0", "-D64", image)
+    disk = open(image, "rb").read()
+    records = bytes([len(files)]) + b"".join(info_record(disk, i) for i in range(len(files)))
+    with open(os.path.join(work, "records.bin"), "wb") as f:
+        f.write(records)
+    args = ["export-loader", "--installer", "$1000", "--loader", "$C100", "--output-dir", work]
+    if transfer == "paced":
+        args += ["--transfer", "paced"]
+    platterwright(*args)
+    tag = "p" if transfer == "paced" else ""
+    driver = os.environ["PW_DRIVER_PACED" if transfer == "paced" else "PW_DRIVER_TIMED"]
+
+    v = vicemon.Vice(disk=image, drive_type=drive).start()
+    try:
+        boot(v, vicemon)
+        for prg in (driver, os.path.join(work, "inst1000%s.prg" % tag), os.path.join(work, "ldrC100%s.prg" % tag)):
+            v.cmd('load "%s" 0' % prg)
+        v.cmd('bload "%s" 0 $0f00' % os.path.join(work, "records.bin"))
+        v.sock.sendall(b"g $0810\n")
+        done = lambda: v.mem(0x0DFF, 1)[0] == 1
+        if not v.run_until(done, timeout_s=240, poll_s=0.5):
+            fail("%s on the %s: the loads did not end; PROC1 gave %s, results %s" %
+                 (transfer, drive, v.mem(0x0DFC, 2).hex(), v.mem(0x0E00, 3 * len(files)).hex()))
+        v.cmd("bank ram")
+        installed = v.mem(0x0DFC, 2)
+        if installed[0] & 1:
+            fail("PROC1 reports no drive (A = $%02X)" % installed[1])
+        results = v.mem(0x0E00, 3 * len(files))
+        bad = []
+        for k, (size, address) in enumerate(files):
+            p, a, x = results[3 * k:3 * k + 3]
+            end = address + size - 2
+            if p & 1:
+                bad.append("file %d: carry set, A = $%02X" % (k, a))
+                continue
+            if a | (x << 8) != end:
+                bad.append("file %d: A/X = $%04X, not $%04X" % (k, a | (x << 8), end))
+            if size > 2:
+                got = v.mem(address, size - 2)
+                if got != datas[k][2:]:
+                    at = next(i for i in range(size - 2) if got[i] != datas[k][2 + i])
+                    bad.append("file %d differs from $%04X on" % (k, address + at))
+        if bad:
+            fail("%s on the %s: %s" % (transfer, drive, "; ".join(bad)))
+        print("%s on the %s: %d loads byte for byte" % (transfer, drive, len(files)))
+    finally:
+        v.quit()
+
+
+def labels(path):
+    out = {}
+    for line in open(path):
+        parts = line.replace("\t", " ").split()
+        if len(parts) >= 3 and parts[1] == "=" and parts[2].startswith("$"):
+            out[parts[0]] = int(parts[2][1:], 16)
+    return out
+
+
+def example_lane(vicemon, mode):
+    work = tempfile.mkdtemp(prefix="pw-reference-")
+    image = os.path.join(work, "example.d64")
+    platterwright(os.environ["PW_EXAMPLE_PROJECT"], mode, "-LF", "-D64", image)
+    marks = labels(os.environ["PW_EXAMPLE_BOOT_LABELS"])
+    parts = os.environ["PW_EXAMPLE_PARTS"]
+    part = lambda name: open(os.path.join(parts, name), "rb").read()
+    v = vicemon.Vice(disk=image).start()
+    try:
+        boot(v, vicemon)
+        v.keybuf('load"*",8\\n')
+        if not v.run_until(lambda: sum("READY." in l for l in v.screen_text()) >= 2, 120):
+            fail("LOAD\"*\",8 did not end: %s" % v.screen_text())
+        v.keybuf("run\\n")
+        entry = "TRACKMO  RUN" if mode == "-L1" else "RUN TRACKMO"
+        if vicemon.choose_entry(v, entry, timeout_s=120) is None:
+            fail("no listing with the demo entry: %s" % v.screen_text())
+        finished = marks["finished"]
+        if not v.run_until(lambda: v.mem(finished, 1)[0] == 1, timeout_s=240, poll_s=0.5):
+            fail("%s: the boot part never finished; loaded %d, screen %s" %
+                 (mode, v.mem(marks["loaded"], 1)[0], v.screen_text()))
+        v.cmd("bank ram")
+        bad = []
+        if v.mem(marks["loaded"], 1)[0] != 3:
+            bad.append("%d parts loaded" % v.mem(marks["loaded"], 1)[0])
+        # The scroller's text position changes as it runs: its code only.
+        for name, upto in (("colours.prg", None), ("logo.prg", None), ("scroller.prg", 24)):
+            data = part(name)
+            address = data[0] | (data[1] << 8)
+            want = data[2:] if upto is None else data[2:2 + upto]
+            if v.mem(address, len(want)) != want:
+                bad.append(name + " differs in memory")
+        if bad:
+            fail("%s: %s" % (mode, "; ".join(bad)))
+        print("example with %s: every part in memory byte for byte" % mode)
+    finally:
+        v.quit()
+
+
+def main():
+    if len(sys.argv) < 3:
+        print(__doc__)
+        return 2
+    vicemon = vice_module()
+    if sys.argv[1] == "loader":
+        loader_lane(vicemon, sys.argv[2], sys.argv[3] if len(sys.argv) > 3 else "1541")
+    elif sys.argv[1] == "example":
+        example_lane(vicemon, sys.argv[2])
+    else:
+        print(__doc__)
+        return 2
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
