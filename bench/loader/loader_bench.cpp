@@ -1,4 +1,5 @@
-// Throughput of the deterministic loader on the emulated C64 + 1541 / 1571 (the
+// Throughput of the deterministic loader, with the timed and with the paced
+// transfer, on the emulated C64 + 1541 / 1571 (the
 // 1571 with its fast clock for the reads), the screen on and a raster
 // interrupt running:
 //   (a) a 250-block file on tracks 1-12 (inside tracks 1-17, 21 sectors
@@ -117,7 +118,8 @@ ZoneBytes zoneBytes(const Bytes& image, int track, int sector) {
 
 class Bench {
  public:
-  explicit Bench(const Marks& marks) : marks_(marks) {}
+  Bench(const Marks& marks, pw::Transfer transfer) : marks_(marks), transfer_(transfer) {}
+  [[nodiscard]] pw::Transfer transfer() const { return transfer_; }
 
   // The files of `maker` loaded one after the other (records from the info
   // block), each checked against its file; the motor stays on between them.
@@ -125,7 +127,7 @@ class Bench {
     Run out;
     const auto disk = maker.build(interleave, pw::DirLoaderMode::WithoutDirLoader);
     if (disk.status != pw::BuildOutcome::Status::Built) return out;
-    LoaderSession s(model, kHelper);
+    LoaderSession s(model, kHelper, transfer_);
     if (!s.booted() || !s.insert(disk.image)) return out;
     if (!s.install(0x0900).returned || !s.placeLoader(0x0300)) return out;
     s.enterDemo();
@@ -186,6 +188,7 @@ class Bench {
   }
 
   Marks marks_;
+  pw::Transfer transfer_;
 };
 
 const char* modelName(Model m) { return m == Model::D1541 ? "1541" : "1571"; }
@@ -213,9 +216,13 @@ void benchSingleFile(Bench& bench) {
   constexpr std::size_t kFileBytes = kBlocks * 254;
   std::printf("(a) %d blocks (%zu data bytes) to $%04X on tracks 1-12, screen on, raster IRQ each frame\n",
               kBlocks, kFileBytes - 2, kDestination);
-  std::printf("Protocol bounds per sector: transfer %.2f ms (32 groups x 8 raster lines), data block %.2f ms,\n"
-              "sector slot %.2f ms; read + transfer in 3 slots = %.2f ms -> at most %.2f kB/s on tracks 1-17\n\n",
-              kTransferMs, kReadMs, kSlotMs, 3 * kSlotMs, 254.0 / (3 * kSlotMs));
+  if (bench.transfer() == pw::Transfer::Timed)
+    std::printf("Protocol bounds per sector: transfer %.2f ms (32 groups x 8 raster lines), data block %.2f ms,\n"
+                "sector slot %.2f ms; read + transfer in 3 slots = %.2f ms -> at most %.2f kB/s on tracks 1-17\n\n",
+                kTransferMs, kReadMs, kSlotMs, 3 * kSlotMs, 254.0 / (3 * kSlotMs));
+  else
+    std::printf("Bounds per sector: data block %.2f ms, sector slot %.2f ms; a sector every 3 slots gives at most\n"
+                "%.2f kB/s on tracks 1-17\n\n", kReadMs, kSlotMs, 254.0 / (3 * kSlotMs));
   char head[128];
   std::snprintf(head, sizeof head, "%-5s %3s %9s %8s %10s %7s %6s", "drive", "IL", "cycles", "seconds", "kB/s",
                 "ms/sec", "slots");
@@ -296,23 +303,38 @@ void benchSixFiles(Bench& bench) {
   }
 }
 
-}  // namespace
-
-int main() {
-  const auto labels = readLabels(PW_INSTALLER_LABELS);
+bool readMarks(const char* path, Marks& marks) {
+  const auto labels = readLabels(path);
   const char* need[] = {"PHASE_HEADER", "PHASE_DATA",     "PHASE_SPLIT",
                         "PHASE_SEND",   "PHASE_SEND_END", "LOAD", "PHASE_GROUPWAIT"};
   for (const char* n : need)
     if (!labels.count(n)) {
-      std::fprintf(stderr, "loader_bench: label %s missing in %s\n", n, PW_INSTALLER_LABELS);
-      return 1;
+      std::fprintf(stderr, "loader_bench: label %s missing in %s\n", n, path);
+      return false;
     }
-  const Marks marks{labels.at("PHASE_HEADER"), labels.at("PHASE_DATA"), labels.at("PHASE_SPLIT"),
-                    labels.at("PHASE_SEND"), labels.at("PHASE_SEND_END"), labels.at("LOAD"),
-                    labels.at("PHASE_GROUPWAIT")};
-  std::printf("Deterministic loader (timed transfer), 1 kB = 1000 bytes\n\n");
-  Bench bench(marks);
-  benchSingleFile(bench);
-  benchSixFiles(bench);
+  marks = Marks{labels.at("PHASE_HEADER"), labels.at("PHASE_DATA"), labels.at("PHASE_SPLIT"),
+                labels.at("PHASE_SEND"), labels.at("PHASE_SEND_END"), labels.at("LOAD"),
+                labels.at("PHASE_GROUPWAIT")};
+  return true;
+}
+
+}  // namespace
+
+int main() {
+  struct Build {
+    const char* name;
+    const char* labels;
+    pw::Transfer transfer;
+  };
+  const Build builds[] = {{"timed transfer", PW_INSTALLER_LABELS, pw::Transfer::Timed},
+                          {"paced transfer", PW_PACED_INSTALLER_LABELS, pw::Transfer::Paced}};
+  for (const Build& b : builds) {
+    Marks marks;
+    if (!readMarks(b.labels, marks)) return 1;
+    std::printf("==== Deterministic loader, %s; 1 kB = 1000 bytes\n\n", b.name);
+    Bench bench(marks, b.transfer);
+    benchSingleFile(bench);
+    benchSixFiles(bench);
+  }
   return 0;
 }
