@@ -11,6 +11,7 @@
 #include "app/option_parser.h"
 #include "app/subcommand.h"
 #include "files/file_io.h"
+#include "loader/export.h"
 #include "base/hex.h"
 #include "base/number_text.h"
 #include "project/batch.h"
@@ -23,13 +24,15 @@ namespace pw::app {
 namespace {
 
 constexpr const char* kSimulateUsage =
-    "  platterwright simulate DISK.d64 [--drive 1541|1571] [--transfer timed] [--json]\n"
+    "  platterwright simulate DISK.d64 [--drive 1541|1571] [--transfer timed|paced] [--json]\n"
     "                         [--spread K]\n"
     "  platterwright simulate --sweep FILE.C64LINK [--mode none|v1|v2] [--start ...]\n"
-    "                         [--name DISKNAME] [--id DISKID] [--drive 1541|1571] [--json]\n"
+    "                         [--name DISKNAME] [--id DISKID] [--drive 1541|1571]\n"
+    "                         [--transfer timed|paced] [--json]\n"
     "                         [--apply --d64 NAME [--inc NAME] [--inc-syntax ...]]\n"
-    "      Installs the deterministic loader on an emulated C64 + drive, loads every\n"
-    "      file of the disk's loader table (18/2) one after another as a demo does\n"
+    "      Installs the deterministic loader (the build of --transfer, default timed)\n"
+    "      on an emulated C64 + drive, loads every file of the disk's loader table\n"
+    "      (18/2) one after another as a demo does\n"
     "      (each with the motor left running, the motor stopped after the last; the\n"
     "      screen on, a raster interrupt each frame) and prints per file: blocks,\n"
     "      tracks, start sector, load time in milliseconds and in PAL frames, kB/s and\n"
@@ -89,8 +92,10 @@ SimulateLine parseSimulateLine(const std::vector<std::string>& args) {
     else if (*drive == "1571") line.options.drive = emu::Drive1541::Model::D1571;
     else line.error = "--drive takes 1541 or 1571, not " + *drive + ".";
   }
-  if (line.error.empty() && transfer && *transfer != "timed")
-    line.error = "--transfer takes timed (the build this program carries), not " + *transfer + ".";
+  if (line.error.empty() && transfer) {
+    if (const auto named = transferFromName(*transfer)) line.options.transfer = *named;
+    else line.error = "--transfer takes timed or paced, not " + *transfer + ".";
+  }
   if (line.error.empty() && spread) {
     const auto n = readSigned32(*spread);
     if (!n || *n < 1 || *n > 64) line.error = "--spread takes a count of 1 to 64, not " + *spread + ".";

@@ -224,7 +224,7 @@ DiskSimulation simulateDisk(std::span<const std::uint8_t> bytes, const SimulateO
     out.error = "The disk has no loader table on track 18, sector 2.";
     return out;
   }
-  const auto pairs = carriedLoaderPairs();
+  const auto pairs = carriedLoaderPairs(options.transfer);
   if (!pairs) {
     out.error = "The loader builds are not carried by this program (an installation fault).";
     return out;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "emu/machines/drive1541.h"
+#include "loader/export.h"
 
 namespace pw::sim {
 
@@ -26,6 +27,7 @@ inline constexpr double kCyclesPerFrame = 63.0 * 312.0;
 
 struct SimulateOptions {
   emu::Drive1541::Model drive = emu::Drive1541::Model::D1541;
+  Transfer transfer = Transfer::Timed;  // which of the loader's two builds is installed
   // C64 cycles waited after the installation before the first load: moves
   // the disk's rotational position at which the loads begin.
   std::uint64_t startDelay = 0;

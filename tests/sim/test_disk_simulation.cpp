@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 
 #include "disk/block_table.h"
 #include "disk/d64_geometry.h"
@@ -165,6 +166,34 @@ TEST(Simulate, ADiskWithoutALoaderTableIsRefused) {
   EXPECT_TRUE(r.files.empty());
   const DiskSimulation wrongSize = simulateDisk(Bytes(1000, 0));
   EXPECT_FALSE(wrongSize.ok());
+}
+
+}  // namespace
+}  // namespace pw::sim
+
+namespace pw::sim {
+namespace {
+
+// Both of the loader's builds load the same disk whole, each at its own pace,
+// on both drives.
+TEST(Simulate, BothTransfersLoadTheDiskWholeOnBothDrives) {
+  DiskMaker maker;
+  maker.add("A.PRG", 40 * 254, 0x2000, 11);
+  maker.add("B.PRG", 9 * 254, 0xC000, 12);
+  const Bytes image = built(maker);
+  std::map<std::pair<int, int>, std::uint64_t> totals;
+  for (const Transfer transfer : {Transfer::Timed, Transfer::Paced})
+    for (const auto drive : {emu::Drive1541::Model::D1541, emu::Drive1541::Model::D1571}) {
+      SimulateOptions options;
+      options.transfer = transfer;
+      options.drive = drive;
+      const DiskSimulation r = simulateDisk(image, options);
+      ASSERT_TRUE(r.ok()) << r.error;
+      for (const FileLoad& f : r.files) EXPECT_TRUE(f.equal) << transferName(transfer) << " file " << f.file << ": " << f.problem;
+      totals[{static_cast<int>(transfer), static_cast<int>(drive)}] = r.totalCycles();
+    }
+  const std::uint64_t timed = totals[std::make_pair(0, 0)], paced = totals[std::make_pair(1, 0)];
+  EXPECT_NE(timed, paced) << "the two transfers take the same time";
 }
 
 }  // namespace
