@@ -23,6 +23,7 @@ set(PW_WINDOWS_BINARY_DIR ${CMAKE_BINARY_DIR}/windows)
 set(PW_WINDOWS_EXE ${PW_WINDOWS_BINARY_DIR}/bin/platterwright.exe)
 set(PW_WINDOWS_REGISTER_EXE ${PW_WINDOWS_BINARY_DIR}/bin/pw_register_file_type.exe)
 set(PW_WINDOWS_ECHO_EXE ${PW_WINDOWS_BINARY_DIR}/bin/pw_echo_arguments.exe)
+set(PW_WINDOWS_KILLED_WRITER_EXE ${PW_WINDOWS_BINARY_DIR}/bin/pw_write_pair_killed.exe)
 
 include(ExternalProject)
 # The cross build is configured on every build (a fraction of a second), so
@@ -40,4 +41,4 @@ ExternalProject_Add(pw_windows
   BUILD_ALWAYS ON
   INSTALL_COMMAND ""
   DEPENDS ${PW_HOST_TOOL_NAMES}
-  BUILD_BYPRODUCTS ${PW_WINDOWS_EXE} ${PW_WINDOWS_REGISTER_EXE} ${PW_WINDOWS_ECHO_EXE})
+  BUILD_BYPRODUCTS ${PW_WINDOWS_EXE} ${PW_WINDOWS_REGISTER_EXE} ${PW_WINDOWS_ECHO_EXE} ${PW_WINDOWS_KILLED_WRITER_EXE})

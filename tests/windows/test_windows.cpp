@@ -9,14 +9,17 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "output_pairs.h"
 #include "project/assoc/file_association.h"
 #include "test_folder.h"
 
@@ -610,6 +613,137 @@ void expectAProgramPathOutsideAsciiKept(const TestFolder& dir) {
   auto values = exportedDefaults(dir.dir(), "C64LINKfile");
   for (const std::string& ext : {std::string(".C64LINK")}) values.merge(exportedDefaults(dir.dir(), ext));
   for (const auto& row : pw::windowsAssociationKeys(place)) EXPECT_EQ(values[row.key], row.value) << row.key;
+}
+
+}  // namespace
+
+// ---- A build killed, and builds at once -----------------------------------------
+
+namespace {
+
+using pw::test::OutputPairs;
+using pw::test::PairState;
+
+void wineEnvironment() {
+  setenv("WINEPREFIX", PW_WINEPREFIX, 1);
+  setenv("WINESERVER", PW_WINESERVER, 1);
+  setenv("WINEDEBUG", "-all", 1);
+  setenv("WINEDLLOVERRIDES", "mscoree=;mshtml=", 1);
+  setenv("LC_ALL", "C.UTF-8", 1);
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+}
+
+std::vector<std::string> underWine(const std::vector<std::string>& args, const std::string& exe = PW_WINDOWS_EXE) {
+  return with(PW_WINE, with(exe, args));
+}
+
+pid_t startWindows(const OutputPairs& pairs, const std::vector<std::string>& args) {
+  return pw::test::spawnIn(pairs.folder().dir(), underWine(args), wineEnvironment);
+}
+
+int runWindowsToEnd(const OutputPairs& pairs, const std::vector<std::string>& args) {
+  return pw::test::waitFor(startWindows(pairs, args));
+}
+
+void prepareWindows(OutputPairs& pairs) {
+  for (const char p : {'A', 'B'}) {
+    ASSERT_EQ(runWindowsToEnd(pairs, pairs.buildLine(p, true)), 0);
+    pairs.keepReference(p);
+  }
+  ASSERT_EQ(runWindowsToEnd(pairs, pairs.buildLine('A')), 0);
+  ASSERT_EQ(pairs.state(), PairState::ProjectA);
+}
+
+struct WindowsLayout {
+  const char* what;
+  const char* includeFolder;
+};
+
+class WindowsKilledBuilds : public ::testing::TestWithParam<WindowsLayout> {};
+
+// Builds of platterwright.exe killed at a random moment of their run (wine's
+// start-up included): after the next run, `info` or a build, the outputs
+// are one whole pair and the folders it settles hold nothing of a run.
+TEST_P(WindowsKilledBuilds, LeaveOnePairAfterTheNextRun) {
+  OutputPairs pairs(GetParam().includeFolder, winePath);
+  prepareWindows(pairs);
+  std::vector<long> times;
+  for (const char p : {'B', 'A', 'B'}) {
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(runWindowsToEnd(pairs, pairs.buildLine(p)), 0);
+    times.push_back(static_cast<long>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count()));
+  }
+  std::sort(times.begin(), times.end());
+  const long typical = times[1];
+  std::mt19937 random(20270102);
+  // Much of a run under wine is wine's own start: the kills spread over the rest.
+  std::uniform_int_distribution<long> delay(typical / 5, typical * 9 / 10);
+  constexpr int kRounds = 60;
+  int killedMidway = 0;
+  int leftRecord = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    const char project = (random() & 1) ? 'A' : 'B';
+    const pid_t pid = startWindows(pairs, pairs.buildLine(project));
+    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    kill(pid, SIGKILL);
+    if (pw::test::waitFor(pid) == -1) ++killedMidway;
+    if (fs::exists(pairs.imagePath().parent_path() / ".pw-commit")) ++leftRecord;
+    const bool nextBuilds = round % 4 == 3;
+    const char next = project == 'A' ? 'B' : 'A';
+    ASSERT_EQ(runWindowsToEnd(pairs, nextBuilds ? pairs.buildLine(next) : pairs.infoLine()), 0) << "round " << round;
+    ASSERT_NE(pairs.state(), PairState::Mixed) << "round " << round;
+    ASSERT_EQ(pairs.leftovers(nextBuilds ? "" : "out"), std::vector<std::string>{}) << "round " << round;
+  }
+  std::printf("%d of %d builds (%ld us each) killed before their end, %d of them with their commit record standing\n",
+              killedMidway, kRounds, typical, leftRecord);
+  EXPECT_GT(killedMidway, kRounds / 4);
+}
+
+// Two and four builds of platterwright.exe at once, writing the same outputs:
+// each succeeds and the outputs are one whole pair after every round.
+TEST_P(WindowsKilledBuilds, RunTogetherLeaveOnePair) {
+  OutputPairs pairs(GetParam().includeFolder, winePath);
+  prepareWindows(pairs);
+  for (const int writers : {2, 4}) {
+    const int rounds = writers == 2 ? 16 : 8;
+    for (int round = 0; round < rounds; ++round) {
+      std::vector<pid_t> running;
+      for (int w = 0; w < writers; ++w) running.push_back(startWindows(pairs, pairs.buildLine((w + round) % 2 ? 'A' : 'B')));
+      for (const pid_t pid : running) ASSERT_EQ(pw::test::waitFor(pid), 0) << writers << " writers, round " << round;
+      ASSERT_NE(pairs.state(), PairState::Mixed) << writers << " writers, round " << round;
+      ASSERT_EQ(pairs.leftovers(), std::vector<std::string>{}) << writers << " writers, round " << round;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, WindowsKilledBuilds,
+                         ::testing::Values(WindowsLayout{"one_folder", "out"},
+                                           WindowsLayout{"include_in_another_folder", "src"}),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+// A Windows writer killed by the system just before either rename of a pair:
+// platterwright.exe's `info` on the image finishes the commit, the new pair.
+TEST(WindowsKilledAtARename, IsFinishedByTheNextRun) {
+  for (const int killAt : {0, 1}) {
+    SCOPED_TRACE("killed before rename " + std::to_string(killAt));
+    TestFolder dir("pw_win_kill_");
+    dir.text("t.INC", "old include");
+    dir.text("d.D64", "old image");
+    const ProgramRun killed = runWindows(dir.dir(),
+                                         {std::to_string(killAt), winePath(dir.dir() / "t.INC"), "new include",
+                                          winePath(dir.dir() / "d.D64"), "new image"},
+                                         PW_WINDOWS_KILLED_WRITER_EXE);
+    EXPECT_EQ(killed.exitCode, 9) << killed.err;
+    EXPECT_TRUE(fs::exists(dir.dir() / ".pw-commit"));
+    // info finds no disk in "new image" (exit 2), but it settles the folder first.
+    const ProgramRun info = runWindows(dir.dir(), {"info", winePath(dir.dir() / "d.D64")});
+    EXPECT_EQ(info.exitCode, 2) << info.err;
+    EXPECT_EQ(slurp(dir.dir() / "t.INC"), "new include");
+    EXPECT_EQ(slurp(dir.dir() / "d.D64"), "new image");
+    EXPECT_EQ(names(contents(dir.dir())), (std::vector<std::string>{"d.D64", "t.INC"}));
+  }
 }
 
 }  // namespace
