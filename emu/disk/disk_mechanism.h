@@ -81,14 +81,25 @@ class DiskMechanism {
   // The track the head reads now, or nullptr when nothing can be read.
   [[nodiscard]] const GcrTrack* readableTrack() const { return track_; }
 
-  // Rotation position in ticks, 0 .. kRevolutionTicks - 1.
+  // A revolution of `ticks` (kRevolutionTicks: 300 rpm), from now on; the disk goes on
+  // from where it stands.
+  void setRevolutionTicks(uint64_t ticks, uint64_t now) {
+    const uint64_t at = rotation(now) * ticks / revolutionTicks_;
+    revolutionTicks_ = ticks;
+    if (motorOn_) revStart_ = now - at;
+    else frozenRotation_ = at;
+    update(now);
+  }
+  [[nodiscard]] uint64_t revolutionTicks() const { return revolutionTicks_; }
+
+  // Rotation position in ticks, 0 .. revolutionTicks() - 1.
   [[nodiscard]] uint64_t rotation(uint64_t now) const {
-    return motorOn_ ? (now - revStart_) % kRevolutionTicks : frozenRotation_;
+    return motorOn_ ? (now - revStart_) % revolutionTicks_ : frozenRotation_;
   }
   // Index of the byte passing under the head.
   [[nodiscard]] uint32_t byteIndex(uint64_t now) const {
     const uint64_t length = track_ ? track_->bytes.size() : static_cast<uint64_t>(GcrDisk::bytesPerTrack(zone_));
-    return static_cast<uint32_t>(rotation(now) * length / kRevolutionTicks);
+    return static_cast<uint32_t>(rotation(now) * length / revolutionTicks_);
   }
 
   [[nodiscard]] bool writeProtectLight(uint64_t now) const {
@@ -101,7 +112,7 @@ class DiskMechanism {
     if (!track_ || now < slideEnd_) return false;
     const auto& bytes = track_->bytes;
     const uint64_t bits = bytes.size() * 8;
-    const uint64_t bit = rotation(now) * bits / kRevolutionTicks;  // the bit being read
+    const uint64_t bit = rotation(now) * bits / revolutionTicks_;  // the bit being read
     for (uint64_t i = 1; i <= 10; ++i) {
       const uint64_t b = (bit + bits - i) % bits;
       if (!((bytes[b >> 3] >> (7 - (b & 7))) & 1)) return false;
@@ -149,8 +160,8 @@ class DiskMechanism {
     }
     const uint64_t length = track_->bytes.size();
     const uint64_t r = rotation(now);
-    const uint64_t k = r * length / kRevolutionTicks;
-    const uint64_t end = ((k + 1) * kRevolutionTicks + length - 1) / length;  // ceil
+    const uint64_t k = r * length / revolutionTicks_;
+    const uint64_t end = ((k + 1) * revolutionTicks_ + length - 1) / length;  // ceil
     pending_ = static_cast<uint32_t>(k);
     nextEvent_ = now - r + end;
   }
@@ -163,6 +174,7 @@ class DiskMechanism {
   uint64_t revStart_ = 0;
   uint64_t frozenRotation_ = 0;
   uint64_t nextEvent_ = kNever;
+  uint64_t revolutionTicks_ = kRevolutionTicks;
   uint32_t pending_ = 0;
   int halfTrack_ = 34;  // track 18, where a drive is usually left
   uint8_t phase_ = 3;  // the phase lines float high at power-on

@@ -6,6 +6,11 @@
 // before that C64 cycle ends, so each side sees the other's line changes from its first
 // cycle that starts after the change: the two run in lock-step with no drift.
 //
+// The drive's crystal may be set off its nominal frequency (setDriveClockPpm): then every
+// drive cycle is that much shorter or longer on the common timeline. The whole drive runs by
+// it (processor, VIAs, the read clock and here also the disk's rotation, which the
+// mechanism counts in the drive's time; a real drive's motor keeps its own speed).
+//
 // run() gets the same result faster: the drive may fall behind the C64 and catches up, cycle
 // by cycle, whenever the C64 reads or writes its serial port (and at least every
 // kMaxDriveLag C64 cycles, and at the end). The lines are the only thing the two machines
@@ -51,6 +56,17 @@ class MachinePair {
   // Without a drive on the bus, only the C64 runs.
   bool driveAttached = true;
 
+  // The drive's clock `ppm` parts per million faster (> 0) or slower (< 0) than nominal,
+  // from now on; 0 is exact. Kept within -20 % .. +20 %.
+  void setDriveClockPpm(int ppm) {
+    syncDrive();
+    ppm = std::clamp(ppm, -200'000, 200'000);
+    driveClockPpm_ = ppm;
+    const auto den = static_cast<uint64_t>(1'000'000 + ppm);
+    tickUnits_ = (kUnitsPerDriveTick * 1'000'000 + den / 2) / den;
+  }
+  [[nodiscard]] int driveClockPpm() const { return driveClockPpm_; }
+
   // One C64 cycle and the drive cycles that start within it.
   inline void step() {
     NoHook none;
@@ -70,7 +86,7 @@ class MachinePair {
     }
     while (driveTime_ < c64Time_) {
       hook.beforeDrive();
-      const uint64_t unit = drive.ticksPerCycle() * kUnitsPerDriveTick;  // this cycle's length
+      const uint64_t unit = drive.ticksPerCycle() * tickUnits_;  // this cycle's length
       drive.tick();
       driveTime_ += unit;
     }
@@ -114,7 +130,10 @@ class MachinePair {
       // The drive's cycles that start before the C64's time, rounded up (two constant
       // divisors, so no division instruction on this path).
       const uint64_t gap = c64Time_ - driveTime_;
-      if (drive.fastClock()) {
+      if (tickUnits_ != kUnitsPerDriveTick) [[unlikely]] {
+        const uint64_t unit = drive.ticksPerCycle() * tickUnits_;
+        driveTime_ += drive.runFor((gap + unit - 1) / unit) * unit;
+      } else if (drive.fastClock()) {
         constexpr uint64_t kUnit = Drive1541::kTicksFast * kUnitsPerDriveTick;
         driveTime_ += drive.runFor((gap + kUnit - 1) / kUnit) * kUnit;
       } else {
@@ -163,6 +182,8 @@ class MachinePair {
   uint64_t c64Time_ = 0;
   uint64_t driveTime_ = 0;
   uint64_t lagLimit_ = 0;
+  uint64_t tickUnits_ = kUnitsPerDriveTick;  // one 0.5 us tick of the drive's clock
+  int driveClockPpm_ = 0;
 };
 
 }  // namespace pw::emu

@@ -1,0 +1,155 @@
+// The paced transfer where the timed one cannot go: under a demo's effects
+// (sprites on the lines of the transfer, NMIs, a raster interrupt that takes
+// half of each frame, the fine scroll changed every frame, the screen on or
+// off) and with the drive's clock and the disk's speed off their nominal
+// values. Every load must arrive byte for byte with A/X the end address.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "emu/chips/vic_raster.h"
+#include "loader_session.h"
+
+namespace pw::loadertest {
+namespace {
+
+using Model = emu::Drive1541::Model;
+
+constexpr int kBlockData = 254;
+
+// Three files over tracks 1-3 at interleave 4: a small one, one that fills
+// most of two tracks, one that starts in the middle of a track's order.
+struct Loaded {
+  DiskMaker maker;
+  BuildOutcome disk;
+  std::vector<std::uint16_t> addresses{0x2000, 0x3000, 0x9000};
+};
+
+void makeDisk(Loaded& d) {
+  d.maker.add("A.PRG", 3 * kBlockData, d.addresses[0], 11);
+  d.maker.add("B.PRG", 38 * kBlockData + 100, d.addresses[1], 12);
+  d.maker.add("C.PRG", 12 * kBlockData + 7, d.addresses[2], 13);
+  d.disk = d.maker.build("4", DirLoaderMode::WithoutDirLoader);
+}
+
+// Loads every file (the motor left on between them) and checks each.
+void loadAll(LoaderSession& s, const Loaded& d) {
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE("file " + std::to_string(i));
+    const Bytes& file = d.maker.file(static_cast<std::size_t>(i));
+    const LoadResult r = s.load(recordFromInfoBlock(d.disk.image, i), i < 2 ? kLoadMotorOn : kStartLoad);
+    ASSERT_TRUE(r.returned) << "no return within the cycle bound";
+    ASSERT_FALSE(r.carry) << "load error, A = " << int(r.a);
+    const std::uint16_t at = d.addresses[static_cast<std::size_t>(i)];
+    EXPECT_EQ(r.end, static_cast<std::uint16_t>(at + file.size() - 2));
+    EXPECT_EQ(s.ram(at, file.size() - 2), Bytes(file.begin() + 2, file.end())) << "the file's data";
+  }
+}
+
+struct EffectsCase {
+  const char* name;
+  std::uint8_t spriteY;  // the sprites' band: lines spriteY .. spriteY + 41
+  std::uint8_t d011;     // the screen on (bit 4) or off, the starting fine scroll
+  Model model = Model::D1541;
+};
+
+std::ostream& operator<<(std::ostream& os, const EffectsCase& c) { return os << c.name; }
+
+class DemoEffects : public ::testing::TestWithParam<EffectsCase> {};
+
+// Eight Y-expanded sprites in one band of lines (the cases put the band over
+// the whole screen, top to bottom), an NMI every 1,000 cycles, a raster
+// interrupt taking half of each frame, the fine scroll stepped every frame.
+TEST_P(DemoEffects, EveryLoadArrivesWholeWithTheEndAddress) {
+  const EffectsCase& c = GetParam();
+  Loaded d;
+  makeDisk(d);
+  ASSERT_EQ(d.disk.status, BuildOutcome::Status::Built) << d.disk.message;
+  LoaderSession s(c.model, LoaderSession::kDefaultHelperPage, Transfer::Paced);
+  ASSERT_TRUE(s.booted());
+  ASSERT_TRUE(s.insert(d.disk.image));
+  const auto installed = s.install(0x0900);
+  ASSERT_TRUE(installed.returned);
+  ASSERT_EQ(installed.p & 1, 0);
+  ASSERT_TRUE(s.placeLoader(0x0400));
+  emu::DemoConditions demo = s.promisedConditions();
+  demo.irqShare = 0.5;
+  demo.sprites = 0xFF;
+  demo.spriteY = c.spriteY;
+  demo.spritesExpandY = true;
+  demo.nmiEvery = 1000;
+  demo.d011 = c.d011;
+  demo.scrollEveryFrame = true;
+  s.enterDemo(demo);
+  const std::uint64_t start = s.harness().c64Cycles();
+  loadAll(s, d);
+  const std::uint64_t ran = s.harness().c64Cycles() - start;
+  // The effects were there all along: an NMI for (nearly) every 1,000 cycles, an interrupt a frame.
+  EXPECT_GE(s.nmiCount() + 2, static_cast<int>(ran / 1000 * 9 / 10)) << "NMIs during " << ran << " cycles";
+  EXPECT_GE(s.irqCount() + 2, static_cast<int>(ran / emu::VicRaster::kCyclesPerFrame * 9 / 10));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paced, DemoEffects,
+    ::testing::Values(EffectsCase{"SpritesOnTopLinesScreenOn", 0x30, 0x1B}, EffectsCase{"SpritesHigh", 0x5A, 0x18},
+                      EffectsCase{"SpritesMiddle", 0x84, 0x1F}, EffectsCase{"SpritesLow", 0xAE, 0x1C},
+                      EffectsCase{"SpritesBottom", 0xD8, 0x1B}, EffectsCase{"ScreenOffSpritesMiddle", 0x84, 0x0B},
+                      EffectsCase{"SpritesMiddleOn1571", 0x84, 0x1B, Model::D1571}),
+    [](const ::testing::TestParamInfo<EffectsCase>& info) { return std::string(info.param.name); });
+
+struct ToleranceCase {
+  const char* name;
+  int driveClockPpm;  // the drive's crystal off its 16 MHz
+  double rpm;         // the disk's speed
+  Model model = Model::D1541;
+};
+
+std::ostream& operator<<(std::ostream& os, const ToleranceCase& c) { return os << c.name; }
+
+class Tolerances : public ::testing::TestWithParam<ToleranceCase> {};
+
+// The paced transfer does not depend on the two clocks: with the drive 2 %
+// slow or fast and the disk at 285 or 315 rpm every load arrives whole
+// (the emulated motor follows the drive's clock, so the revolution is set
+// in the drive's ticks to give the wanted speed in real time).
+TEST_P(Tolerances, EveryLoadArrivesWholeWithTheEndAddress) {
+  const ToleranceCase& c = GetParam();
+  Loaded d;
+  makeDisk(d);
+  ASSERT_EQ(d.disk.status, BuildOutcome::Status::Built) << d.disk.message;
+  LoaderSession s(c.model, LoaderSession::kDefaultHelperPage, Transfer::Paced);
+  ASSERT_TRUE(s.booted());
+  auto& drive = s.harness().drive();
+  s.harness().pair().setDriveClockPpm(c.driveClockPpm);
+  const double ticks = static_cast<double>(emu::DiskMechanism::kRevolutionTicks) * (300.0 / c.rpm) *
+                       (1.0 + c.driveClockPpm / 1e6);
+  drive.mechanism.setRevolutionTicks(static_cast<std::uint64_t>(ticks + 0.5), drive.time());
+  drive.diskChanged();
+  ASSERT_TRUE(s.insert(d.disk.image));
+  const auto installed = s.install(0x0900);
+  ASSERT_TRUE(installed.returned);
+  ASSERT_EQ(installed.p & 1, 0);
+  ASSERT_TRUE(s.placeLoader(0xC000));
+  emu::DemoConditions demo = s.promisedConditions();
+  demo.nmiEvery = 1000;
+  demo.sprites = 0xFF;
+  demo.spriteY = 0x84;
+  demo.spritesExpandY = true;
+  s.enterDemo(demo);
+  loadAll(s, d);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paced, Tolerances,
+    ::testing::Values(ToleranceCase{"DriveClockMinus2Percent", -20'000, 300.0},
+                      ToleranceCase{"DriveClockPlus2Percent", 20'000, 300.0},
+                      ToleranceCase{"Disk285Rpm", 0, 285.0}, ToleranceCase{"Disk315Rpm", 0, 315.0},
+                      ToleranceCase{"SlowDriveFastDisk", -20'000, 315.0},
+                      ToleranceCase{"FastDriveSlowDisk", 20'000, 285.0},
+                      ToleranceCase{"FastDriveFastDiskOn1571", 20'000, 315.0, Model::D1571}),
+    [](const ::testing::TestParamInfo<ToleranceCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace pw::loadertest
