@@ -34,10 +34,11 @@ constexpr const char* kRunUsage =
     "      pixels (border, background, text and bitmap modes, the VIC bank of $DD00,\n"
     "      sprites); the frame is drawn from memory and registers at that one moment,\n"
     "      so raster effects in the middle of a frame (splits, colour bars, sprite\n"
-    "      multiplexing) are not drawn. --dump writes C64 RAM from FROM to TO (both\n"
-    "      included, $C000 or 0xC000) to FILE; it may be given more\n"
-    "      than once. --screen-text prints the text screen (25 lines). Exit status 1 on\n"
-    "      a processor jam, when the processor never fetched an instruction at\n"
+    "      multiplexing) are not drawn; characters of the C64's character ROM are\n"
+    "      drawn in this program's own character set. --dump writes C64 RAM from FROM\n"
+    "      to TO (both included, $C000 or 0xC000) to FILE; it may be given more than\n"
+    "      once. --screen-text prints the text screen (25 lines). Exit status 1 on a\n"
+    "      processor jam, when the processor never fetched an instruction at\n"
     "      --expect-pc, or when --expect-text (may be given more than once; compared\n"
     "      in capitals) is not on the screen at the end.\n";
 
