@@ -1,30 +1,35 @@
 ; Boot part of the example disk: the start file that the directory
-; loader's demo entry loads and runs. It installs the deterministic loader,
-; reads the disk's loader info block (18/2) and loads the other parts one
-; after another with the loader, each to its own load address, showing each
-; as it arrives; after the last part it stops the drive's motor and runs
-; them all together:
+; loader's demo entry loads and runs. It installs the deterministic loader
+; (its paced transfer), reads the disk's loader info block (18/2) and loads
+; the other parts one after another with the loader, each to its own load
+; address. From the install on, a raster interrupt runs every frame, also
+; while a part loads: eight sprites move over the whole screen, and each
+; part runs as soon as it has arrived:
 ;   $1000 colours   border colour bars (JSR $1000 once a frame)
 ;   $2000 logo      a character-set picture with its screen and colour maps
 ;   $C000 scroller  a text scroller in screen line 24 (JSR $C000 once a frame)
-; A part with another load address is loaded and not shown.
+; A part with another load address is loaded and not shown. After the last
+; part the drive's motor stops; the interrupt goes on with all of them.
 ;
 ; Memory map
+;   $0340-$037F   the sprites' shape (block 13)
 ;   $0801-$0BFF   BASIC line and this code
-;   $0C00-$13FF   the installer PROC1 (inst0C00.prg; needed once)
-;   $1400-$18FF   the loader image (ldrCB00.prg), copied to $CB00 at start;
+;   $0C00-$13FF   the installer PROC1 (inst0C00p.prg; needed once)
+;   $1400-$18FF   the loader image (ldrCB00p.prg), copied to $CB00 at start;
 ;                 both are free for the parts once the loader runs
 ;   $C800-$C8F9   RECORDS: the parts' FileRecords, from 18/2
 ;   $C900-$C9FF   the load of 18/2 lands here (only BUFER1's copy is used)
 ;   $CA00-$CAFF   BUFER1, the loader's sector buffer
 ;   $CB00-$CFFF   the loader PROC2 (five pages at most)
-; No interrupts while the loader runs: the loader copies with all RAM banked
-; in, so the KERNAL's timer interrupt is switched off and the RAM vectors
-; point to an RTI.
+; The KERNAL is banked out once the loader runs ($01 = $35): the interrupt
+; comes through the RAM vector at $FFFE, also while the loader copies with
+; all RAM in ($01 = $34); the handler banks I/O in and puts $01 back. The
+; paced transfer lets the interrupt take as long as it needs (the colour bars
+; take 128 raster lines of each frame) and sprites cover every line.
 
 ;---------------------------------------------------------------- settings
 LOAD_ADDRESS    = $0801                 ; BASIC program start
-PROC1           = $0C00                 ; installer
+PROC1           = $0C00                 ; installer (paced transfer)
 LOADER_IMAGE    = $1400                 ; where this file carries the loader
 PROC2           = $CB00                 ; the loader's page
 LOAD_WITH_MOTOR_ON = PROC2+6
@@ -58,6 +63,26 @@ ROM_CHARSET     = $14                   ; screen $0400, character ROM
 LOGO_CHARSET    = $18                   ; screen $0400, charset $2000
 SPLIT_LINE      = $f1                   ; raster line above screen line 24
 TOP_LINE        = $30                   ; above the first screen line
+LOGO_LINE       = $fb                   ; in the border below the last one
+PORT            = $01
+IO_NO_KERNAL    = $35                   ; RAM with I/O: the parts under the ROMs
+KERNAL_IN       = $37
+IRQ_VECTOR      = $fffe
+NMI_VECTOR      = $fffa
+RASTER_IRQ      = $d01a
+IRQ_LATCH       = $d019
+CIA1_ICR        = $dc0d
+SPRITE_X        = $d000                 ; x of sprite i at +2i, y at +2i+1
+SPRITE_X_MSB    = $d010
+SPRITES_ON      = $d015
+SPRITE_COLOURS  = $d027
+SPRITE_SHAPE    = $0340
+SPRITE_BLOCK    = SPRITE_SHAPE / 64
+SPRITE_POINTERS = SCREEN + $3f8
+SPRITE_RIGHT    = 344                   ; x past the right border: back to 0
+SPRITE_STEP     = 2                     ; pixels a frame
+SPRITE_SPACING  = 25                    ; raster lines between sprites
+FIRST_SPRITE_Y  = $32                   ; the first screen line
 
                 .enc "upper"            ; capitals as the C64 shows them
                 .cdef " @", $20
@@ -102,14 +127,38 @@ _copy           lda LOADER_IMAGE,x
 
 installed       sei
                 lda #$7f
-                sta $dc0d               ; no timer interrupt from now on
-                lda $dc0d
+                sta CIA1_ICR            ; no timer interrupt from now on
+                lda CIA1_ICR
+                lda #IO_NO_KERNAL
+                sta PORT
                 lda #<no_interrupt
-                sta $fffa               ; RAM vectors (written under the ROM)
-                sta $fffe
+                sta NMI_VECTOR          ; RAM vectors
                 lda #>no_interrupt
-                sta $fffb
-                sta $ffff
+                sta NMI_VECTOR+1
+                lda #<frame_irq
+                sta IRQ_VECTOR
+                lda #>frame_irq
+                sta IRQ_VECTOR+1
+                ldx #63
+                lda #$ff
+-               sta SPRITE_SHAPE,x      ; a block of 24 x 21 pixels
+                dex
+                bpl -
+                ldx #7
+-               txa
+                clc
+                adc #3
+                sta SPRITE_COLOURS,x
+                dex
+                bpl -
+                jsr move_sprites        ; their places before they show
+                lda #$ff
+                sta SPRITES_ON
+                lda #TOP_LINE
+                sta RASTER
+                lda #1
+                sta RASTER_IRQ
+                sta IRQ_LATCH
                 cli
 
 ; The loader info block: 18/2 through the loader; its five tables of 50
@@ -147,9 +196,11 @@ _counted        txa
 
                 lda #<RECORDS
                 sta record
-next_part       lda record
+next_part       inc loading
+                lda record
                 ldy #>RECORDS
                 jsr LOAD_WITH_MOTOR_ON  ; to the part's own load address
+                dec loading
                 bcs load_error
                 jsr part_arrived
                 lda record
@@ -160,19 +211,25 @@ next_part       lda record
                 lda loaded
                 cmp parts
                 bcs finale
-                lda #SHOW_FRAMES
-                sta frames
-_show           jsr frame
-                dec frames
+                ldx #SHOW_FRAMES        ; shown on its own for a while
+_show           lda frame_count
+-               cmp frame_count
+                beq -                   ; the interrupt's next frame
+                dex
                 bne _show
                 jmp next_part
 
 finale          jsr STOPMOTOR
                 inc finished
-_all            jsr frame               ; every part, for ever
-                jmp _all
+_all            jmp _all                ; the interrupt runs every part
 
-load_error      lda #RED
+load_error      sei
+                lda #0
+                sta RASTER_IRQ
+                sta SPRITES_ON
+                lda #KERNAL_IN          ; the KERNAL to print
+                sta PORT
+                lda #RED
                 sta BORDER
                 lda #ROM_CHARSET
                 sta CHARSET_SCREEN
@@ -207,27 +264,103 @@ part_arrived    ldx record
                 bne -
 +               rts
 
-; One frame of what has arrived: the logo's charset above screen line 24,
-; the character ROM for the scroller's line, the colour bars in the border.
-frame           lda #SPLIT_LINE
--               cmp RASTER
-                bne -
-                lda #ROM_CHARSET
+; The raster interrupt, three times a frame. At TOP_LINE: the sprites a step
+; on and the colour bars (they wait for their first line themselves); at
+; SPLIT_LINE: the character ROM for the scroller's line and the scroller; at
+; LOGO_LINE, in the border below it: the logo's charset back for the rest of
+; the frame. Each part only once it has arrived.
+frame_irq       pha
+                txa
+                pha
+                tya
+                pha
+                lda PORT
+                pha
+                lda #IO_NO_KERNAL       ; also while the loader copies with $34
+                sta PORT
+                lda #$ff
+                sta IRQ_LATCH
+                ldx irq_stage
+                lda next_line,x
+                sta RASTER              ; the next stage's line
+                lda next_stage,x
+                sta irq_stage
+                cpx #1
+                beq _scroller
+                bcs _logo
+                inc frame_count
+                jsr move_sprites
+                lda have_colours
+                beq _done
+                jsr COLOURS_PART
+                jmp _done
+_scroller       lda #ROM_CHARSET
                 sta CHARSET_SCREEN
                 lda have_scroller
-                beq +
+                beq _done
                 jsr SCROLLER_PART
-+               lda #TOP_LINE
--               cmp RASTER
-                bne -
-                lda have_logo
-                beq +
+                jmp _done
+_logo           lda have_logo
+                beq _done
                 lda #LOGO_CHARSET
                 sta CHARSET_SCREEN
-+               lda have_colours
-                beq +
-                jsr COLOURS_PART        ; waits for its first line itself
-+               rts
+_done           pla
+                sta PORT
+                pla
+                tay
+                pla
+                tax
+                pla
+                rti
+next_line       .byte SPLIT_LINE, LOGO_LINE, TOP_LINE
+next_stage      .byte 1, 2, 0
+
+; The sprites a step to the right (from the right border back to the left),
+; one above the other SPRITE_SPACING lines apart and all together a line
+; lower each frame, so that they pass over every line of the screen.
+move_sprites    ldy phase
+                iny
+                cpy #SPRITE_SPACING
+                bcc +
+                ldy #0
++               sty phase
+                lda #0
+                sta x_msb
+                ldx #7
+_sprite         lda sprite_x_low,x
+                clc
+                adc #SPRITE_STEP
+                sta sprite_x_low,x
+                lda sprite_x_high,x
+                adc #0
+                sta sprite_x_high,x
+                beq _place
+                lda sprite_x_low,x
+                cmp #<SPRITE_RIGHT
+                bcc _right
+                lda #0
+                sta sprite_x_low,x
+                sta sprite_x_high,x
+                beq _place
+_right          lda x_msb
+                ora sprite_bit,x
+                sta x_msb
+_place          txa
+                asl a
+                tay
+                lda sprite_x_low,x
+                sta SPRITE_X,y
+                lda sprite_y,x
+                clc
+                adc phase
+                sta SPRITE_X+1,y
+                lda #SPRITE_BLOCK
+                sta SPRITE_POINTERS,x   ; the logo's screen map covers them
+                dex
+                bpl _sprite
+                lda x_msb
+                sta SPRITE_X_MSB
+                rts
 
 print           lda messages,x
                 beq +
@@ -241,9 +374,25 @@ info_record     .byte 1                 ; one block
                 .byte 18, 2
 
 record          .byte 0                 ; low byte of the next part's record
+loading         .byte 0                 ; 1 while the loader loads a part
+frame_count     .byte 0                 ; frames the interrupt ran
+irq_stage       .byte 0                 ; the next: 0 TOP_LINE, 1 SPLIT_LINE, 2 LOGO_LINE
+phase           .byte 0                 ; the sprites' lines below their rows
+x_msb           .byte 0
+sprite_x_low    .for i = 0, i < 8, i += 1
+                .byte <(24 + 40 * i)
+                .next
+sprite_x_high   .for i = 0, i < 8, i += 1
+                .byte >(24 + 40 * i)
+                .next
+sprite_y        .for i = 0, i < 8, i += 1
+                .byte FIRST_SPRITE_Y + SPRITE_SPACING * i
+                .next
+sprite_bit      .for i = 0, i < 8, i += 1
+                .byte 1 << i
+                .next
 parts           .byte 0                 ; files on the disk but this one
 loaded          .byte 0                 ; parts loaded so far
-frames          .byte 0
 finished        .byte 0                 ; 1 once every part runs
 have_colours    .byte 0
 have_logo       .byte 0
@@ -264,8 +413,8 @@ load_failed     = * - messages
 
 ;------------------------------------------------- the deterministic loader
                 * = PROC1
-                .binary "inst0C00.prg", 2
+                .binary "inst0C00p.prg", 2
                 .cerror * > LOADER_IMAGE, "the installer runs into the loader image"
                 * = LOADER_IMAGE
-                .binary "ldrCB00.prg", 2
+                .binary "ldrCB00p.prg", 2
                 .cerror * - LOADER_IMAGE > $500, "the loader takes more than five pages"

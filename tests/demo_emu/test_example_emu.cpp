@@ -65,13 +65,18 @@ void expectInRam(Session& s, const Bytes& prg, const std::string& what, std::siz
   EXPECT_FALSE(diff) << what << " differs at $" << std::hex << load + from + diff.value_or(0);
 }
 
-// Border colour and screen line 24 of `frames` whole frames, the border read
-// at the middle of each raster line.
+// Border colour, screen line 24 and the sprites of `frames` whole frames.
+// The border is read late in each raster line (cycle 52): a colour written
+// at the start of a line whose first cycles went to eight sprites' DMA is
+// there by then, and the next line's sprite DMA has not begun.
 struct Frame {
   std::vector<std::uint8_t> border;  // by raster line
-  Bytes scrollerLine;  // screen codes of line 24
+  Bytes scrollerLine;                // screen codes of line 24
+  std::uint8_t spritesOn = 0;        // $D015 at the frame's end
+  std::vector<unsigned> spriteX, spriteY;
+  bool loading = false;              // the boot part was inside a load at the frame's end
 };
-std::vector<Frame> watchFrames(Session& s, int frames) {
+std::vector<Frame> watchFrames(Session& s, int frames, std::uint16_t loadingFlag) {
   emu::VicRaster& vic = s.h().c64().vic;
   while (!(vic.line() == 0 && vic.cycle() == 1)) s.h().run(1);
   std::vector<Frame> out;
@@ -79,22 +84,26 @@ std::vector<Frame> watchFrames(Session& s, int frames) {
     Frame frame;
     frame.border.assign(emu::VicRaster::kLines, 0xFF);
     for (std::uint32_t i = 0; i < emu::VicRaster::kCyclesPerFrame; ++i) {
-      if (vic.cycle() == 32) frame.border[vic.line()] = vic.reg(0x20) & 0x0F;
+      if (vic.cycle() == 52) frame.border[vic.line()] = vic.reg(0x20) & 0x0F;
       s.h().run(1);
     }
     const Bytes screen = s.h().screenRam();
     frame.scrollerLine.assign(screen.begin() + 24 * 40, screen.begin() + 25 * 40);
+    frame.spritesOn = vic.reg(0x15);
+    for (int i = 0; i < 8; ++i) {
+      frame.spriteX.push_back(vic.reg(static_cast<std::uint8_t>(2 * i)) | (((vic.reg(0x10) >> i) & 1) << 8));
+      frame.spriteY.push_back(vic.reg(static_cast<std::uint8_t>(2 * i + 1)));
+    }
+    frame.loading = s.byte(loadingFlag) != 0;
     out.push_back(std::move(frame));
   }
   return out;
 }
 
-// The finale, every part at once: in each frame the colour bars, eight raster
-// lines per colour from line $40 for 128 lines, black elsewhere, and the
-// scroller one character further.
-void expectBarsAndScrollerEveryFrame(Session& s) {
+// In each frame the colour bars: eight raster lines per colour from line $40
+// for 128 lines, black elsewhere.
+void expectBarsEveryFrame(const std::vector<Frame>& frames) {
   constexpr std::uint32_t kFirstBarLine = 0x40, kBarLines = 128, kLinesPerColour = 8;
-  const std::vector<Frame> frames = watchFrames(s, 4);
   for (std::size_t f = 0; f < frames.size(); ++f) {
     SCOPED_TRACE("frame " + std::to_string(f));
     const auto& border = frames[f].border;
@@ -103,11 +112,36 @@ void expectBarsAndScrollerEveryFrame(Session& s) {
       const unsigned want = inBars ? ((line - kFirstBarLine) / kLinesPerColour) & 15 : 0;
       ASSERT_EQ(unsigned{border[line]}, want) << "raster line $" << std::hex << line;
     }
-    if (f == 0) continue;
-    // One step of the scroller per frame: the line moved one character left.
+  }
+}
+
+// One step of the scroller per frame: its line moved one character left.
+void expectScrollerStepEveryFrame(const std::vector<Frame>& frames) {
+  for (std::size_t f = 1; f < frames.size(); ++f) {
     const Bytes& before = frames[f - 1].scrollerLine;
     const Bytes& now = frames[f].scrollerLine;
-    EXPECT_EQ(Bytes(now.begin(), now.begin() + 39), Bytes(before.begin() + 1, before.end()));
+    EXPECT_EQ(Bytes(now.begin(), now.begin() + 39), Bytes(before.begin() + 1, before.end())) << "frame " << f;
+  }
+}
+
+// All eight sprites on, each a step further right every frame (from the right
+// border back to the left) and all a line lower (back up after 25), one
+// above the other so that together they pass over every screen line.
+void expectSpritesMoveEveryFrame(const std::vector<Frame>& frames) {
+  constexpr unsigned kRight = 344, kStep = 2, kSpacing = 25, kTop = 0x32;
+  for (std::size_t f = 0; f < frames.size(); ++f) {
+    SCOPED_TRACE("frame " + std::to_string(f));
+    const Frame& now = frames[f];
+    EXPECT_EQ(now.spritesOn, 0xFF);
+    for (unsigned i = 0; i < 8; ++i) {
+      const unsigned row = kTop + kSpacing * i;
+      EXPECT_GE(now.spriteY[i], row) << "sprite " << i;
+      EXPECT_LT(now.spriteY[i], row + kSpacing) << "sprite " << i;
+      if (f == 0) continue;
+      const Frame& before = frames[f - 1];
+      EXPECT_EQ(now.spriteX[i], (before.spriteX[i] + kStep) % kRight) << "sprite " << i;
+      EXPECT_EQ(now.spriteY[i] - row, (before.spriteY[i] - row + 1) % kSpacing) << "sprite " << i;
+    }
   }
 }
 
@@ -165,7 +199,38 @@ TEST_P(ExampleDisk, StartsFromTheListingAndRunsEveryPartToTheLast) {
   EXPECT_EQ(colourRam, logoColours) << "the logo's colours";
   s.h().run(2'000'000);
   EXPECT_EQ(s.h().drive().via2.pbPins() & 0x04, 0) << "the drive's motor is off after the last part";
-  expectBarsAndScrollerEveryFrame(s);
+  // The finale: every part at once, every frame.
+  const std::vector<Frame> finale = watchFrames(s, 4, labels.at("loading"));
+  expectBarsEveryFrame(finale);
+  expectScrollerStepEveryFrame(finale);
+  expectSpritesMoveEveryFrame(finale);
+}
+
+// While a part loads, the interrupt goes on every frame: the sprites move over
+// the whole screen and the colour bars, which arrived first, stay.
+TEST_P(ExampleDisk, SpritesMoveAndTheBarsRunEveryFrameWhileAPartLoads) {
+  it::ScratchFolder dir;
+  const std::string image = dir.path("example.d64");
+  const it::RunResult build = it::run(PW_PLATTERWRIGHT, {PW_EXAMPLE_PROJECT, GetParam().option, "-LF", "-D64", image});
+  ASSERT_EQ(build.exitCode, 0) << build.output;
+  const auto labels = readLabels(PW_EXAMPLE_BOOT_LABELS);
+  ASSERT_TRUE(labels.count("loading") && labels.count("have_colours") && labels.count("have_logo"));
+  Session s(it::readBytes(image));
+  ASSERT_TRUE(s.ready()) << s.error();
+  ASSERT_TRUE(s.loadAndRunFirstEntry("MOVE CURSOR ON THE NAME AND PRESS RETURN", kListingCycles)) << s.h().screenText();
+  ASSERT_TRUE(s.choose(GetParam().demoEntry)) << s.h().screenText();
+  // The logo's load (17 blocks), after the colour bars have arrived.
+  std::uint64_t ran = 0;
+  while (ran < kTrackmoCycles &&
+         !(s.byte(labels.at("loading")) && s.byte(labels.at("have_colours")) && !s.byte(labels.at("have_logo")))) {
+    s.h().run(1000);
+    ran += 1000;
+  }
+  ASSERT_LT(ran, kTrackmoCycles) << "no load after the colour bars\n" << s.h().screenText();
+  const std::vector<Frame> during = watchFrames(s, 5, labels.at("loading"));
+  ASSERT_TRUE(during.back().loading) << "the load ended within the frames watched";
+  expectBarsEveryFrame(during);
+  expectSpritesMoveEveryFrame(during);
 }
 
 // The drive gone once the boot part runs: the installer finds no device,

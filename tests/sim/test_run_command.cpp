@@ -4,6 +4,7 @@
 // jams, and the lines it refuses.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <regex>
 
@@ -39,15 +40,29 @@ std::string label(const std::string& name) {
   return {};
 }
 
+// "$C000-$C017": `bytes` bytes from a label's address.
+std::string range(const std::string& from, int bytes) {
+  char last[8];
+  std::snprintf(last, sizeof last, "$%04X", std::stoi(from.substr(1), nullptr, 16) + bytes - 1);
+  return from + "-" + last;
+}
+
 TEST(RunCommand, TheExampleReachesItsDemoEntryAndItsScreenshotShowsTheLogo) {
   TestFolder dir("pw_run_");
   const std::string image = exampleDisk(dir);
   const std::string start = label("start");
   ASSERT_FALSE(start.empty());
   const std::string png = dir.path("shot.png"), dump = dir.path("logo.bin");
+  // The boot part moves eight sprites over the screen: their places, from its
+  // tables (x low, x high, the rows' y, the lines below the rows).
+  const std::string spriteTables = dir.path("sprites.bin");
+  const std::string xLow = label("sprite_x_low"), phase = label("phase");
+  ASSERT_FALSE(xLow.empty() || phase.empty());
   const FullRun r = runCapturingOut(dir.dir(), {"run", image, "--type", kStartTheExample, "--seconds", "12",
                                                  "--expect-pc", start, "--screenshot", png, "--dump",
-                                                 "$2000-$2FFF=" + dump, "--screen-text"});
+                                                 "$2000-$2FFF=" + dump, "--dump", range(xLow, 24) + "=" + spriteTables,
+                                                 "--dump", range(phase, 1) + "=" + spriteTables + ".phase",
+                                                 "--screen-text"});
   ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 25);
 
@@ -64,11 +79,26 @@ TEST(RunCommand, TheExampleReachesItsDemoEntryAndItsScreenshotShowsTheLogo) {
   ASSERT_EQ(picture->width, emu::VicFrame::kWidth);
   ASSERT_EQ(picture->height, emu::VicFrame::kHeight);
   // Rows 0-23 of the window: every set pixel of the logo's characters in its
-  // colour, every clear one in one background colour.
-  int wrong = 0;
+  // colour, every clear one in one background colour, where no sprite covers it.
+  const Bytes tables = TestFolder::read(spriteTables), phaseByte = TestFolder::read(spriteTables + ".phase");
+  ASSERT_EQ(tables.size(), 24u);
+  ASSERT_EQ(phaseByte.size(), 1u);
+  const auto underSprite = [&](int x, int y) {  // window coordinates
+    for (int i = 0; i < 8; ++i) {
+      const int sx = tables[static_cast<std::size_t>(i)] + 256 * tables[static_cast<std::size_t>(8 + i)] - 24;
+      const int sy = tables[static_cast<std::size_t>(16 + i)] + phaseByte[0] - 50;
+      if (x >= sx && x < sx + 24 && y >= sy && y < sy + 21) return true;
+    }
+    return false;
+  };
+  int wrong = 0, covered = 0;
   std::optional<emu::Rgb> background;
   for (int y = 0; y < 24 * 8; ++y)
     for (int x = 0; x < 320; ++x) {
+      if (underSprite(x, y)) {
+        ++covered;
+        continue;
+      }
       const int cell = (y / 8) * 40 + x / 8;
       const std::uint8_t code = data[static_cast<std::size_t>(0x800 + cell)];
       const bool set = (data[static_cast<std::size_t>(code * 8 + y % 8)] >> (7 - x % 8)) & 1;
@@ -83,6 +113,7 @@ TEST(RunCommand, TheExampleReachesItsDemoEntryAndItsScreenshotShowsTheLogo) {
       }
     }
   EXPECT_EQ(wrong, 0);
+  EXPECT_LT(covered, 8 * 24 * 21 + 1);
 }
 
 TEST(RunCommand, ScreenChecksFailWithExitOneWhenTheTextIsNotThere) {
