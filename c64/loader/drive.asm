@@ -46,6 +46,10 @@
 ; ATN: the paced transfer needs the drive alone on it. (The installer sets
 ; PACED.)
 
+; The drive's NMOS 6502 runs the stable undocumented opcodes LAX, ASR (AND
+; #, then LSR) and SBX (X = (A and X) - #) that the read path uses.
+        .cpu "6502i"
+
 ; ---------------------------------------------------------------- addresses
 VIA1_PB   = $1800
 VIA1_PA   = $1801                ; bit 5: 2 MHz clock on a 1570/1571
@@ -383,7 +387,7 @@ PHASE_DATA = *
 ; C = c5c6, D = c7c8). Within the disk's byte time this loop completes c1,
 ; c4, c5 and c8 and stores g0, g1, g3, g4 raw where c2, c3, c6, c7 go. The
 ; first group's byte A is the block marker; it lands in $05FF / $06FF.
-_group  bvc *                   ;        cycles per group: 119 of 130
+_group  bvc *                   ;        cycles per group: 117 of 130
         clv
         lda VIA2_PA             ; g0
         sta BFLO-1,y            ; 5  raw g0 (c2)
@@ -398,8 +402,7 @@ _group  bvc *                   ;        cycles per group: 119 of 130
         lsr a                   ; 2  C = bit 0 of g1
         bvc *
         clv
-        lda VIA2_PA             ; g2
-        tax
+        lax VIA2_PA             ; g2, also into X
         ror a
         lsr a
         lsr a
@@ -432,19 +435,20 @@ _group  bvc *                   ;        cycles per group: 119 of 130
         sta BLKCKSM+1,x
         inx
         bne -
-; Second pass: c2, c3, c6, c7 from the raw bytes.
+; Second pass: c2, c3, c6, c7 from the raw bytes, 87 cycles a group.
 PHASE_SPLIT = *
-_split  lda BFHI,x              ; g1: its two top bits below g0's
-        asl a
-        rol BFLO-1,x
-        asl a
-        rol BFLO-1,x
-        lda BFLO-1,x
+_split  lda BFHI,x              ; g1 = b1 b0 c4 c3 c2 c1 c0 d4
+        asl a                   ; C = b1
+        tay                     ; b0 c4 c3 c2 c1 c0 d4 0
+        lda BFLO-1,x            ; g0, its low three bits b4 b3 b2
+        rol a
+        cpy #$80                ; C = b0
+        rol a
         and #$1F
-        sta BFLO-1,x            ; c2
-        lda BFHI,x
+        sta BFLO-1,x            ; c2 = b4 b3 b2 b1 b0
+        tya
         lsr a
-        and #$1F
+        asr #$3E                ; (and, then lsr)
         sta BFHI,x              ; c3
         lda BFLO+1,x            ; g3: its two low bits above g4's
         lsr a
@@ -458,10 +462,8 @@ _split  lda BFHI,x              ; g1: its two top bits below g0's
         lsr a
         lsr a
         sta BFHI+2,x            ; c7
-        inx
-        inx
-        inx
-        inx
+        txa
+        sbx #$FC                ; X + 4: (A and X) - $FC
         bne _split
         lda CNTR2               ; t0, t1: byte 255's codes
         lsr a
@@ -964,3 +966,4 @@ GOTORAMLEN = * - GOTORAMSRC
         .cerror * > $0700, "the drive program outgrows the 1024 bytes sent"
         .endlogical
 DRVMAIN_END = *
+        .cpu "6502"             ; (the C64 code that follows)
