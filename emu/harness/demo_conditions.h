@@ -42,6 +42,10 @@ struct DemoConditions {
   // frame (a soft scroll), keeping the other bits.
   uint8_t d011 = 0x1B;
   bool scrollEveryFrame = false;
+  // Only the VIC's part (sprites, $D011): no handlers, the KERNAL, its interrupts and the
+  // CPU stay as they are — for programs started from BASIC that bank and switch the screen
+  // and sprites themselves.
+  bool vicOnly = false;
   // Where the handlers, their counters and a parking loop go (kDemoCodeSize bytes of RAM,
   // below the vectors at $FFFA).
   uint16_t codeAddress = 0xFF00;

@@ -221,6 +221,18 @@ std::vector<uint8_t> Harness::driveRam(uint16_t addr, std::size_t length) const 
 
 void Harness::setDemoConditions(const DemoConditions& c) {
   C64& m = pair_->c64;
+  const auto sprites = [&] {
+    for (uint16_t r = 0xD001; r <= 0xD00F; r = static_cast<uint16_t>(r + 2)) m.pokeIo(r, c.spriteY);
+    m.pokeIo(0xD017, c.spritesExpandY ? c.sprites : 0);
+    m.pokeIo(0xD015, c.sprites);
+  };
+  if (c.vicOnly) {
+    m.pokeIo(0xD011, static_cast<uint8_t>((c.d011 & 0x7F) | (m.vic.reg(0x11) & 0x80)));
+    sprites();
+    demo_ = DemoCode{};
+    pair_->syncDrive();
+    return;
+  }
   for (uint64_t i = 0; i < kFetchLimit && !m.cpu.atFetch(); ++i) stepC64();
   m.cpu.p |= M6502::I;
   demo_ = emu::demoCode(c);
@@ -233,23 +245,21 @@ void Harness::setDemoConditions(const DemoConditions& c) {
   vector(0xFFFE, demo_.irqHandler);
   m.write(0x0000, 0x2F);
   m.write(0x0001, 0x35);
-  m.write(0xDC0D, 0x7F);
-  (void)m.read(0xDC0D);
-  m.write(0xDD0D, 0x7F);
-  (void)m.read(0xDD0D);
-  m.write(0xD011, static_cast<uint8_t>((c.d011 & 0x7F) | ((c.rasterLine & 0x100) ? 0x80 : 0)));
-  m.write(0xD012, static_cast<uint8_t>(c.rasterLine));
-  for (uint16_t r = 0xD001; r <= 0xD00F; r = static_cast<uint16_t>(r + 2)) m.write(r, c.spriteY);
-  m.write(0xD017, c.spritesExpandY ? c.sprites : 0);
-  m.write(0xD015, c.sprites);
-  m.write(0xD01A, c.rasterIrq ? 0x01 : 0x00);
-  m.write(0xD019, 0xFF);
+  m.pokeIo(0xDC0D, 0x7F);
+  (void)m.cia1.read(Cia6526::kIcr);
+  m.pokeIo(0xDD0D, 0x7F);
+  (void)m.cia2.read(Cia6526::kIcr);
+  m.pokeIo(0xD011, static_cast<uint8_t>((c.d011 & 0x7F) | ((c.rasterLine & 0x100) ? 0x80 : 0)));
+  m.pokeIo(0xD012, static_cast<uint8_t>(c.rasterLine));
+  sprites();
+  m.pokeIo(0xD01A, c.rasterIrq ? 0x01 : 0x00);
+  m.pokeIo(0xD019, 0xFF);
   if (c.nmiEvery > 0) {
     const uint32_t latch = std::min<uint32_t>(c.nmiEvery, 0x10000) - 1;
-    m.write(0xDD04, static_cast<uint8_t>(latch & 0xFF));
-    m.write(0xDD05, static_cast<uint8_t>(latch >> 8));
-    m.write(0xDD0D, 0x81);
-    m.write(0xDD0E, 0x11);  // start, continuous, force load
+    m.pokeIo(0xDD04, static_cast<uint8_t>(latch & 0xFF));
+    m.pokeIo(0xDD05, static_cast<uint8_t>(latch >> 8));
+    m.pokeIo(0xDD0D, 0x81);
+    m.pokeIo(0xDD0E, 0x11);  // start, continuous, force load
   }
   m.cpu.jumpTo(demo_.parkLoop);
   m.cpu.p &= static_cast<uint8_t>(~M6502::I);

@@ -120,6 +120,14 @@ class C64 : public MachineCore<C64> {
   [[nodiscard]] uint8_t peekRam(uint16_t addr) const { return ram[addr]; }
   void pokeRam(uint16_t addr, uint8_t v) { ram[addr] = v; }
 
+  // A write to a chip register at $D000-$DFFF whatever the banking shows there (the chips
+  // see it at the current cycle, as a CPU write).
+  void pokeIo(uint16_t addr, uint8_t v) {
+    if ((addr & 0xF000) != kIoBase) return;
+    noteIoAccess();
+    writeSlow(addr, v);
+  }
+
   [[nodiscard]] uint8_t processorPort() const { return static_cast<uint8_t>((port_ | ~portDdr_) & 0x07); }
   // VIC bank base address from CIA 2 port A.
   [[nodiscard]] uint16_t vicBankBase() const {

@@ -789,6 +789,32 @@ TEST(DirLoaderV2Emu, AnUnreadableHeaderOfAnotherFileOnTheTrackDoesNotStopTheLoad
   expectLoaded(m, disk.files[0], "the start file");
 }
 
+// Started from a demo's screen: sprites on (all eight, tall, over the bad lines) and another
+// fine scroll with the screen on. The directory loader switches the sprites off and blanks
+// the screen while it loads, so its listing and the load are the same.
+TEST_P(DirLoaderEmu, TheDemoEntryLoadsWithSpritesOnAndAnotherFineScroll) {
+  ScratchFolder dir;
+  const Disk disk = buildDisk(dir, GetParam(), basicDemo());
+  ASSERT_FALSE(disk.image.empty());
+  for (std::uint8_t d011 : {0x18, 0x1E}) {
+    SCOPED_TRACE(static_cast<int>(d011));
+    Machine m(disk.image);
+    ASSERT_TRUE(m.ready());
+    emu::DemoConditions screen;
+    screen.vicOnly = true;
+    screen.sprites = 0xFF;
+    screen.spritesExpandY = true;
+    screen.spriteY = 0x40;
+    screen.d011 = d011;
+    m.h().setDemoConditions(screen);
+    ASSERT_TRUE(m.startDirectoryLoader()) << m.h().screenText();
+    ASSERT_TRUE(m.choose(GetParam().demoEntry));
+    ASSERT_TRUE(m.h().runUntilC64Pc(waitLoopOf(disk.files[0]), kLoadCycles)) << m.h().screenText();
+    expectLoaded(m, disk.files[0], "the start file");
+    EXPECT_EQ(m.h().c64().vic.reg(0x15), 0) << "sprites switched off";
+  }
+}
+
 // A 1571 in its 1541 mode (1 MHz) serves both loaders the same way.
 TEST_P(DirLoaderEmu, TheDemoEntryLoadsFromA1571) {
   ScratchFolder dir;

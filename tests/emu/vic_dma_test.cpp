@@ -157,3 +157,66 @@ TEST(BadLines, EachFineScrollGivesItsBadLines) {
 
 }  // namespace
 }  // namespace pw::emu
+
+namespace pw::emu {
+namespace {
+
+// The VIC on its own clock, run to cycle c of line l.
+void runTo(VicRaster& vic, uint32_t l, uint32_t c) {
+  while (!(vic.line() == l && vic.cycle() == c)) vic.tick();
+}
+
+// The sprite's DMA starts where $D015 and Y match in cycle 55 or 56 of a line, then runs its
+// 21 rows (42 with Y expansion) whatever $D015 and Y do meanwhile.
+TEST(SpriteDmaRules, TurnOnChecksOfCycles55And56AndTheRowsThatFollow) {
+  struct Case {
+    const char* name;
+    uint32_t writeCycle;  // cycle of line $60 in which $D015 gets sprite 0
+    bool expand;
+    bool dmaOnLine60;
+    uint32_t lines;  // lines with the DMA on, from line $60's cycle 56
+  };
+  for (const Case& c : {Case{"before 55", 30, false, true, 21}, Case{"in 55", 55, false, true, 21},
+                        Case{"in 56", 56, false, false, 0}, Case{"expanded", 40, true, true, 42}}) {
+    SCOPED_TRACE(c.name);
+    VicRaster vic;
+    vic.reset();
+    vic.write(0x01, 0x60);
+    vic.write(0x17, c.expand ? 0x01 : 0x00);
+    runTo(vic, 0x60, c.writeCycle);
+    vic.write(0x15, 0x01);
+    runTo(vic, 0x60, 57);
+    EXPECT_EQ(vic.spriteDma() != 0, c.dmaOnLine60);
+    // Switching the sprite off and moving it do not stop a DMA that runs.
+    runTo(vic, 0x61, 20);
+    vic.write(0x15, 0x00);
+    vic.write(0x01, 0x10);
+    uint32_t lines = c.dmaOnLine60 ? 1 : 0;
+    for (uint32_t l = 0x61; l < 0x60 + 50; ++l) {
+      runTo(vic, l, 57);
+      if (vic.spriteDma() & 1) ++lines;
+    }
+    EXPECT_EQ(lines, c.lines);
+  }
+}
+
+TEST(SpriteDmaRules, BaFallsThreeCyclesBeforeEachSpritesAccessesAndTheCpuWritesInTheFirstThree) {
+  // Sprites 0 and 3 on line $70: windows 55-59 and 61-65 (cycles 61-63 and 1-2 of line $71).
+  VicRaster vic;
+  vic.reset();
+  vic.write(0x01, 0x70);
+  vic.write(0x07, 0x70);
+  vic.write(0x15, 0x09);
+  runTo(vic, 0x70, 50);
+  std::string seen;
+  for (int i = 0; i < 30; ++i) {
+    const VicRaster::Bus b = vic.bus();
+    seen += b == VicRaster::Bus::Cpu ? '.' : b == VicRaster::Bus::WritesOnly ? 'w' : 'V';
+    vic.tick();
+  }
+  // Cycles 50-63 of line $70, then 1-16 of line $71.
+  EXPECT_EQ(seen, std::string(".....wwwVV.wwwVV" "..............").substr(0, 30));
+}
+
+}  // namespace
+}  // namespace pw::emu

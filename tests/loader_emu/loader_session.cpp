@@ -138,7 +138,7 @@ void LoaderSession::enterDemo(emu::DemoConditions demo, std::uint8_t vicBankBits
   demo.codeAddress = helper_;
   h_.setDemoConditions(demo);
   // The VIC bank, DATA held low as the installer leaves it.
-  h_.c64().write(0xDD00, static_cast<std::uint8_t>((vicBankBits & 3) | 0x20));
+  h_.c64().pokeIo(0xDD00, static_cast<std::uint8_t>((vicBankBits & 3) | 0x20));
 }
 
 LoadResult LoaderSession::load(const Bytes& record, unsigned entry, std::uint64_t limit) {
