@@ -10,10 +10,10 @@
 #include "app/option_parser.h"
 #include "app/subcommand.h"
 #include "base/ascii.h"
-#include "base/hex.h"
 #include "disk/disk_image.h"
 #include "files/file_io.h"
 #include "project/batch.h"
+#include "project/legacy_command_line.h"
 
 namespace pw::app {
 
@@ -29,7 +29,7 @@ std::optional<long long> numberIn(const std::string& text, long long low, long l
   return *n;
 }
 
-std::string setMode(DiskSettings& s, const std::string& mode) {
+std::string setMode(DiskPlan& plan, const std::string& mode) {
   static const std::map<std::string, DirLoaderMode> modes = {{"dirent", DirLoaderMode::DirEntries},
                                                              {"none", DirLoaderMode::WithoutDirLoader},
                                                              {"v1", DirLoaderMode::DirLoaderV1},
@@ -40,17 +40,17 @@ std::string setMode(DiskSettings& s, const std::string& mode) {
   }
   const auto found = modes.find(lower);
   if (found == modes.end()) return "Unknown --mode " + mode + ": use dirent, none, v1 or v2.";
-  s.dirLoaderMode = found->second;
+  plan.mode = found->second;
   return {};
 }
 
-std::string setStart(DiskSettings& s, const std::string& start) {
+std::string setStart(StartLink& s, const std::string& start) {
   if (start == "first") {
-    s.startLinkMode = StartLinkMode::FirstFile;
+    s.mode = StartLinkMode::FirstFile;
     return {};
   }
   if (start == "last") {
-    s.startLinkMode = StartLinkMode::LastFile;
+    s.mode = StartLinkMode::LastFile;
     return {};
   }
   const auto slash = start.find('/');
@@ -62,7 +62,7 @@ std::string setStart(DiskSettings& s, const std::string& start) {
     return "The --start sector " + start + " does not exist: track " + std::to_string(*track) + " has sectors 0 to " +
            std::to_string(sectorsPerTrack(static_cast<int>(*track)) - 1) + ".";
   }
-  s.startLinkMode = StartLinkMode::OtherTrackSector;
+  s.mode = StartLinkMode::OtherTrackSector;
   s.track = static_cast<int>(*track);
   s.sector = static_cast<int>(*sector);
   return {};
@@ -71,34 +71,40 @@ std::string setStart(DiskSettings& s, const std::string& start) {
 int runBuild(const std::vector<std::string>& args, MessagePort& messages) {
   const BuildLine parsed = parseBuildLine(args);
   if (!parsed.error.empty()) return usageError(messages, parsed.error, "build");
-  LegacyCommandLine build = parsed.build;
-  if (!build.projectPath.empty() && !fileExists(build.projectPath)) {
-    messages.show(kProjectArgumentMissingText + build.projectPath);
-    build.missingProjects.push_back(build.projectPath);
+  BatchRun run = parsed.run;
+  if (!run.projectPath.empty() && !fileExists(run.projectPath)) {
+    messages.show(kProjectArgumentMissingText + run.projectPath);
+    run.missingProjects.push_back(run.projectPath);
   }
-  BatchOptions options;
-  options.stopAtUnusableFiles = !parsed.allowMissing;
-  return runBatch(build, messages, options).succeeded ? kExitSuccess : kExitFailure;
+  run.stopAtUnusableFiles = !parsed.allowMissing;
+  return runBatch(run, messages).succeeded ? kExitSuccess : kExitFailure;
 }
 
 }  // namespace
 
-BuildLine parseBuildLine(const std::vector<std::string>& args, const DiskSettings& initial, bool needsOutput) {
+std::optional<Interleave> buildLineInterleave(const std::string& text) {
+  const auto n = numberIn(text, 0, kMaxInterleave);
+  if (!n) return std::nullopt;
+  // 0 steps onto the sector just placed, so the block table takes the plain order of 1.
+  return Interleave::of(*n == 0 ? 1 : *n);
+}
+
+BuildLine parseBuildLine(const std::vector<std::string>& args, const DiskPlan& initial, bool needsOutput) {
   BuildLine line;
-  LegacyCommandLine& b = line.build;
-  b.settings = initial;
+  line.run.plan = initial;
+  DiskPlan& plan = line.run.plan;
   std::optional<std::string> syntax, mode, start, interleave, name, id;
   OptionParser options("build");
-  options.value("--project", b.projectPath)
-      .value("--d64", b.d64Name)
-      .value("--inc", b.includeName)
+  options.value("--project", line.run.projectPath)
+      .value("--d64", plan.outputs.d64Name)
+      .value("--inc", plan.outputs.includeName)
       .value("--inc-syntax", syntax)
       .value("--mode", mode)
       .value("--start", start)
       .value("--interleave", interleave)
       .value("--name", name)
       .value("--id", id)
-      .flag("--silent", b.silent)
+      .flag("--silent", line.run.silent)
       .flag("--allow-missing", line.allowMissing);
   line.error = options.parse(args);
   if (!line.error.empty()) return line;
@@ -108,22 +114,22 @@ BuildLine parseBuildLine(const std::vector<std::string>& args, const DiskSetting
       line.error = "Unknown --inc-syntax " + *syntax + ": use 64tass, acme, ca65, dasm or kickass.";
       return line;
     }
-    b.includeSyntax = *named;
+    plan.outputs.includeSyntax = *named;
   }
-  if (mode) line.error = setMode(b.settings, *mode);
-  if (line.error.empty() && start) line.error = setStart(b.settings, *start);
+  if (mode) line.error = setMode(plan, *mode);
+  if (line.error.empty() && start) line.error = setStart(plan.start, *start);
   if (!line.error.empty()) return line;
   if (interleave) {
-    const auto n = numberIn(*interleave, 0, kMaxInterleave);
-    if (!n) {
+    const auto read = buildLineInterleave(*interleave);
+    if (!read) {
       line.error = "The interleave " + *interleave + " is not a number from 0 to 21.";
       return line;
     }
-    b.settings.interleave = dollarHex(*n, 2);
+    plan.interleave = *read;
   }
-  if (name) b.settings.diskName = upperCaseAscii(*name);
-  if (id) b.settings.diskId = upperCaseAscii(*id);
-  if (needsOutput && !b.runsBatch()) line.error = "build needs --d64 or --inc (or both).";
+  if (name) plan.diskName = upperCaseAscii(*name);
+  if (id) plan.diskId = upperCaseAscii(*id);
+  if (needsOutput && !line.run.writesOutput()) line.error = "build needs --d64 or --inc (or both).";
   return line;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // `platterwright build`: the batch build with long options.
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "project/legacy_command_line.h"
+#include "disk/interleave.h"
+#include "project/batch.h"
 
 namespace pw::app {
 
@@ -20,14 +22,20 @@ inline constexpr const char* kBuildUsage =
     "      as the classic option line does.\n";
 
 struct BuildLine {
-  LegacyCommandLine build;    // settings, silent, project path and output names
+  BatchRun run;               // the plan (without its files), the project and the outputs
   bool allowMissing = false;  // listed files that cannot be read are skipped as on the classic line
   std::string error;          // a usage problem; nothing is run when set
 };
 
 // `args` are the arguments behind "build". Project existence is checked by the run, not here.
-// Without `needsOutput` (a line that only builds in memory) no --d64 or --inc is asked for.
-[[nodiscard]] BuildLine parseBuildLine(const std::vector<std::string>& args,
-                                       const DiskSettings& initial = DiskSettings{}, bool needsOutput = true);
+// `initial` is the plan the options change (the default plan of the build
+// subcommand unless given). Without `needsOutput` (a line that only builds in
+// memory) no --d64 or --inc is asked for.
+[[nodiscard]] BuildLine parseBuildLine(const std::vector<std::string>& args, const DiskPlan& initial = DiskPlan{},
+                                       bool needsOutput = true);
+
+// The build subcommand's interleave: a number (decimal, or hexadecimal after
+// "$", "x" or "0x") from 0 to 21, where 0 lays out as 1; nullopt for anything else.
+[[nodiscard]] std::optional<Interleave> buildLineInterleave(const std::string& text);
 
 }  // namespace pw::app

@@ -34,7 +34,7 @@ int runLine(int argc, char** argv, pw::MessagePort& messages) {
 
   if (line.runsBatch()) {
     for (const auto& m : parseMessages.messages) messages.show(m);
-    const pw::BatchResult result = pw::runBatch(line, messages);
+    const pw::BatchResult result = pw::runBatch(pw::classicBatchRun(line), messages);
     return result.succeeded ? pw::app::kExitSuccess : pw::app::kExitFailure;
   }
 

@@ -15,6 +15,8 @@
 #include "base/hex.h"
 #include "base/number_text.h"
 #include "project/batch.h"
+#include "project/legacy_command_line.h"
+#include "project/plan_files.h"
 #include "project/project_file.h"
 #include "sim/disk_simulation.h"
 #include "sim/interleave_sweep.h"
@@ -120,11 +122,11 @@ SimulateLine parseSimulateLine(const std::vector<std::string>& args) {
     line.error = "--spread is for one disk, not for --sweep.";
   } else {
     buildArgs.insert(buildArgs.end(), {"--project", *line.sweep});
-    DiskSettings initial;
-    initial.dirLoaderMode = DirLoaderMode::WithoutDirLoader;
+    DiskPlan initial;
+    initial.mode = DirLoaderMode::WithoutDirLoader;
     line.build = parseBuildLine(buildArgs, initial, line.apply);
     line.error = line.build.error;
-    if (line.error.empty() && line.build.build.settings.dirLoaderMode == DirLoaderMode::DirEntries)
+    if (line.error.empty() && line.build.run.plan.mode == DirLoaderMode::DirEntries)
       line.error = "--sweep needs a disk with the loader table: --mode none, v1 or v2.";
   }
   return line;
@@ -162,7 +164,6 @@ Json fileJson(const sim::FileLoad& f) {
 }
 
 int runSweep(const SimulateLine& line, MessagePort& messages) {
-  const LegacyCommandLine& build = line.build.build;
   if (!fileExists(*line.sweep)) {
     messages.show(kProjectArgumentMissingText + *line.sweep);
     return kExitFailure;
@@ -172,7 +173,9 @@ int runSweep(const SimulateLine& line, MessagePort& messages) {
     messages.show(project.error->text);
     return kExitFailure;
   }
-  const sim::InterleaveSweep sweep = sim::sweepInterleaves(project.list, build.settings, line.options);
+  DiskPlan plan = line.build.run.plan;
+  plan.files = readPlannedFiles(project.list);
+  const sim::InterleaveSweep sweep = sim::sweepInterleaves(plan, line.options);
   if (line.json) {
     Json rows = Json::array();
     for (const sim::SweepRow& row : sweep.rows) {
@@ -205,11 +208,10 @@ int runSweep(const SimulateLine& line, MessagePort& messages) {
     return kExitFailure;
   }
   if (!line.apply) return kExitSuccess;
-  LegacyCommandLine apply = build;
-  apply.settings.interleave = dollarHex(sweep.best, 2);
-  BatchOptions options;
-  options.stopAtUnusableFiles = !line.build.allowMissing;
-  return runBatch(apply, messages, options).succeeded ? kExitSuccess : kExitFailure;
+  BatchRun apply = line.build.run;
+  apply.plan.interleave = *Interleave::of(sweep.best);
+  apply.stopAtUnusableFiles = !line.build.allowMissing;
+  return runBatch(apply, messages).succeeded ? kExitSuccess : kExitFailure;
 }
 
 int runSimulate(const std::vector<std::string>& args, MessagePort& messages) {

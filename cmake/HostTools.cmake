@@ -23,35 +23,29 @@ endif()
 # /usr/include must not reach the cross compiler (the C library's headers
 # there would shadow mingw-w64's), so only the library's own headers are
 # copied into the build folder, and a package file of ours names them.
+#   pw_stage_host_package(PACKAGE TARGET HEADER_FOLDER HEADER)
+# e.g. (nlohmann_json nlohmann_json::nlohmann_json nlohmann nlohmann/json.hpp):
+# the folder /usr/include/HEADER_FOLDER is copied, PACKAGE_DIR names a package
+# file that defines TARGET on the copy.
+function(pw_stage_host_package package target headers probe)
+  string(TOUPPER ${package} key)
+  find_path(PW_HOST_${key}_INCLUDE ${probe} PATHS /usr/include /usr/local/include NO_CMAKE_FIND_ROOT_PATH)
+  find_file(PW_HOST_${key}_VERSION ${package}ConfigVersion.cmake
+            PATHS /usr/share/cmake/${package} /usr/lib/cmake/${package} NO_CMAKE_FIND_ROOT_PATH)
+  if(NOT PW_HOST_${key}_INCLUDE OR NOT PW_HOST_${key}_VERSION)
+    return()
+  endif()
+  set(staged ${CMAKE_BINARY_DIR}/host_packages/${package})
+  file(COPY ${PW_HOST_${key}_INCLUDE}/${headers} DESTINATION ${staged}/include)
+  file(WRITE ${staged}/${package}ConfigVersion.cmake "include(\"${PW_HOST_${key}_VERSION}\")\n")
+  file(WRITE ${staged}/${package}Config.cmake
+       "if(NOT TARGET ${target})\n"
+       "  add_library(${target} INTERFACE IMPORTED)\n"
+       "  set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES \"${staged}/include\")\n"
+       "endif()\n")
+  set(${package}_DIR ${staged} CACHE PATH "" FORCE)
+endfunction()
 if(CMAKE_CROSSCOMPILING)
-  find_path(PW_HOST_NLOHMANN_JSON_INCLUDE nlohmann/json.hpp PATHS /usr/include /usr/local/include NO_CMAKE_FIND_ROOT_PATH)
-  find_file(PW_HOST_NLOHMANN_JSON_VERSION nlohmann_jsonConfigVersion.cmake
-            PATHS /usr/share/cmake/nlohmann_json /usr/lib/cmake/nlohmann_json NO_CMAKE_FIND_ROOT_PATH)
-  if(PW_HOST_NLOHMANN_JSON_INCLUDE AND PW_HOST_NLOHMANN_JSON_VERSION)
-    set(staged ${CMAKE_BINARY_DIR}/host_packages)
-    file(COPY ${PW_HOST_NLOHMANN_JSON_INCLUDE}/nlohmann DESTINATION ${staged}/include)
-    file(WRITE ${staged}/nlohmann_json/nlohmann_jsonConfigVersion.cmake
-         "include(\"${PW_HOST_NLOHMANN_JSON_VERSION}\")\n")
-    file(WRITE ${staged}/nlohmann_json/nlohmann_jsonConfig.cmake
-         "if(NOT TARGET nlohmann_json::nlohmann_json)\n"
-         "  add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)\n"
-         "  set_target_properties(nlohmann_json::nlohmann_json PROPERTIES INTERFACE_INCLUDE_DIRECTORIES \"${staged}/include\")\n"
-         "endif()\n")
-    set(nlohmann_json_DIR ${staged}/nlohmann_json CACHE PATH "" FORCE)
-  endif()
-  # CLI11, the subcommands' option parser, the same way.
-  find_path(PW_HOST_CLI11_INCLUDE CLI/CLI.hpp PATHS /usr/include /usr/local/include NO_CMAKE_FIND_ROOT_PATH)
-  find_file(PW_HOST_CLI11_VERSION CLI11ConfigVersion.cmake
-            PATHS /usr/share/cmake/CLI11 /usr/lib/cmake/CLI11 NO_CMAKE_FIND_ROOT_PATH)
-  if(PW_HOST_CLI11_INCLUDE AND PW_HOST_CLI11_VERSION)
-    set(staged ${CMAKE_BINARY_DIR}/host_packages)
-    file(COPY ${PW_HOST_CLI11_INCLUDE}/CLI DESTINATION ${staged}/cli11/include)
-    file(WRITE ${staged}/CLI11/CLI11ConfigVersion.cmake "include(\"${PW_HOST_CLI11_VERSION}\")\n")
-    file(WRITE ${staged}/CLI11/CLI11Config.cmake
-         "if(NOT TARGET CLI11::CLI11)\n"
-         "  add_library(CLI11::CLI11 INTERFACE IMPORTED)\n"
-         "  set_target_properties(CLI11::CLI11 PROPERTIES INTERFACE_INCLUDE_DIRECTORIES \"${staged}/cli11/include\")\n"
-         "endif()\n")
-    set(CLI11_DIR ${staged}/CLI11 CACHE PATH "" FORCE)
-  endif()
+  pw_stage_host_package(nlohmann_json nlohmann_json::nlohmann_json nlohmann nlohmann/json.hpp)
+  pw_stage_host_package(CLI11 CLI11::CLI11 CLI CLI/CLI.hpp)  # the subcommands' option parser
 endif()

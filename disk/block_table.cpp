@@ -1,26 +1,8 @@
 #include "disk/block_table.h"
 
 #include "disk/disk_image.h"
-#include "base/hex.h"
-#include "base/number_text.h"
 
 namespace pw {
-
-namespace {
-
-constexpr int kInterleaveTextDigits = 2;  // the field reads "$0A"
-
-}  // namespace
-
-std::optional<std::int32_t> parseSettingNumber(std::string_view text) { return readSigned32(text); }
-
-InterleaveReading readInterleave(std::string_view text) {
-  const auto number = parseSettingNumber(text);
-  int value = number ? *number : kDefaultInterleaveOnUnreadable;
-  // A value outside 0..21 would step off the track; it is laid out as 1.
-  if (value > kMaxInterleave || value < 0) value = kInterleaveReplacement;
-  return {value, dollarHex(value, kInterleaveTextDigits)};
-}
 
 std::vector<std::uint8_t> trackOrder(int sectors, int interleave) {
   std::vector<std::uint8_t> order;
@@ -48,12 +30,6 @@ BlockTable::BlockTable(int interleave) : interleave_(interleave) {
       blocks_[n++] = BlockEntry{static_cast<std::uint8_t>(track), sector, sectorOffset(track, sector)};
     }
   }
-}
-
-BlockLayout createD64Offsets(std::string_view interleaveText) {
-  InterleaveReading reading = readInterleave(interleaveText);
-  BlockTable table(reading.value);
-  return {std::move(reading), table};
 }
 
 }  // namespace pw

@@ -14,24 +14,7 @@
 namespace pw {
 
 inline constexpr int kDataBlockCount = 664;
-inline constexpr int kDefaultInterleaveOnUnreadable = 8;
 inline constexpr int kMaxInterleave = 21;
-inline constexpr int kInterleaveReplacement = 1;  // for values above 21 and below 0
-
-// A number as typed into a setting: optional sign, then decimal digits or "$"
-// and hexadecimal digits, read as a signed 32-bit integer (up to eight hex
-// digits, taken as the 32-bit pattern: "$FFFFFFFF" is -1); nullopt when that
-// is not what the text holds or the value does not fit 32 bits.
-[[nodiscard]] std::optional<std::int32_t> parseSettingNumber(std::string_view text);
-
-struct InterleaveReading {
-  int value = 0;           // 0..21
-  std::string normalText;  // what the interleave field reads afterwards, e.g. "$0A"
-};
-
-// The interleave field read for a build: unreadable gives 8, above 21 or below
-// 0 gives 1; the text comes back as "$" and two capital hex digits.
-[[nodiscard]] InterleaveReading readInterleave(std::string_view text);
 
 // The sectors of one track of `sectors` sectors in allocation order: sector 0
 // first, then each next one at the last one plus the interleave (taken modulo
@@ -56,13 +39,5 @@ class BlockTable {
   int interleave_;
   std::array<BlockEntry, kDataBlockCount> blocks_{};
 };
-
-// What a build does first after the template is in place: read the interleave
-// field and lay out the block table for it.
-struct BlockLayout {
-  InterleaveReading interleave;
-  BlockTable table;
-};
-[[nodiscard]] BlockLayout createD64Offsets(std::string_view interleaveText);
 
 }  // namespace pw

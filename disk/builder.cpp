@@ -3,73 +3,105 @@
 #include <algorithm>
 
 #include "disk/bam.h"
-#include "disk/build_steps.h"
 #include "disk/directory_layout.h"
 #include "disk/directory_writer.h"
-#include "disk/include_text.h"
 #include "disk/loader_info_block.h"
+#include "disk/sector_chain.h"
 
 namespace pw {
 
 namespace {
 
-// Points directory entry 1, the one that starts the demo, at the Track/Sector
-// fields, and stores the loader info block in 18/2.
-void finishTrackmoDirectory(DiskImage& image, const DiskSettings& settings, const LoaderInfoBlock& info) {
+// Points directory entry 1, the one that starts the demo, at the start link,
+// and stores the loader info block in 18/2.
+void finishTrackmoDirectory(DiskImage& image, const BlockEntry& start, const LoaderInfoBlock& info) {
   auto dir = image.sector(kDirectoryTrack, kFirstDirectorySector);
-  dir[kStartLinkTrackOffset] = static_cast<std::uint8_t>(settings.track);
-  dir[kStartLinkSectorOffset] = static_cast<std::uint8_t>(settings.sector);
+  dir[kStartLinkTrackOffset] = start.track;
+  dir[kStartLinkSectorOffset] = start.sector;
   const auto block = info.bytes();
   std::copy(block.begin(), block.end(), image.sector(kDirectoryTrack, kLoaderInfoSector).begin());
   allocateBam(image, kDirectoryTrack, kLoaderInfoSector);
 }
 
-BuildOutcome buildTrackmo(const FileList& list, const DiskSettings& settings, TemplateLookup templates) {
-  BuildOutcome outcome;
-  outcome.settings = settings;
-  outcome.selected = list.selected;
-  if (settings.startLinkMode == StartLinkMode::FirstFile) {
-    outcome.settings.track = 1;
-    outcome.settings.sector = 0;
+void writeFiles(DiskImage& image, const DiskPlan& plan, const DiskLayout& layout) {
+  std::vector<int> owners(kDataBlockCount + 1, -1);
+  for (std::size_t i = 0; i < layout.files.size(); ++i) {
+    const PlannedFile& file = plan.files[i];
+    if (file.state == PlannedFile::State::Ready)
+      (void)writeSectorChain(image, layout.table, layout.files[i].firstBlock, file.bytes, owners, static_cast<int>(i));
   }
-  std::optional<BuildRun> run = startBuild(outcome, templates);
-  if (!run) return outcome;
+}
 
+void renderTrackmo(DiskImage& image, const DiskPlan& plan, DiskBuild& build) {
+  const DiskLayout& layout = build.layout;
+  writeFiles(image, plan, layout);
   LoaderInfoBlock info;
-  std::vector<IncludeFile> included;
-  included.reserve(list.paths.size());
-  for (int i = 0; i < list.size(); ++i) {
-    const BlockEntry start = blockOrNone(run->table, run->nextBlock);
-    std::optional<ListedFile> file = takeFileForBuild(list, i, *run, outcome);
-    if (!file) return outcome;
+  build.includeFiles.reserve(plan.files.size());
+  for (std::size_t i = 0; i < plan.files.size(); ++i) {
+    const PlannedFile& file = plan.files[i];
+    const BlockEntry start = layout.entry(layout.files[i].firstBlock);
     // A missing file takes no blocks and keeps the start where the next file
     // begins, with length and load address 0.
     LoaderInfoEntry entry{start.track, start.sector, 0, 0};
-    if (file->kind == ListedFile::Kind::Ready) {
-      entry.blocks = static_cast<std::uint8_t>(file->facts.blocks & 0xFF);
-      entry.loadAddress = static_cast<std::uint16_t>(file->facts.loadAddress);
-      run->nextBlock = writeSectorChain(run->image, run->table, run->nextBlock, file->bytes, outcome.blockOwner, i);
+    if (file.present()) {
+      entry.blocks = static_cast<std::uint8_t>(file.facts.blocks & 0xFF);
+      entry.loadAddress = static_cast<std::uint16_t>(file.facts.loadAddress);
     }
-    (void)info.set(i, entry);
-    included.push_back(IncludeFile{entry, list.name(i)});
+    (void)info.set(static_cast<int>(i), entry);
+    build.includeFiles.push_back(IncludeFile{entry, file.name});
   }
+  finishTrackmoDirectory(image, layout.startLink.value_or(BlockEntry{}), info);
+  build.includeText = includeText(build.includeFiles);
+  if (plan.files.size() > static_cast<std::size_t>(kLoaderInfoFiles)) build.notices.emplace_back(kTooManyFilesNotice);
+}
 
-  finishTrackmoDirectory(run->image, outcome.settings, info);
-  outcome.includeText = includeText(included);
-  outcome.includeFiles = std::move(included);
-  outcome.includeTextReplaced = true;
-  if (list.size() > kLoaderInfoFiles) outcome.notices.emplace_back(kTooManyFilesNotice);
-  outcome.image = std::move(run->image).release();
-  return outcome;
+void renderDirectory(DiskImage& image, const DiskPlan& plan, const DiskLayout& layout) {
+  writeFiles(image, plan, layout);
+  int entries = 0;
+  for (std::size_t i = 0; i < plan.files.size(); ++i) {
+    const PlannedFile& file = plan.files[i];
+    if (!file.present()) continue;  // no entry, no blocks
+    writeDirectoryEntry(image, entries++, file.name, layout.entry(layout.files[i].firstBlock),
+                        static_cast<int>(file.facts.blocks));
+  }
 }
 
 }  // namespace
 
-BuildOutcome buildDisk(const FileList& list, const DiskSettings& settings) { return buildDisk(list, settings, nullptr); }
-
-BuildOutcome buildDisk(const FileList& list, const DiskSettings& settings, TemplateLookup templates) {
-  if (settings.dirLoaderMode == DirLoaderMode::DirEntries) return putToDir(list, settings, templates);
-  return buildTrackmo(list, settings, templates);
+DiskBuild buildDisk(const DiskPlan& plan, TemplateLookup templates) {
+  DiskBuild build;
+  build.layout = layOutDisk(plan);
+  if (build.layout.stop == DiskLayout::Stop::DirectoryFull) {
+    build.status = DiskBuild::Status::DirectoryFull;
+    build.message = kDirectoryFullMessage;
+    return build;
+  }
+  TemplateCopy copy = resourceCopy(plan.mode, plan.diskName, plan.diskId, templates);
+  build.diskName = copy.diskName;
+  build.diskId = copy.diskId;
+  if (!copy.image) {
+    build.status = DiskBuild::Status::TemplateMissing;
+    build.message = "Resource " + copy.templateName + " not found";
+    return build;
+  }
+  build.templateFound = true;
+  if (build.layout.stop == DiskLayout::Stop::Unreadable) {
+    build.status = DiskBuild::Status::ReadError;
+    build.message = plan.files[static_cast<std::size_t>(build.layout.stoppedAt)].error;
+    return build;
+  }
+  if (build.layout.stop == DiskLayout::Stop::DiskFull) {
+    build.status = DiskBuild::Status::DiskFull;
+    build.message = kDiskFullMessage;
+    return build;
+  }
+  DiskImage& image = *copy.image;
+  if (plan.mode == DirLoaderMode::DirEntries)
+    renderDirectory(image, plan, build.layout);
+  else
+    renderTrackmo(image, plan, build);
+  build.image = std::move(image).release();
+  return build;
 }
 
 }  // namespace pw

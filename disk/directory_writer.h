@@ -1,12 +1,11 @@
 #pragma once
-// The directory-entries disk: the listed files laid along the block table as
-// in every mode, each given an ordinary closed PRG entry, so the disk works
+// The directory of a directory-entries disk: each file laid along the block
+// table as in every mode gets an ordinary closed PRG entry, so the disk works
 // with the drive's own file system. No start link, no 18/2 block, no include
-// text.
+// text (disk/builder.h renders the whole disk).
 #include <string_view>
 
 #include "disk/block_table.h"
-#include "disk/builder.h"
 #include "disk/disk_image.h"
 
 namespace pw {
@@ -19,9 +18,5 @@ namespace pw {
 // first entry of a new directory sector links the previous sector to it, ends
 // the chain there with $00 $FF and marks the sector used.
 void writeDirectoryEntry(DiskImage& image, int index, std::string_view name, const BlockEntry& start, int blocks);
-
-// The whole build of the directory-entries mode.
-[[nodiscard]] BuildOutcome putToDir(const FileList& list, const DiskSettings& settings,
-                                    TemplateLookup templates = nullptr);
 
 }  // namespace pw

@@ -3,32 +3,8 @@
 #include <algorithm>
 
 #include "disk/bam.h"
-#include "programs/program_read.h"
 
 namespace pw {
-
-ListedFile takeListedFile(const std::string& path) {
-  ListedFile out;
-  // One open gives the facts as the list shows them (the file's length and
-  // its two load-address bytes) and, for a file that can fit, its bytes. A
-  // file larger than every data block together can only end in "disk full";
-  // it is not read into memory for that.
-  ProgramRead read = readProgram(path, kLargestFittingFile);
-  if (read.error) {
-    out.kind = ListedFile::Kind::Failed;
-    out.error = std::move(read.error->text);
-    return out;
-  }
-  if (!read.facts) return out;  // no file at the path
-  out.facts = *read.facts;
-  if (!read.whole) {
-    out.kind = ListedFile::Kind::TooLarge;
-    return out;
-  }
-  out.kind = ListedFile::Kind::Ready;
-  out.bytes = std::move(read.bytes);
-  return out;
-}
 
 BlockEntry blockOrNone(const BlockTable& table, int number) {
   if (number < 1 || number > kDataBlockCount) return {};

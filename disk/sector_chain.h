@@ -26,21 +26,6 @@ inline constexpr std::uint8_t kLastBlockLinkTrack = 0;
   return rest == 0 ? kSectorSize - 1 : kSectorDataOffset + static_cast<int>(rest) - 1;
 }
 
-// A listed file as a build takes it.
-struct ListedFile {
-  enum class Kind {
-    Missing,   // no file at the path: no blocks, the next file begins where it would have
-    Ready,     // bytes and facts read
-    TooLarge,  // larger than the whole disk: not read
-    Failed     // could not be read, or holds no load address
-  };
-  Kind kind = Kind::Missing;
-  std::vector<std::uint8_t> bytes;
-  FileFacts facts;    // Ready and TooLarge: what the list shows for the file
-  std::string error;  // Failed: the reason, naming the file
-};
-[[nodiscard]] ListedFile takeListedFile(const std::string& path);
-
 // Block `number`, or an all-zero entry past block 664 (where a file that
 // takes no blocks begins on a full disk).
 [[nodiscard]] BlockEntry blockOrNone(const BlockTable& table, int number);

@@ -9,7 +9,7 @@
 #include <span>
 
 #include "disk/disk_image.h"
-#include "disk/disk_settings.h"
+#include "disk/disk_plan.h"
 
 namespace pw {
 

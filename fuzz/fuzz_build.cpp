@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "disk/builder.h"
+#include "ui/window_plan.h"
 #include "disk/disk_image.h"
 #include "programs/file_facts.h"
 #include "files/file_io.h"

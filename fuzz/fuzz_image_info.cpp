@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "disk/builder.h"
+#include "ui/window_plan.h"
 #include "disk/d64_geometry.h"
 #include "disk/image_info.h"
 #include "files/file_io.h"

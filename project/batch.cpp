@@ -11,6 +11,7 @@
 #include "disk/loader_info_block.h"
 #include "files/file_io.h"
 #include "files/output_files.h"
+#include "project/plan_files.h"
 #include "project/project_file.h"
 
 namespace pw {
@@ -52,14 +53,14 @@ void fail(BatchResult& result, MessagePort& messages, const std::string& text) {
 
 // The loader's FileRecord and 18/2 hold a file's block count in one byte; a
 // longer file loads only its first (count mod 256) blocks.
-void warnAboutLongFiles(const FileList& list, const BuildOutcome& outcome, MessagePort& messages) {
-  std::vector<long long> blocks(list.paths.size(), 0);
-  for (const int owner : outcome.blockOwner) {
+void warnAboutLongFiles(const DiskPlan& plan, const DiskBuild& build, MessagePort& messages) {
+  std::vector<long long> blocks(plan.files.size(), 0);
+  for (const int owner : build.layout.blockOwner) {
     if (owner >= 0 && static_cast<std::size_t>(owner) < blocks.size()) ++blocks[static_cast<std::size_t>(owner)];
   }
   for (std::size_t i = 0; i < blocks.size(); ++i) {
     if (blocks[i] <= kMaxLoaderBlocks) continue;
-    messages.show("Warning: " + list.paths[i] + " takes " + std::to_string(blocks[i]) +
+    messages.show("Warning: " + plan.files[i].path + " takes " + std::to_string(blocks[i]) +
                   " blocks, more than the loader's one-byte block count holds (255): track 18 sector 2 "
                   "and the include file give it as " + std::to_string(blocks[i] % 256) + ".");
   }
@@ -68,9 +69,9 @@ void warnAboutLongFiles(const FileList& list, const BuildOutcome& outcome, Messa
 // A start link set to a track and sector must name a block of one of the
 // files: 18/0 and 18/1 hold the BAM and the directory, and a free sector holds
 // nothing the drive could start.
-std::optional<std::string> startLinkProblem(const std::vector<std::uint8_t>& imageBytes, const DiskSettings& s) {
-  if (s.startLinkMode != StartLinkMode::OtherTrackSector || s.dirLoaderMode == DirLoaderMode::DirEntries)
-    return std::nullopt;
+std::optional<std::string> startLinkProblem(const std::vector<std::uint8_t>& imageBytes, const DiskPlan& plan) {
+  const StartLink& s = plan.start;
+  if (s.mode != StartLinkMode::OtherTrackSector || plan.mode == DirLoaderMode::DirEntries) return std::nullopt;
   const std::string at = std::to_string(s.track) + "/" + std::to_string(s.sector);
   if (s.track == kDirectoryTrack)
     return "Nothing written: the start " + at + " is on the directory track 18; name a block of one of the files.";
@@ -82,41 +83,38 @@ std::optional<std::string> startLinkProblem(const std::vector<std::uint8_t>& ima
 
 }  // namespace
 
-bool listFitsMode(const FileList& list, const DiskSettings& settings) {
-  return settings.dirLoaderMode == DirLoaderMode::DirEntries || list.size() <= kLoaderInfoFiles;
+bool listFitsMode(std::size_t files, DirLoaderMode mode) {
+  return mode == DirLoaderMode::DirEntries || files <= static_cast<std::size_t>(kLoaderInfoFiles);
 }
 
-BatchResult silentCreate(const FileList& list, const DiskSettings& settings, const std::string& d64Name,
-                         const std::string& includeName, MessagePort& messages, IncludeSyntax syntax) {
+BatchResult silentCreate(const DiskPlan& plan, MessagePort& messages) {
   BatchResult result;
-  result.list = list;
-  result.settings = settings;
-  if (!listFitsMode(list, settings)) {
+  const std::string& d64Name = plan.outputs.d64Name;
+  const std::string& includeName = plan.outputs.includeName;
+  if (!listFitsMode(plan.files.size(), plan.mode)) {
     // Each listed file, a missing one too, takes a place in the tables of 18/2
     // and of the include file, and they have 50: a longer list needs a second side.
     fail(result, messages,
-         "Nothing written: " + std::to_string(list.size()) + " files are listed, but a disk side with the loader (" +
+         "Nothing written: " + std::to_string(plan.files.size()) + " files are listed, but a disk side with the loader (" +
              "-L0, -L1, -L2) holds " + std::to_string(kLoaderInfoFiles) +
              ": track 18 sector 2 and the include file have a place for 50. Put the rest on another side.");
     return result;
   }
-  BuildOutcome outcome = buildDisk(list, settings);
-  result.settings = outcome.settings;
-  result.list.selected = outcome.selected;
-  if (outcome.status != BuildOutcome::Status::Built) {
+  const DiskBuild outcome = buildDisk(plan);
+  if (outcome.status != DiskBuild::Status::Built) {
     // A failed build writes nothing: a good image from an earlier run stays.
     fail(result, messages, outcome.message);
     return result;
   }
-  if (const auto problem = startLinkProblem(outcome.image, outcome.settings)) {
+  if (const auto problem = startLinkProblem(outcome.image, plan)) {
     fail(result, messages, *problem);
     return result;
   }
   for (const auto& notice : outcome.notices) messages.show(notice);
   result.succeeded = true;
 
-  const bool directoryEntries = settings.dirLoaderMode == DirLoaderMode::DirEntries;
-  if (!directoryEntries) warnAboutLongFiles(list, outcome, messages);
+  const bool directoryEntries = plan.mode == DirLoaderMode::DirEntries;
+  if (!directoryEntries) warnAboutLongFiles(plan, outcome, messages);
 
   // Both outputs are written complete beside their targets before either
   // replaces its target: a demo never assembles an include file that belongs
@@ -125,6 +123,7 @@ BatchResult silentCreate(const FileList& list, const DiskSettings& settings, con
   std::vector<OutputFile> outputs;
   if (!includeName.empty() && !directoryEntries) {
     result.includeName = withExtension(includeName, kIncludeExtension);
+    const IncludeSyntax syntax = plan.outputs.includeSyntax;
     const std::string text =
         syntax == IncludeSyntax::Tass64 ? outcome.includeText : includeText(outcome.includeFiles, syntax);
     includeFile = includeFileText(text);
@@ -151,56 +150,54 @@ BatchResult silentCreate(const FileList& list, const DiskSettings& settings, con
   return result;
 }
 
-ProjectLoad loadFromParams(const LegacyCommandLine& line, MessagePort& messages) {
-  if (line.projectPath.empty()) return ProjectLoad{};
-  return loadProject(line.projectPath, line.silent, messages);
-}
-
-BatchResult runBatch(const LegacyCommandLine& line, MessagePort& messages, const BatchOptions& options) {
+BatchResult runBatch(const BatchRun& run, MessagePort& messages) {
   BatchResult result;
-  result.settings = line.settings;
-  if (line.runsBatch()) {
-    for (const auto& notice : line.notices) messages.show(notice);
+  if (run.writesOutput()) {
+    for (const auto& notice : run.notices) messages.show(notice);
     // What a run killed while it replaced these outputs left is settled first,
     // so the pair is whole again whatever this run then does.
     std::vector<std::string> targets;
-    if (!line.d64Name.empty()) targets.push_back(withExtension(line.d64Name, kImageExtension));
-    if (!line.includeName.empty()) targets.push_back(withExtension(line.includeName, kIncludeExtension));
+    if (!run.plan.outputs.d64Name.empty()) targets.push_back(withExtension(run.plan.outputs.d64Name, kImageExtension));
+    if (!run.plan.outputs.includeName.empty())
+      targets.push_back(withExtension(run.plan.outputs.includeName, kIncludeExtension));
     settleOutputs(targets);
   }
-  if (line.runsBatch() && !line.missingProjects.empty()) {
+  if (run.writesOutput() && !run.missingProjects.empty()) {
     // Building without the project would replace a good disk with an empty one.
-    fail(result, messages, "Nothing written: the project " + line.missingProjects.front() + " does not exist.");
+    fail(result, messages, "Nothing written: the project " + run.missingProjects.front() + " does not exist.");
     return result;
   }
-  ProjectLoad load = loadFromParams(line, messages);
+  ProjectLoad load = run.projectPath.empty() ? ProjectLoad{} : loadProject(run.projectPath, run.silent, messages);
   if (load.error) {
     fail(result, messages, load.error->text);
     return result;
   }
-  FileList list = std::move(load.list);
-  if (options.stopAtUnusableFiles && line.runsBatch()) {
-    for (const auto& path : list.paths) {
+  result.list = std::move(load.list);
+  if (run.stopAtUnusableFiles && run.writesOutput()) {
+    for (const auto& path : result.list.paths) {
       if (const auto problem = unusableListedFile(path)) {
         fail(result, messages, "Nothing written: " + *problem);
-        result.list = std::move(list);
         return result;
       }
     }
   }
-  if (!line.runsBatch()) {
-    result.list = std::move(list);
+  if (!run.writesOutput()) {
     result.succeeded = true;
     return result;
   }
-  if (!options.stopAtUnusableFiles && !line.silent && listFitsMode(list, line.settings)) {
+  if (!run.stopAtUnusableFiles && !run.silent && listFitsMode(result.list.paths.size(), run.plan.mode)) {
     // The classic line skips a listed file it cannot use; a makefile's log says
     // which (unless -SILENT asks for no word about missing files).
-    for (const auto& path : list.paths) {
+    for (const auto& path : result.list.paths) {
       if (const auto problem = unusableListedFile(path)) messages.show("Notice: " + *problem + " It is skipped.");
     }
   }
-  return silentCreate(list, line.settings, line.d64Name, line.includeName, messages, line.includeSyntax);
+  DiskPlan plan = run.plan;
+  plan.files = readPlannedFiles(result.list);
+  FileList list = std::move(result.list);
+  result = silentCreate(plan, messages);
+  result.list = std::move(list);
+  return result;
 }
 
 }  // namespace pw

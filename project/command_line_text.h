@@ -3,8 +3,8 @@
 // that reproduce the window's current settings, with placeholder file names.
 #include <string>
 
-#include "disk/disk_settings.h"
 #include "disk/include_text.h"
+#include "project/disk_settings.h"
 
 namespace pw {
 

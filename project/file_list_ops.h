@@ -10,7 +10,7 @@
 
 #include "base/message_port.h"
 #include "files/file_io.h"
-#include "files/file_list.h"
+#include "project/file_list.h"
 #include "programs/file_facts.h"
 #include "programs/program_read.h"
 

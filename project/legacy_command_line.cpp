@@ -17,6 +17,8 @@ std::optional<std::int32_t> parseCommandLineNumber(std::string_view text) {
 
 namespace {
 
+constexpr int kReplacedInterleave = 1;  // for a value the block table cannot take
+
 using Apply = std::function<void(LegacyCommandLine&, const std::string& value)>;
 
 struct Option {
@@ -94,7 +96,9 @@ void applyInterleaveOptions(const std::vector<std::string>& args, LegacyCommandL
   for (std::size_t i = 0; i + 1 < args.size(); ++i) {
     if (upperCaseAscii(args[i]) != kInterleaveOption) continue;
     const auto value = parseCommandLineNumber(args[i + 1]);
-    line.settings.interleave = dollarHex(value ? *value : kUnreadableInterleaveOption, 4);
+    line.interleave = value ? *value : kUnreadableInterleaveOption;
+    // The window shows the value as read, in four hexadecimal digits.
+    line.settings.interleave = dollarHex(*line.interleave, 4);
     if (!value)
       line.notices.push_back("Notice: " + args[i] + " " + args[i + 1] + " is not a number: interleave " +
                              std::to_string(kUnreadableInterleaveOption) + " is used.");
@@ -102,12 +106,11 @@ void applyInterleaveOptions(const std::vector<std::string>& args, LegacyCommandL
   }
   if (!counted) return;
   // The build lays an interleave outside 0-21 out as 1; say so for the one that counts.
-  const InterleaveReading used = readInterleave(line.settings.interleave);
-  const auto given = parseCommandLineNumber(args[*counted + 1]);
-  if (given && *given != used.value)
+  const std::int32_t given = *line.interleave;
+  if (given < 0 || given > kMaxInterleave)
     line.notices.push_back("Notice: " + args[*counted] + " " + args[*counted + 1] + " lies outside 0-" +
                            std::to_string(kMaxInterleave) + ": the disk is laid out with interleave " +
-                           std::to_string(used.value) + ".");
+                           std::to_string(classicInterleave(given).value()) + ".");
 }
 
 void examineProjectArgument(const std::string& arg, LegacyCommandLine& line, MessagePort& messages) {
@@ -121,6 +124,27 @@ void examineProjectArgument(const std::string& arg, LegacyCommandLine& line, Mes
 }
 
 }  // namespace
+
+Interleave classicInterleave(std::optional<std::int32_t> value) {
+  if (!value) return Interleave::standard();
+  return Interleave::of(*value).value_or(*Interleave::of(kReplacedInterleave));
+}
+
+BatchRun classicBatchRun(const LegacyCommandLine& line) {
+  BatchRun run;
+  DiskPlan& plan = run.plan;
+  plan.interleave = classicInterleave(line.interleave);
+  plan.mode = line.settings.dirLoaderMode;
+  plan.start = StartLink{line.settings.startLinkMode, line.settings.track, line.settings.sector};
+  plan.diskName = line.settings.diskName;
+  plan.diskId = line.settings.diskId;
+  plan.outputs = DiskOutputs{line.d64Name, line.includeName, line.includeSyntax};
+  run.projectPath = line.projectPath;
+  run.silent = line.silent;
+  run.missingProjects = line.missingProjects;
+  run.notices = line.notices;
+  return run;
+}
 
 LegacyCommandLine parseLegacyCommandLine(const std::vector<std::string>& args, MessagePort& messages,
                                          const DiskSettings& initial) {

@@ -11,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "disk/disk_settings.h"
+#include "disk/interleave.h"
+#include "project/batch.h"
+#include "project/disk_settings.h"
 #include "disk/include_text.h"
 #include "base/message_port.h"
 
@@ -21,7 +23,8 @@ inline constexpr const char* kProjectArgumentMissingText = "Error ! File does no
 inline constexpr int kUnreadableInterleaveOption = 10;
 
 struct LegacyCommandLine {
-  DiskSettings settings;                     // the initial settings with the options applied
+  DiskSettings settings;                     // the initial settings with the options applied, as the window shows them
+  std::optional<std::int32_t> interleave;    // the last "-INTERLEAVE" value (10 for one that is no number)
   bool silent = false;                       // SilentFlag
   std::string projectPath;                   // the last existing ".C64LINK" argument
   std::string d64Name;                       // "-D64", unchanged (no extension added here)
@@ -46,6 +49,16 @@ inline constexpr const char* kIncludeSyntaxOption = "-INCSYNTAX";
 // Missing project arguments are reported through `messages` (also when silent).
 [[nodiscard]] LegacyCommandLine parseLegacyCommandLine(const std::vector<std::string>& args, MessagePort& messages,
                                                        const DiskSettings& initial = DiskSettings{});
+
+// The classic line's interleave for the disk: the "-INTERLEAVE" value as read
+// (10 when it was no number, the standard 10 without the option); a value the
+// block table cannot take, below 1 or above 21, is laid out as 1 (0 and 1 give
+// the same order).
+[[nodiscard]] Interleave classicInterleave(std::optional<std::int32_t> value);
+
+// The batch run a classic line asks for (runsBatch): its settings as a plan,
+// the project and the outputs.
+[[nodiscard]] BatchRun classicBatchRun(const LegacyCommandLine& line);
 
 // A number as the command line reads it: leading blanks, a sign, then decimal
 // digits, or hexadecimal after "$", "x" or "0x"; signed 32-bit (hexadecimal up to

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "files/file_io.h"
-#include "files/file_list.h"
+#include "project/file_list.h"
 #include "project/file_list_ops.h"
 #include "base/message_port.h"
 

@@ -1,21 +1,19 @@
 #include "sim/interleave_sweep.h"
 
-#include "base/hex.h"
 #include "disk/builder.h"
 
 namespace pw::sim {
 
-InterleaveSweep sweepInterleaves(const FileList& files, const DiskSettings& settings, const SimulateOptions& options,
-                                 const SweepProgress& progress) {
+InterleaveSweep sweepInterleaves(const DiskPlan& plan, const SimulateOptions& options, const SweepProgress& progress) {
   InterleaveSweep out;
+  DiskPlan at = plan;
   const int total = kLastInterleave - kFirstInterleave + 1;
   for (int il = kFirstInterleave; il <= kLastInterleave; ++il) {
     SweepRow row;
     row.interleave = il;
-    DiskSettings at = settings;
-    at.interleave = dollarHex(il, 2);
-    const BuildOutcome built = buildDisk(files, at);
-    if (built.status != BuildOutcome::Status::Built) {
+    at.interleave = *Interleave::of(il);
+    const DiskBuild built = buildDisk(at);
+    if (built.status != DiskBuild::Status::Built) {
       row.error = built.message.empty() ? "the disk could not be built" : built.message;
     } else {
       row.simulation = simulateDisk(built.image, options);

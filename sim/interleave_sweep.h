@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "disk/disk_settings.h"
-#include "files/file_list.h"
+#include "disk/disk_plan.h"
 #include "sim/disk_simulation.h"
 
 namespace pw::sim {
@@ -29,7 +28,8 @@ struct InterleaveSweep {
 // Called after each row with the rows done and the rows in all.
 using SweepProgress = std::function<void(int done, int total)>;
 
-[[nodiscard]] InterleaveSweep sweepInterleaves(const FileList& files, const DiskSettings& settings,
-                                               const SimulateOptions& options = {}, const SweepProgress& progress = {});
+// The plan (its files read once) built with every interleave in turn and simulated.
+[[nodiscard]] InterleaveSweep sweepInterleaves(const DiskPlan& plan, const SimulateOptions& options = {},
+                                               const SweepProgress& progress = {});
 
 }  // namespace pw::sim

@@ -26,7 +26,7 @@ DiskMapModel DiskMapModel::fromBuild(const LastBuild& build) {
   m.fileBlocks.assign(build.names.size(), 0);
   const auto& owners = build.outcome.blockOwner;
   if (owners.size() <= static_cast<std::size_t>(kDataBlockCount)) return m;
-  const BlockTable table(readInterleave(build.outcome.settings.interleave).value);
+  const BlockTable table(build.outcome.interleave.value());
   for (int p = 1; p <= kDataBlockCount; ++p) {
     const int file = owners[static_cast<std::size_t>(p)];
     if (file < 0) continue;

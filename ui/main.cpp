@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
   if (line.runsBatch()) {
     pw::StderrMessages err;
     for (const auto& m : lineMessages.messages) err.show(m);
-    const pw::BatchResult result = pw::runBatch(line, err);
+    const pw::BatchResult result = pw::runBatch(pw::classicBatchRun(line), err);
     return result.succeeded ? 0 : 1;
   }
 

@@ -6,9 +6,9 @@
 #include <QWidget>
 #include <optional>
 
-#include "disk/builder.h"
-#include "disk/disk_settings.h"
-#include "files/file_list.h"
+#include "ui/window_plan.h"
+#include "project/disk_settings.h"
+#include "project/file_list.h"
 #include "project/file_list_ops.h"
 #include "ui/dialog_port.h"
 

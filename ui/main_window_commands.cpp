@@ -503,7 +503,7 @@ void MainWindow::onBestInterleave() {
   }
   c_.bestInterleaveButton->setEnabled(false);
   c_.sweepGauge->setValue(0);
-  const sim::InterleaveSweep sweep = sim::sweepInterleaves(list_, s, {}, [this](int done, int total) {
+  const sim::InterleaveSweep sweep = sim::sweepInterleaves(windowPlan(list_, s), {}, [this](int done, int total) {
     c_.sweepGauge->setRange(0, total);
     c_.sweepGauge->setValue(done);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -4,7 +4,7 @@
 // a copy of the main window's list and never changes the list itself.
 #include <QDialog>
 
-#include "files/file_list.h"
+#include "project/file_list.h"
 #include "ui/dialog_port.h"
 
 class QLabel;

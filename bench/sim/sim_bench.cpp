@@ -11,6 +11,7 @@
 #include "loader_session.h"
 #include "sim/disk_simulation.h"
 #include "sim/interleave_sweep.h"
+#include "ui/window_plan.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ int main() {
   pw::DiskSettings settings;
   settings.dirLoaderMode = pw::DirLoaderMode::WithoutDirLoader;
   t = Clock::now();
-  const auto sweep = pw::sim::sweepInterleaves(list, settings);
+  const auto sweep = pw::sim::sweepInterleaves(pw::windowPlan(list, settings));
   const double sweepHost = secondsSince(t);
   double emulated = 0;
   for (const auto& row : sweep.rows) emulated += row.simulation.totalMs() / 1000.0;

@@ -42,17 +42,17 @@ TEST(SubcommandLine, BuildOptions) {
                                                 "--mode", "V2", "--start", "5/3", "--interleave", "$0c", "--name",
                                                 "demo", "--id", "ab", "--silent"});
   ASSERT_TRUE(l.error.empty()) << l.error;
-  EXPECT_EQ(l.build.projectPath, "p.c64link");
-  EXPECT_EQ(l.build.d64Name, "out");
-  EXPECT_EQ(l.build.includeName, "t");
-  EXPECT_EQ(l.build.settings.dirLoaderMode, DirLoaderMode::DirLoaderV2);
-  EXPECT_EQ(l.build.settings.startLinkMode, StartLinkMode::OtherTrackSector);
-  EXPECT_EQ(l.build.settings.track, 5);
-  EXPECT_EQ(l.build.settings.sector, 3);
-  EXPECT_EQ(l.build.settings.interleave, "$0C");
-  EXPECT_EQ(l.build.settings.diskName, "DEMO");
-  EXPECT_EQ(l.build.settings.diskId, "AB");
-  EXPECT_TRUE(l.build.silent);
+  EXPECT_EQ(l.run.projectPath, "p.c64link");
+  EXPECT_EQ(l.run.plan.outputs.d64Name, "out");
+  EXPECT_EQ(l.run.plan.outputs.includeName, "t");
+  EXPECT_EQ(l.run.plan.mode, DirLoaderMode::DirLoaderV2);
+  EXPECT_EQ(l.run.plan.start.mode, StartLinkMode::OtherTrackSector);
+  EXPECT_EQ(l.run.plan.start.track, 5);
+  EXPECT_EQ(l.run.plan.start.sector, 3);
+  EXPECT_EQ(l.run.plan.interleave.value(), 12);
+  EXPECT_EQ(l.run.plan.diskName, "DEMO");
+  EXPECT_EQ(l.run.plan.diskId, "AB");
+  EXPECT_TRUE(l.run.silent);
 }
 
 TEST(SubcommandLine, UsageProblemsAreReported) {
@@ -103,8 +103,8 @@ TEST(SubcommandLine, StartSectorsAtTheEndOfEachZoneAndAllowMissing) {
        std::vector<std::tuple<std::string, int, int>>{{"17/20", 17, 20}, {"24/18", 24, 18}, {"30/17", 30, 17}, {"35/16", 35, 16}}) {
     const app::BuildLine l = parseBuildLine({"--d64", "x", "--start", start});
     ASSERT_TRUE(l.error.empty()) << start << ": " << l.error;
-    EXPECT_EQ(l.build.settings.track, track);
-    EXPECT_EQ(l.build.settings.sector, sector);
+    EXPECT_EQ(l.run.plan.start.track, track);
+    EXPECT_EQ(l.run.plan.start.sector, sector);
     EXPECT_FALSE(l.allowMissing);
   }
   EXPECT_TRUE(parseBuildLine({"--d64", "x", "--allow-missing"}).allowMissing);
@@ -124,6 +124,27 @@ TEST(SubcommandLine, SplitAndLoadAddress) {
   EXPECT_EQ(a.loadAddress, 0xC000u);
 }
 
+// Every accepted form of --interleave gives the type the plan carries (0 lays
+// out as 1); every other text is refused with its message.
+TEST(SubcommandLine, TheInterleaveIsReadOnceIntoThePlan) {
+  const struct {
+    const char* text;
+    int laidOut;
+  } accepted[] = {{"0", 1}, {"1", 1}, {"4", 4}, {"21", 21}, {"$0A", 10}, {"$15", 21}, {"x0c", 12},
+                  {"0x0C", 12}, {" 7", 7}, {"+3", 3}, {"-0", 1}, {"$0000000A", 10}};
+  for (const auto& c : accepted) {
+    const app::BuildLine l = parseBuildLine({"--d64", "x", "--interleave", c.text});
+    ASSERT_EQ(l.error, "") << c.text;
+    EXPECT_EQ(l.run.plan.interleave.value(), c.laidOut) << c.text;
+  }
+  EXPECT_EQ(parseBuildLine({"--d64", "x"}).run.plan.interleave, Interleave::standard());
+  for (const char* bad : {"22", "-1", "$16", "ten", "", "4 ", "$FFFFFFFF"}) {
+    EXPECT_EQ(parseBuildLine({"--d64", "x", "--interleave", bad}).error,
+              std::string("The interleave ") + bad + " is not a number from 0 to 21.")
+        << bad;
+  }
+}
+
 }  // namespace
 }  // namespace pw
 
@@ -139,9 +160,9 @@ TEST(SubcommandLine, IncludeSyntaxNamesTheAssembler) {
   for (const auto& [name, syntax] : known) {
     const app::BuildLine l = parseBuildLine({"--inc", "t", "--inc-syntax", name});
     ASSERT_TRUE(l.error.empty()) << l.error;
-    EXPECT_EQ(l.build.includeSyntax, syntax) << name;
+    EXPECT_EQ(l.run.plan.outputs.includeSyntax, syntax) << name;
   }
-  EXPECT_EQ(parseBuildLine({"--inc", "t"}).build.includeSyntax, IncludeSyntax::Tass64);
+  EXPECT_EQ(parseBuildLine({"--inc", "t"}).run.plan.outputs.includeSyntax, IncludeSyntax::Tass64);
   for (const char* bad : {"tass", "kick", ""})
     EXPECT_NE(parseBuildLine({"--inc", "t", "--inc-syntax", bad}).error.find("--inc-syntax"),
               std::string::npos)

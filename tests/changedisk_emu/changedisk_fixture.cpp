@@ -3,9 +3,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "disk/builder.h"
+#include "ui/window_plan.h"
 #include "disk/d64_geometry.h"
-#include "files/file_list.h"
+#include "project/file_list.h"
 #include "loader_session.h"
 
 namespace pw::changedisktest {

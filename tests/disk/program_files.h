@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "disk/bam.h"
-#include "disk/builder.h"
+#include "ui/window_plan.h"
 #include "disk/disk_image.h"
-#include "files/file_list.h"
+#include "project/file_list.h"
 
 namespace pw::test {
 

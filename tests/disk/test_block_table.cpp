@@ -7,7 +7,6 @@
 
 #include "disk/block_table.h"
 #include "disk/disk_image.h"
-#include "base/hex.h"
 
 namespace pw {
 namespace {
@@ -53,59 +52,6 @@ TEST(DiskGeometry, DirectorySectorsAreTakenEveryThirdSector) {
   EXPECT_EQ(std::vector<int>(kDirSectorOrder.begin(), kDirSectorOrder.end()), dosDirectoryOrder());
 }
 
-struct InterleaveCase {
-  const char* text;
-  int value;
-  const char* normal;
-};
-
-void PrintTo(const InterleaveCase& c, std::ostream* os) { *os << "'" << c.text << "'->" << c.value; }
-
-class DiskInterleaveReading : public ::testing::TestWithParam<InterleaveCase> {};
-
-TEST_P(DiskInterleaveReading, ReadsValueAndNormalForm) {
-  const auto& c = GetParam();
-  const InterleaveReading r = readInterleave(c.text);
-  EXPECT_EQ(r.value, c.value) << c.text;
-  EXPECT_EQ(r.normalText, c.normal) << c.text;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    DiskInterleaveTexts, DiskInterleaveReading,
-    ::testing::Values(InterleaveCase{"$0a", 10, "$0A"}, InterleaveCase{"10", 10, "$0A"}, InterleaveCase{"7", 7, "$07"},
-                      InterleaveCase{"21", 21, "$15"}, InterleaveCase{"$15", 21, "$15"}, InterleaveCase{"22", 1, "$01"},
-                      InterleaveCase{"$16", 1, "$01"}, InterleaveCase{"25", 1, "$01"}, InterleaveCase{"abc", 8, "$08"},
-                      InterleaveCase{"", 8, "$08"}, InterleaveCase{"$", 8, "$08"}, InterleaveCase{"0", 0, "$00"},
-                      InterleaveCase{"$000A", 10, "$0A"}, InterleaveCase{"2147483647", 1, "$01"},
-                      InterleaveCase{"2147483648", 8, "$08"}, InterleaveCase{"$7FFFFFFF", 1, "$01"},
-                      InterleaveCase{"$100000000", 8, "$08"},
-                      InterleaveCase{"10x", 8, "$08"}, InterleaveCase{"$1G", 8, "$08"},
-                      // Negative values would step off the track; they are laid out like values above 21.
-                      InterleaveCase{"-1", 1, "$01"}, InterleaveCase{"-2147483648", 1, "$01"},
-                      InterleaveCase{"-$0A", 1, "$01"}, InterleaveCase{"-2147483649", 8, "$08"},
-                      // Eight hex digits are the 32-bit pattern of a signed value: $FFFFFFFB is -5.
-                      InterleaveCase{"$FFFFFFFB", 1, "$01"}, InterleaveCase{"$80000000", 1, "$01"}));
-
-TEST(DiskSettingNumber, NegativeCommandLineInterleaveIsLaidOutAsOne) {
-  // "-INTERLEAVE -5" leaves the field holding the value's 32-bit pattern,
-  // "$FFFFFFFB"; the build must take that as -5 (laid out as 1), not as unreadable.
-  const std::string field = dollarHex(-5, 4);
-  EXPECT_EQ(parseSettingNumber(field), -5) << field;
-  EXPECT_EQ(readInterleave(field).normalText, "$01") << field;
-}
-
-TEST(DiskSettingNumber, ReadsSignedDecimalAndDollarHex) {
-  EXPECT_EQ(parseSettingNumber("-5"), -5);
-  EXPECT_EQ(parseSettingNumber("+5"), 5);
-  EXPECT_EQ(parseSettingNumber("$7fffffff"), 2147483647);
-  EXPECT_EQ(parseSettingNumber("$ffffffff"), -1);
-  EXPECT_EQ(parseSettingNumber("-$ffffffff"), 1);
-  EXPECT_FALSE(parseSettingNumber("$1ffffffff"));
-  EXPECT_EQ(parseSettingNumber("-2147483648"), -2147483647 - 1);
-  EXPECT_FALSE(parseSettingNumber("-"));
-  EXPECT_FALSE(parseSettingNumber(" 5"));
-  EXPECT_FALSE(parseSettingNumber("0x10"));
-}
 
 std::vector<int> parseOrder(const char* text) {
   std::vector<int> out;
@@ -205,17 +151,9 @@ TEST(DiskBlockTable, EveryInterleaveCoversEachDataSectorOnce) {
   }
 }
 
-TEST(DiskBlockTable, NegativeAndOversizedTextsAreLaidOutAsInterleaveOne) {
-  for (const char* text : {"-1", "-21", "-$7FFFFFFF", "99"}) {
-    const BlockLayout layout = createD64Offsets(text);
-    EXPECT_EQ(layout.interleave.normalText, "$01") << text;
-    for (int n = 1; n <= 21; ++n) EXPECT_EQ(layout.table.block(n).sector, n - 1) << text;
-  }
-}
 
 TEST(DiskBlockTable, DefaultInterleaveLandmarks) {
-  const BlockLayout layout = createD64Offsets("$0a");
-  const auto& t = layout.table;
+  const BlockTable t(10);
   auto ts = [&](int n) { return std::pair<int, int>{t.block(n).track, t.block(n).sector}; };
   EXPECT_EQ(ts(1), (std::pair{1, 0}));
   EXPECT_EQ(ts(2), (std::pair{1, 10}));

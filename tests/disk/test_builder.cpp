@@ -4,7 +4,7 @@
 
 #include "chain_reader.h"
 #include "disk/block_table.h"
-#include "disk/builder.h"
+#include "ui/window_plan.h"
 #include "disk/directory_layout.h"
 #include "disk/include_text.h"
 #include "disk/loader_info_block.h"
@@ -147,7 +147,7 @@ TEST_F(DiskBuilder, EveryFileIsFoundFromItsStartAndLengthAlongTheBlockTable) {
     const BuildOutcome out = buildDisk(listOf(paths), s);
     ASSERT_EQ(out.status, BuildOutcome::Status::Built) << out.message;
     const DiskImage image = imageOf(out);
-    const BlockTable table(readInterleave(interleave).value);
+    const BlockTable table(readWindowInterleave(interleave).value);
     const auto info = infoBlock(image);
     for (std::size_t i = 0; i < paths.size(); ++i) {
       if (sizes[i] == 1) continue;

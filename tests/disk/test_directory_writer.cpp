@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "chain_reader.h"
-#include "disk/builder.h"
+#include "ui/window_plan.h"
 #include "disk/directory_layout.h"
 #include "disk/directory_writer.h"
 #include "files/file_io.h"

@@ -64,7 +64,7 @@ TEST_P(ImageInfoOfOurDisks, EveryDiskTheBuilderWritesIsConsistent) {
     EXPECT_EQ(info.loaderTable[3].blocks, 300 % 256);
     EXPECT_EQ(info.loaderTable[3].loadAddress, 0x2000u);
     ASSERT_TRUE(info.interleave);
-    EXPECT_EQ(*info.interleave, readInterleave(GetParam().interleave).value);
+    EXPECT_EQ(*info.interleave, readWindowInterleave(GetParam().interleave).value);
     EXPECT_TRUE(info.interleaveShown);
   } else {
     // One entry per file that exists, eight to a directory sector.

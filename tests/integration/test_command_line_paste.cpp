@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "disk/builder.h"
+#include "ui/window_plan.h"
 #include "base/message_port.h"
 #include "project/command_line_text.h"
 #include "project/project_file.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "disk/builder.h"
+#include "ui/window_plan.h"
 #include "disk/disk_image.h"
 #include "disk/loader_info_block.h"
 #include "emu/harness/harness.h"

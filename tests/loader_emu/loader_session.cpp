@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "disk/d64_geometry.h"
-#include "files/file_list.h"
+#include "project/file_list.h"
 #include "loader/carried_builds.h"
 #include "loader/pages.h"
 #include "loader/relocate.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "disk/builder.h"
+#include "ui/window_plan.h"
 #include "emu/harness/harness.h"
 #include "loader/export.h"
 #include "test_folder.h"

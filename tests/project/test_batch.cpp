@@ -2,6 +2,9 @@
 
 #include "disk/builder.h"
 #include "project/batch.h"
+#include "project/disk_settings.h"
+#include "project/legacy_command_line.h"
+#include "project/plan_files.h"
 #include "project/project_file.h"
 #include "test_folder.h"
 
@@ -10,10 +13,15 @@ namespace {
 
 using test::TestFolder;
 
-DiskSettings trackmo() {
-  DiskSettings s;
-  s.dirLoaderMode = DirLoaderMode::WithoutDirLoader;
-  return s;
+constexpr DirLoaderMode kTrackmo = DirLoaderMode::WithoutDirLoader;
+
+// The plan of a list as a command line gives it: every file read, the outputs named.
+DiskPlan planOf(const FileList& list, DirLoaderMode mode, const std::string& d64Name, const std::string& includeName) {
+  DiskPlan plan;
+  plan.files = readPlannedFiles(list);
+  plan.mode = mode;
+  plan.outputs = DiskOutputs{d64Name, includeName, IncludeSyntax::Tass64};
+  return plan;
 }
 
 bool exists(const std::string& p) { return std::filesystem::exists(p); }
@@ -36,11 +44,11 @@ TEST(BatchBuild, WritesIncludeWithCrLfAndTheImage) {
   list.paths = {dir.program("intro.prg", 1000, 0x0801), dir.program("part.prg", 300, 0x2000)};
   RecordingMessages messages;
   const BatchResult r =
-      silentCreate(list, trackmo(), dir.path("DETERMINISTICLOAD"), dir.path("TRACKS DATA"), messages);
+      silentCreate(planOf(list, kTrackmo, dir.path("DETERMINISTICLOAD"), dir.path("TRACKS DATA")), messages);
   ASSERT_TRUE(r.succeeded) << (r.errors.empty() ? "" : r.errors[0]);
   EXPECT_EQ(r.written, (std::vector<std::string>{dir.path("TRACKS DATA.INC"), dir.path("DETERMINISTICLOAD.D64")}));
 
-  const BuildOutcome expected = buildDisk(list, trackmo());
+  const DiskBuild expected = buildDisk(planOf(list, kTrackmo, "", ""));
   EXPECT_EQ(TestFolder::read(dir.path("DETERMINISTICLOAD.D64")), expected.image);
   const auto inc = TestFolder::read(dir.path("TRACKS DATA.INC"));
   const std::string text(inc.begin(), inc.end());
@@ -53,7 +61,6 @@ TEST(BatchBuild, WritesIncludeWithCrLfAndTheImage) {
     lf += text[i];
   }
   EXPECT_EQ(lf, expected.includeText + "\n");  // every line, the last included, ends with CR LF
-  EXPECT_EQ(r.list.selected, 1);  // the selection moved to the last file
 }
 
 TEST(BatchBuild, OnlyIncludeNameWritesNoImage) {
@@ -61,7 +68,7 @@ TEST(BatchBuild, OnlyIncludeNameWritesNoImage) {
   FileList list;
   list.paths = {dir.program("intro.prg", 100)};
   RecordingMessages messages;
-  const BatchResult r = silentCreate(list, trackmo(), "", dir.path("only"), messages);
+  const BatchResult r = silentCreate(planOf(list, kTrackmo, "", dir.path("only")), messages);
   EXPECT_TRUE(r.succeeded);
   EXPECT_TRUE(exists(dir.path("only.INC")));
   EXPECT_EQ(r.written.size(), 1u);
@@ -74,7 +81,7 @@ TEST(BatchBuild, DirectoryEntriesModeWritesNoIncludeFile) {
   list.paths = {dir.program("intro.prg", 100)};
   DiskSettings s;  // DirEntries
   RecordingMessages messages;
-  BatchResult r = silentCreate(list, s, dir.path("disk"), dir.path("tracks"), messages);
+  BatchResult r = silentCreate(planOf(list, s.dirLoaderMode, dir.path("disk"), dir.path("tracks")), messages);
   EXPECT_TRUE(r.succeeded) << "the mode writes no include file by design";
   ASSERT_EQ(messages.messages.size(), 1u);
   EXPECT_NE(messages.messages[0].find("no include file is written"), std::string::npos) << messages.messages[0];
@@ -82,7 +89,7 @@ TEST(BatchBuild, DirectoryEntriesModeWritesNoIncludeFile) {
   EXPECT_FALSE(exists(dir.path("tracks.INC")));
   EXPECT_FALSE(exists(dir.path("tracks")));
 
-  r = silentCreate(list, s, "", dir.path("alone"), messages);
+  r = silentCreate(planOf(list, s.dirLoaderMode, "", dir.path("alone")), messages);
   EXPECT_TRUE(r.written.empty());
   EXPECT_FALSE(exists(dir.path("alone.INC")));
 }
@@ -93,7 +100,7 @@ TEST(BatchBuild, FullDiskWritesNothingAndKeepsTheOldImage) {
   FileList list;
   list.paths = {dir.program("big.prg", 664LL * 254), dir.program("one.prg", 3)};
   RecordingMessages messages;
-  const BatchResult r = silentCreate(list, trackmo(), oldImage, dir.path("tracks"), messages);
+  const BatchResult r = silentCreate(planOf(list, kTrackmo, oldImage, dir.path("tracks")), messages);
   EXPECT_FALSE(r.succeeded);
   EXPECT_TRUE(r.written.empty());
   EXPECT_FALSE(exists(dir.path("tracks.INC")));
@@ -108,7 +115,7 @@ TEST(BatchBuild, ExactlyFullDiskIsWritten) {
   FileList list;
   list.paths = {dir.program("big.prg", 664LL * 254)};
   RecordingMessages messages;
-  EXPECT_TRUE(silentCreate(list, trackmo(), dir.path("full"), "", messages).succeeded);
+  EXPECT_TRUE(silentCreate(planOf(list, kTrackmo, dir.path("full"), ""), messages).succeeded);
   EXPECT_TRUE(exists(dir.path("full.D64")));
 }
 
@@ -121,14 +128,14 @@ TEST(BatchBuild, MoreThan144DirectoryEntriesFailWithoutWriting) {
     list.paths.push_back(dir.program(name, 10));
   }
   RecordingMessages messages;
-  const BatchResult r = silentCreate(list, DiskSettings{}, dir.path("dir"), "", messages);
+  const BatchResult r = silentCreate(planOf(list, DirLoaderMode::DirEntries, dir.path("dir"), ""), messages);
   EXPECT_FALSE(r.succeeded);
   EXPECT_FALSE(exists(dir.path("dir.D64")));
   ASSERT_FALSE(messages.messages.empty());
   EXPECT_EQ(messages.messages.back(), "DIRECTORY FULL - TO MANY FILES !!!");
 
   list.paths.pop_back();  // 144 fit
-  EXPECT_TRUE(silentCreate(list, DiskSettings{}, dir.path("dir"), "", messages).succeeded);
+  EXPECT_TRUE(silentCreate(planOf(list, DirLoaderMode::DirEntries, dir.path("dir"), ""), messages).succeeded);
 }
 
 TEST(BatchBuild, MoreFilesThanTheLoadersTablesHoldWriteNothing) {
@@ -140,14 +147,14 @@ TEST(BatchBuild, MoreFilesThanTheLoadersTablesHoldWriteNothing) {
     list.paths.push_back(dir.program(name, 10));
   }
   RecordingMessages messages;
-  const BatchResult r = silentCreate(list, trackmo(), dir.path("many"), dir.path("many"), messages);
+  const BatchResult r = silentCreate(planOf(list, kTrackmo, dir.path("many"), dir.path("many")), messages);
   EXPECT_FALSE(r.succeeded);
   EXPECT_FALSE(exists(dir.path("many.D64")));
   EXPECT_FALSE(exists(dir.path("many.INC")));
   ASSERT_EQ(messages.messages.size(), 1u);
   EXPECT_NE(messages.messages[0].find("holds 50"), std::string::npos) << messages.messages[0];
   list.paths.pop_back();
-  EXPECT_TRUE(silentCreate(list, trackmo(), dir.path("many"), dir.path("many"), messages).succeeded);
+  EXPECT_TRUE(silentCreate(planOf(list, kTrackmo, dir.path("many"), dir.path("many")), messages).succeeded);
 }
 
 TEST(BatchBuild, ListedFileTooShortToReadFailsWithoutWriting) {
@@ -155,7 +162,7 @@ TEST(BatchBuild, ListedFileTooShortToReadFailsWithoutWriting) {
   FileList list;
   list.paths = {dir.program("ok.prg", 100), dir.program("broken.prg", 1)};
   RecordingMessages messages;
-  const BatchResult r = silentCreate(list, trackmo(), dir.path("out"), dir.path("out"), messages);
+  const BatchResult r = silentCreate(planOf(list, kTrackmo, dir.path("out"), dir.path("out")), messages);
   EXPECT_FALSE(r.succeeded);
   EXPECT_FALSE(exists(dir.path("out.D64")));
   EXPECT_FALSE(exists(dir.path("out.INC")));
@@ -167,7 +174,7 @@ TEST(BatchBuild, MissingListedFileIsSkipped) {
   FileList list;
   list.paths = {dir.path("gone.prg"), dir.program("ok.prg", 100)};
   RecordingMessages messages;
-  EXPECT_TRUE(silentCreate(list, trackmo(), dir.path("out"), "", messages).succeeded);
+  EXPECT_TRUE(silentCreate(planOf(list, kTrackmo, dir.path("out"), ""), messages).succeeded);
   EXPECT_TRUE(exists(dir.path("out.D64")));
 }
 
@@ -182,7 +189,7 @@ TEST(BatchBuild, FailedImageWriteFailsTheRunAndKeepsThePreviousFile) {
   {
     // No image fits under this cap on file sizes: the write fails as on a full disk.
     const test::FileSizeCap cap(1000);
-    r = silentCreate(list, trackmo(), target, "", messages);
+    r = silentCreate(planOf(list, kTrackmo, target, ""), messages);
   }
   EXPECT_FALSE(r.succeeded);
   ASSERT_EQ(r.errors.size(), 1u);
@@ -198,7 +205,7 @@ TEST(BatchRun, MissingProjectArgumentWritesNothing) {
   RecordingMessages messages;
   const LegacyCommandLine line =
       parseLegacyCommandLine({dir.path("typo.C64LINK"), "-L0", "-D64", good, "-INC", dir.path("t")}, messages);
-  const BatchResult r = runBatch(line, messages);
+  const BatchResult r = runBatch(classicBatchRun(line), messages);
   EXPECT_FALSE(r.succeeded);
   EXPECT_FALSE(exists(dir.path("t.INC")));
   const auto bytes = TestFolder::read(good);
@@ -214,7 +221,7 @@ TEST(BatchRun, LoadsTheProjectAndBuilds) {
   ASSERT_FALSE(saveProject(list, project));
   RecordingMessages messages;
   const LegacyCommandLine line = parseLegacyCommandLine({project, "-L1", "-D64", dir.path("out")}, messages);
-  const BatchResult r = runBatch(line, messages);
+  const BatchResult r = runBatch(classicBatchRun(line), messages);
   EXPECT_TRUE(r.succeeded);
   EXPECT_EQ(r.list.paths, list.paths);
   EXPECT_TRUE(exists(dir.path("out.D64")));
@@ -226,7 +233,7 @@ TEST(BatchRun, LoadsTheProjectAndBuilds) {
   RecordingMessages quiet;
   const LegacyCommandLine silentLine =
       parseLegacyCommandLine({project, "-SILENT", "-L1", "-D64", dir.path("out")}, quiet);
-  EXPECT_TRUE(runBatch(silentLine, quiet).succeeded);
+  EXPECT_TRUE(runBatch(classicBatchRun(silentLine), quiet).succeeded);
   EXPECT_TRUE(quiet.messages.empty());
 }
 
@@ -236,7 +243,7 @@ TEST(BatchRun, ProjectThatVanishedBeforeLoadingFails) {
   RecordingMessages messages;
   const LegacyCommandLine line = parseLegacyCommandLine({project, "-D64", dir.path("out")}, messages);
   std::filesystem::remove(project);
-  const BatchResult r = runBatch(line, messages);
+  const BatchResult r = runBatch(classicBatchRun(line), messages);
   EXPECT_FALSE(r.succeeded);
   EXPECT_FALSE(exists(dir.path("out.D64")));
 }

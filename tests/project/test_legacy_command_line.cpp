@@ -29,7 +29,8 @@ TEST(LegacyCommandLine, NoArgumentsKeepTheInitialSettings) {
 
 struct InterleaveCase {
   std::vector<std::string> args;
-  const char* interleave;
+  const char* interleave;  // the text the window shows
+  int laidOut;             // the interleave the batch build lays the disk out with
 };
 
 void PrintTo(const InterleaveCase& c, std::ostream* os) {
@@ -38,19 +39,49 @@ void PrintTo(const InterleaveCase& c, std::ostream* os) {
 
 class LegacyInterleave : public ::testing::TestWithParam<InterleaveCase> {};
 
-TEST_P(LegacyInterleave, SetsFourDigitHex) { EXPECT_EQ(parse(GetParam().args).settings.interleave, GetParam().interleave); }
+// The value is read once: the window gets it as four hexadecimal digits, the
+// batch build's plan the interleave it stands for (a value the block table
+// cannot take, below 1 or above 21, as 1; one that is no number as 10).
+TEST_P(LegacyInterleave, SetsFourDigitHexAndThePlansInterleave) {
+  const LegacyCommandLine line = parse(GetParam().args);
+  EXPECT_EQ(line.settings.interleave, GetParam().interleave);
+  EXPECT_EQ(classicBatchRun(line).plan.interleave.value(), GetParam().laidOut);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Project, LegacyInterleave,
-    ::testing::Values(InterleaveCase{{"-INTERLEAVE", "4"}, "$0004"}, InterleaveCase{{"-interleave", "$0A"}, "$000A"},
-                      InterleaveCase{{"-INTERLEAVE", "300"}, "$012C"}, InterleaveCase{{"-INTERLEAVE", "abc"}, "$000A"},
-                      InterleaveCase{{"-INTERLEAVE"}, "$0a"},  // last argument: nothing changes
-                      InterleaveCase{{"-INTERLEAVE", "3", "-INTERLEAVE", "7"}, "$0007"},
-                      InterleaveCase{{"-INTERLEAVE", "  12"}, "$000C"}, InterleaveCase{{"-INTERLEAVE", "0x1f"}, "$001F"},
-                      InterleaveCase{{"-INTERLEAVE", "x10"}, "$0010"}, InterleaveCase{{"-INTERLEAVE", "-5"}, "$FFFFFFFB"},
-                      InterleaveCase{{"-INTERLEAVE", "+6"}, "$0006"}, InterleaveCase{{"-INTERLEAVE", "9x"}, "$000A"},
-                      InterleaveCase{{"-INTERLEAVE", "99999999999"}, "$000A"},
-                      InterleaveCase{{"-INTERLEAVE", ""}, "$000A"}));
+    ::testing::Values(InterleaveCase{{"-INTERLEAVE", "4"}, "$0004", 4}, InterleaveCase{{"-interleave", "$0A"}, "$000A", 10},
+                      InterleaveCase{{"-INTERLEAVE", "300"}, "$012C", 1}, InterleaveCase{{"-INTERLEAVE", "abc"}, "$000A", 10},
+                      InterleaveCase{{"-INTERLEAVE"}, "$0a", 10},  // last argument: nothing changes
+                      InterleaveCase{{"-INTERLEAVE", "3", "-INTERLEAVE", "7"}, "$0007", 7},
+                      InterleaveCase{{"-INTERLEAVE", "  12"}, "$000C", 12}, InterleaveCase{{"-INTERLEAVE", "0x1f"}, "$001F", 1},
+                      InterleaveCase{{"-INTERLEAVE", "x10"}, "$0010", 16}, InterleaveCase{{"-INTERLEAVE", "-5"}, "$FFFFFFFB", 1},
+                      InterleaveCase{{"-INTERLEAVE", "+6"}, "$0006", 6}, InterleaveCase{{"-INTERLEAVE", "9x"}, "$000A", 10},
+                      InterleaveCase{{"-INTERLEAVE", "99999999999"}, "$000A", 10},
+                      InterleaveCase{{"-INTERLEAVE", ""}, "$000A", 10},
+                      InterleaveCase{{"-INTERLEAVE", "0"}, "$0000", 1}, InterleaveCase{{"-INTERLEAVE", "1"}, "$0001", 1},
+                      InterleaveCase{{"-INTERLEAVE", "21"}, "$0015", 21}, InterleaveCase{{"-INTERLEAVE", "$15"}, "$0015", 21},
+                      InterleaveCase{{"-INTERLEAVE", "22"}, "$0016", 1}));
+
+// The rest of the line goes into the plan as the options say.
+TEST(LegacyCommandLine, BatchRunCarriesTheSettingsProjectAndOutputs) {
+  RecordingMessages messages;
+  const LegacyCommandLine line =
+      parseLegacyCommandLine({"-L2", "-FF", "-D64", "out", "-INC", "t", "-DISKNAME", "demo", "-DISKID", "ab", "-SILENT",
+                              "gone.C64LINK"},
+                             messages);
+  const BatchRun run = classicBatchRun(line);
+  EXPECT_EQ(run.plan.mode, DirLoaderMode::DirLoaderV2);
+  EXPECT_EQ(run.plan.start.mode, StartLinkMode::FirstFile);
+  EXPECT_EQ(run.plan.diskName, "DEMO");
+  EXPECT_EQ(run.plan.diskId, "AB");
+  EXPECT_EQ(run.plan.outputs.d64Name, "out");
+  EXPECT_EQ(run.plan.outputs.includeName, "t");
+  EXPECT_TRUE(run.plan.files.empty());  // the run reads them from the project
+  EXPECT_TRUE(run.silent);
+  EXPECT_EQ(run.missingProjects, std::vector<std::string>{"gone.C64LINK"});
+  EXPECT_TRUE(run.writesOutput());
+}
 
 TEST(LegacyCommandLine, OptionsInAnyCaseAndLastOccurrenceWins) {
   LegacyCommandLine l = parse({"-l1", "-L0", "-ff", "-Lf", "-D64", "first", "-d64", "second", "-Silent"});

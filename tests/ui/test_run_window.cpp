@@ -7,6 +7,7 @@
 
 #include "base/hex.h"
 #include "emu/video/png_codec.h"
+#include "ui/window_plan.h"
 #include "sim/interleave_sweep.h"
 #include "sim/screenshot.h"
 #include "ui/run_window.h"
@@ -99,7 +100,7 @@ TEST_F(UiTest, BestInterleavePutsTheSweepsFastestIntoTheBox) {
   add({program("a.prg", 0x2000, 4 * 254), program("b.prg", 0x4000, 2 * 254), program("c.prg", 0x6000, 3 * 254)});
   c().noDirLoader->setChecked(true);
   c().interleave->setText("$01");
-  const pw::sim::InterleaveSweep expected = pw::sim::sweepInterleaves(mainWindow().fileList(), mainWindow().settings());
+  const pw::sim::InterleaveSweep expected = pw::sim::sweepInterleaves(pw::windowPlan(mainWindow().fileList(), mainWindow().settings()));
   ASSERT_NE(expected.best, 0);
   mainWindow().onBestInterleave();
   EXPECT_TRUE(port.messages.empty());

@@ -1,0 +1,61 @@
+#pragma once
+// What a disk is to hold, as every front end (the classic option line, the
+// subcommands, the window, a project file) hands it to the core: the program
+// files already read, the interleave, the loader mode, the start link, the
+// header's name and ID, and where the image and the include file go. The core
+// lays a plan out and renders it without touching a file.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "disk/include_text.h"
+#include "disk/interleave.h"
+#include "programs/file_facts.h"
+
+namespace pw {
+
+enum class DirLoaderMode { DirLoaderV1, DirLoaderV2, WithoutDirLoader, DirEntries };
+enum class StartLinkMode { FirstFile, LastFile, OtherTrackSector };
+
+// One listed program file as it was read.
+struct PlannedFile {
+  enum class State {
+    Ready,       // bytes and facts read
+    Missing,     // no file at the path: no blocks, the next file begins where it would have
+    TooLarge,    // larger than every data block together: facts from its length, not read
+    Unreadable,  // could not be read, or holds no load address: the build stops here
+  };
+  State state = State::Missing;
+  std::string path;                 // as listed, for messages
+  std::string name;                 // the name the include text and the directory show
+  std::vector<std::uint8_t> bytes;  // Ready: the whole file
+  FileFacts facts;                  // Ready and TooLarge
+  std::string error;                // Unreadable: the reason, naming the file
+
+  // Whether the file is there (every state but Missing).
+  [[nodiscard]] bool present() const { return state != State::Missing; }
+};
+
+struct StartLink {
+  StartLinkMode mode = StartLinkMode::LastFile;
+  int track = 1;   // OtherTrackSector: 1..35
+  int sector = 0;  // OtherTrackSector: 0..20
+};
+
+struct DiskOutputs {
+  std::string d64Name;      // "" for no image
+  std::string includeName;  // "" for no include file
+  IncludeSyntax includeSyntax = IncludeSyntax::Tass64;
+};
+
+struct DiskPlan {
+  std::vector<PlannedFile> files;
+  Interleave interleave = Interleave::standard();
+  DirLoaderMode mode = DirLoaderMode::DirEntries;
+  StartLink start;
+  std::string diskName = "PLATTERWRIGHT";  // written in capitals
+  std::string diskId = "V1.2!";
+  DiskOutputs outputs;
+};
+
+}  // namespace pw

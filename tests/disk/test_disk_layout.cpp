@@ -1,0 +1,168 @@
+// The core on plans made in memory: no file is read or written here, so what
+// the layout and the image hold follows from the plan alone.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "disk/bam.h"
+#include "disk/builder.h"
+#include "disk/directory_layout.h"
+#include "disk/disk_layout.h"
+#include "disk/loader_info_block.h"
+
+namespace pw {
+namespace {
+
+PlannedFile ready(const std::string& name, int blocks, unsigned load = 0x0801) {
+  PlannedFile f;
+  f.state = PlannedFile::State::Ready;
+  f.name = name;
+  f.path = "/nowhere/" + name;  // never opened
+  const long long bytes = 254LL * blocks;
+  f.bytes.assign(static_cast<std::size_t>(bytes), std::uint8_t{0x5A});
+  f.bytes[0] = static_cast<std::uint8_t>(load & 0xFF);
+  f.bytes[1] = static_cast<std::uint8_t>(load >> 8);
+  f.facts = factsFor(bytes, load);
+  return f;
+}
+
+PlannedFile missing(const std::string& name) {
+  PlannedFile f;
+  f.name = name;
+  return f;
+}
+
+DiskPlan planOf(std::vector<PlannedFile> files, DirLoaderMode mode = DirLoaderMode::WithoutDirLoader,
+                int interleave = 10) {
+  DiskPlan plan;
+  plan.files = std::move(files);
+  plan.mode = mode;
+  plan.interleave = *Interleave::of(interleave);
+  return plan;
+}
+
+TEST(DiskInterleave, OnlyOneToTwentyOneIsAnInterleave) {
+  for (const long long v : {0LL, -1LL, 22LL, 255LL}) EXPECT_FALSE(Interleave::of(v)) << v;
+  for (int v = Interleave::kMin; v <= Interleave::kMax; ++v) EXPECT_EQ(Interleave::of(v)->value(), v);
+  EXPECT_EQ(Interleave::standard().value(), 10);
+}
+
+TEST(DiskLayoutOfAPlan, FilesTakeConsecutiveBlocksAndAMissingOneTakesNone) {
+  const DiskPlan plan = planOf({ready("A", 3), missing("GONE"), ready("B", 2)}, DirLoaderMode::WithoutDirLoader, 4);
+  const DiskLayout layout = layOutDisk(plan);
+  ASSERT_TRUE(layout.complete());
+  ASSERT_EQ(layout.files.size(), 3u);
+  EXPECT_EQ(layout.files[0].firstBlock, 1);
+  EXPECT_EQ(layout.files[0].blocks, 3);
+  EXPECT_EQ(layout.files[1].firstBlock, 4);  // where the next one begins
+  EXPECT_EQ(layout.files[1].blocks, 0);
+  EXPECT_EQ(layout.files[2].firstBlock, 4);
+  int owned = 0;
+  for (int b = 1; b <= kDataBlockCount; ++b) {
+    const int owner = layout.blockOwner[static_cast<std::size_t>(b)];
+    if (owner < 0) continue;
+    ++owned;
+    EXPECT_EQ(owner, b <= 3 ? 0 : 2) << b;
+  }
+  EXPECT_EQ(owned, 5);
+  EXPECT_EQ(layout.table.interleave(), 4);
+  // Interleave 4: blocks 1, 4 are 1/0 and 1/12; the last file starts at block 4.
+  ASSERT_TRUE(layout.startLink);
+  EXPECT_EQ(layout.startLink->track, 1);
+  EXPECT_EQ(layout.startLink->sector, 12);
+}
+
+TEST(DiskLayoutOfAPlan, StartLinkFollowsTheMode) {
+  DiskPlan plan = planOf({ready("A", 2), ready("B", 1)});
+  plan.start.mode = StartLinkMode::FirstFile;
+  EXPECT_EQ(layOutDisk(plan).startLink->sector, 0);
+  plan.start = StartLink{StartLinkMode::OtherTrackSector, 5, 3};
+  EXPECT_EQ(layOutDisk(plan).startLink->track, 5);
+  EXPECT_EQ(layOutDisk(plan).startLink->sector, 3);
+  // Following the last file with no file keeps the plan's own sector.
+  DiskPlan empty = planOf({});
+  empty.start = StartLink{StartLinkMode::LastFile, 7, 2};
+  EXPECT_EQ(layOutDisk(empty).startLink->track, 7);
+}
+
+TEST(DiskLayoutOfAPlan, StopsAtTheFirstFileThatCannotGoOnTheDisk) {
+  PlannedFile bad = missing("BAD");
+  bad.state = PlannedFile::State::Unreadable;
+  bad.error = "Read error in file \"BAD\"";
+  const struct {
+    std::vector<PlannedFile> files;
+    DiskLayout::Stop stop;
+    int at;
+  } cases[] = {
+      {{ready("A", 600), ready("B", 64), ready("C", 1)}, DiskLayout::Stop::DiskFull, 2},
+      {{ready("A", 664), missing("M"), ready("B", 1)}, DiskLayout::Stop::DiskFull, 2},
+      {{ready("A", 1), bad, ready("B", 700)}, DiskLayout::Stop::Unreadable, 1},
+      {{ready("A", 700), bad}, DiskLayout::Stop::DiskFull, 0},  // the earlier problem counts
+  };
+  for (const auto& c : cases) {
+    const DiskLayout layout = layOutDisk(planOf(c.files));
+    EXPECT_EQ(layout.stop, c.stop);
+    EXPECT_EQ(layout.stoppedAt, c.at);
+  }
+  // The start link follows the last file also when that one does not fit.
+  const DiskLayout full = layOutDisk(planOf({ready("A", 660), ready("B", 10)}));
+  EXPECT_EQ(full.stop, DiskLayout::Stop::DiskFull);
+  ASSERT_TRUE(full.startLink);
+  EXPECT_EQ(full.startLink->track, full.table.block(661).track);
+}
+
+TEST(DiskLayoutOfAPlan, DirectoryEntriesCountOnlyFilesThatAreThere) {
+  std::vector<PlannedFile> files(kMaxDirEntries, ready("F", 1));
+  files.push_back(missing("GONE"));
+  EXPECT_TRUE(layOutDisk(planOf(files, DirLoaderMode::DirEntries)).complete());
+  files.push_back(ready("ONE MORE", 1));
+  EXPECT_EQ(layOutDisk(planOf(files, DirLoaderMode::DirEntries)).stop, DiskLayout::Stop::DirectoryFull);
+  EXPECT_TRUE(layOutDisk(planOf(files, DirLoaderMode::WithoutDirLoader)).complete());
+}
+
+TEST(DiskBuildOfAPlan, RendersTheLaidOutBlocksTheInfoBlockAndTheIncludeText) {
+  DiskPlan plan = planOf({ready("INTRO", 2, 0x0801), missing("GONE"), ready("PART", 1, 0x2000)});
+  plan.diskName = "demo";
+  const DiskBuild build = buildDisk(plan);
+  ASSERT_EQ(build.status, DiskBuild::Status::Built) << build.message;
+  EXPECT_EQ(build.diskName, "DEMO");
+  DiskImage image(build.image);
+  const BlockTable& t = build.layout.table;
+  // Block 1 links to block 2, the file's last block ends the chain.
+  EXPECT_EQ(image.sector(t.block(1).track, t.block(1).sector)[0], t.block(2).track);
+  EXPECT_EQ(image.sector(t.block(1).track, t.block(1).sector)[1], t.block(2).sector);
+  EXPECT_EQ(image.sector(t.block(2).track, t.block(2).sector)[0], 0);
+  EXPECT_TRUE(sectorUsed(image, t.block(3).track, t.block(3).sector));
+  EXPECT_FALSE(sectorUsed(image, t.block(4).track, t.block(4).sector));
+  // Entry 1 starts the last file; 18/2 and the include text list all three.
+  const auto dir = image.sector(kDirectoryTrack, kFirstDirectorySector);
+  EXPECT_EQ(dir[kStartLinkTrackOffset], t.block(3).track);
+  EXPECT_EQ(dir[kStartLinkSectorOffset], t.block(3).sector);
+  ASSERT_EQ(build.includeFiles.size(), 3u);
+  EXPECT_EQ(build.includeFiles[1].name, "GONE");
+  EXPECT_EQ(build.includeFiles[1].facts.blocks, 0);
+  EXPECT_EQ(build.includeFiles[2].facts.loadAddress, 0x2000);
+  EXPECT_EQ(build.includeText, includeText(build.includeFiles));
+}
+
+TEST(DiskBuildOfAPlan, StopsWithTheMessageOfTheStop) {
+  PlannedFile bad = missing("BAD");
+  bad.state = PlannedFile::State::Unreadable;
+  bad.error = "Read error in file \"BAD\": it is shorter than its two load-address bytes.";
+  const DiskBuild unreadable = buildDisk(planOf({ready("A", 1), bad}));
+  EXPECT_EQ(unreadable.status, DiskBuild::Status::ReadError);
+  EXPECT_EQ(unreadable.message, bad.error);
+  EXPECT_TRUE(unreadable.image.empty());
+  const DiskBuild full = buildDisk(planOf({ready("A", 665)}));
+  EXPECT_EQ(full.status, DiskBuild::Status::DiskFull);
+  EXPECT_EQ(full.message, kDiskFullMessage);
+  EXPECT_TRUE(full.image.empty());
+  const DiskBuild noTemplate =
+      buildDisk(planOf({ready("A", 1)}), [](std::string_view) { return std::span<const std::uint8_t>(); });
+  EXPECT_EQ(noTemplate.status, DiskBuild::Status::TemplateMissing);
+}
+
+}  // namespace
+}  // namespace pw
