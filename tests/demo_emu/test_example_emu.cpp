@@ -8,6 +8,8 @@
 
 #include <cstdint>
 #include <iostream>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -145,22 +147,31 @@ void expectSpritesMoveEveryFrame(const std::vector<Frame>& frames) {
   }
 }
 
-class ExampleDisk : public ::testing::TestWithParam<Mode> {};
+class ExampleDisk : public ::testing::TestWithParam<Mode> {
+ protected:
+  // The example linked in this test's mode and put in the drive, LOAD"*",8
+  // and RUN typed, the demo entry chosen in the listing.
+  void startFromTheListing() {
+    const std::string image = dir.path("example.d64");
+    const it::RunResult build = it::run(PW_PLATTERWRIGHT, {PW_EXAMPLE_PROJECT, GetParam().option, "-LF", "-D64", image});
+    ASSERT_EQ(build.exitCode, 0) << build.output;
+    session.emplace(it::readBytes(image));
+    ASSERT_TRUE(session->ready()) << session->error();
+    ASSERT_TRUE(session->loadAndRunFirstEntry("MOVE CURSOR ON THE NAME AND PRESS RETURN", kListingCycles))
+        << session->h().screenText();
+    ASSERT_TRUE(session->choose(GetParam().demoEntry)) << session->h().screenText();
+  }
+  it::ScratchFolder dir;
+  std::optional<Session> session;
+  const std::map<std::string, std::uint16_t> labels = readLabels(PW_EXAMPLE_BOOT_LABELS);
+};
 
 TEST_P(ExampleDisk, StartsFromTheListingAndRunsEveryPartToTheLast) {
-  it::ScratchFolder dir;
-  const std::string image = dir.path("example.d64");
-  const it::RunResult build = it::run(PW_PLATTERWRIGHT, {PW_EXAMPLE_PROJECT, GetParam().option, "-LF", "-D64", image});
-  ASSERT_EQ(build.exitCode, 0) << build.output;
-  const auto labels = readLabels(PW_EXAMPLE_BOOT_LABELS);
   ASSERT_TRUE(labels.count("finished") && labels.count("loaded")) << "boot part labels";
   const Bytes colours = part("colours.prg"), logo = part("logo.prg"), scroller = part("scroller.prg");
   ASSERT_FALSE(colours.empty() || logo.empty() || scroller.empty()) << "the example's parts";
-
-  Session s(it::readBytes(image));
-  ASSERT_TRUE(s.ready()) << s.error();
-  ASSERT_TRUE(s.loadAndRunFirstEntry("MOVE CURSOR ON THE NAME AND PRESS RETURN", kListingCycles)) << s.h().screenText();
-  ASSERT_TRUE(s.choose(GetParam().demoEntry)) << s.h().screenText();
+  ASSERT_NO_FATAL_FAILURE(startFromTheListing());
+  Session& s = *session;
 
   // Follow the screen: the boot part's title, then the logo's screen map,
   // then the scroller's text coming in on the last line.
@@ -209,16 +220,9 @@ TEST_P(ExampleDisk, StartsFromTheListingAndRunsEveryPartToTheLast) {
 // While a part loads, the interrupt goes on every frame: the sprites move over
 // the whole screen and the colour bars, which arrived first, stay.
 TEST_P(ExampleDisk, SpritesMoveAndTheBarsRunEveryFrameWhileAPartLoads) {
-  it::ScratchFolder dir;
-  const std::string image = dir.path("example.d64");
-  const it::RunResult build = it::run(PW_PLATTERWRIGHT, {PW_EXAMPLE_PROJECT, GetParam().option, "-LF", "-D64", image});
-  ASSERT_EQ(build.exitCode, 0) << build.output;
-  const auto labels = readLabels(PW_EXAMPLE_BOOT_LABELS);
   ASSERT_TRUE(labels.count("loading") && labels.count("have_colours") && labels.count("have_logo"));
-  Session s(it::readBytes(image));
-  ASSERT_TRUE(s.ready()) << s.error();
-  ASSERT_TRUE(s.loadAndRunFirstEntry("MOVE CURSOR ON THE NAME AND PRESS RETURN", kListingCycles)) << s.h().screenText();
-  ASSERT_TRUE(s.choose(GetParam().demoEntry)) << s.h().screenText();
+  ASSERT_NO_FATAL_FAILURE(startFromTheListing());
+  Session& s = *session;
   // The logo's load (17 blocks), after the colour bars have arrived.
   std::uint64_t ran = 0;
   while (ran < kTrackmoCycles &&
@@ -236,16 +240,9 @@ TEST_P(ExampleDisk, SpritesMoveAndTheBarsRunEveryFrameWhileAPartLoads) {
 // The drive gone once the boot part runs: the installer finds no device,
 // the boot part says so and returns to BASIC, which waits for a line.
 TEST_P(ExampleDisk, WithoutADriveTheBootPartSaysSoAndReturnsToBasic) {
-  it::ScratchFolder dir;
-  const std::string image = dir.path("example.d64");
-  const it::RunResult build = it::run(PW_PLATTERWRIGHT, {PW_EXAMPLE_PROJECT, GetParam().option, "-LF", "-D64", image});
-  ASSERT_EQ(build.exitCode, 0) << build.output;
-  const auto labels = readLabels(PW_EXAMPLE_BOOT_LABELS);
   ASSERT_TRUE(labels.count("start") && labels.count("loaded"));
-  Session s(it::readBytes(image));
-  ASSERT_TRUE(s.ready()) << s.error();
-  ASSERT_TRUE(s.loadAndRunFirstEntry("MOVE CURSOR ON THE NAME AND PRESS RETURN", kListingCycles)) << s.h().screenText();
-  ASSERT_TRUE(s.choose(GetParam().demoEntry)) << s.h().screenText();
+  ASSERT_NO_FATAL_FAILURE(startFromTheListing());
+  Session& s = *session;
   ASSERT_TRUE(s.h().runUntilC64Pc(labels.at("start"), kTrackmoCycles)) << "the boot part never started";
   s.h().link().drivePresent = false;
   s.h().pair().driveAttached = false;

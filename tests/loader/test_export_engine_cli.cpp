@@ -25,13 +25,6 @@ test::FullRun exportEngine(const TestFolder& folder, std::vector<std::string> ar
   return test::runCapturingOut(folder.dir(), args);
 }
 
-std::vector<std::string> filesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 Bytes expected(EngineRoutine r, unsigned at, unsigned loader) {
   return prepareEngineExport(r, *carriedEngineBuilds(r), {at, loader}, carriedLoaderPairs()->loader.first.size())
       .program;
@@ -55,7 +48,7 @@ TEST(ExportEngineCommand, WritesEachRoutineAtItsPagesWithTheIndicatorBesideAnEng
     TestFolder dir;
     const test::FullRun r = exportEngine(dir, c.args);
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(filesIn(dir.dir()), c.files);
+    EXPECT_EQ(test::filesIn(dir.dir()), c.files);
     const Bytes want = expected(c.routine, c.at, c.loader);
     ASSERT_FALSE(want.empty());
     EXPECT_EQ(TestFolder::read(dir.path(c.files[0])), want);
@@ -84,7 +77,7 @@ TEST(ExportEngineCommand, RefusalsAndWrongLinesWriteNothing) {
     const test::FullRun r = exportEngine(dir, c.args);
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
     EXPECT_FALSE(r.err.empty());
-    EXPECT_TRUE(filesIn(dir.dir()).empty());
+    EXPECT_TRUE(test::filesIn(dir.dir()).empty());
   }
 }
 
