@@ -3,7 +3,8 @@
 // sweep (21 builds and simulations) of a 20-file project of 332 blocks.
 // Prints seconds of host time, emulated seconds, their ratio, and where the
 // fixed part of one simulation goes (booting, installing, the drive's
-// start-up) from a disk with one one-block file.
+// start-up) from a disk with one one-block file; and bench/loader's six-file
+// disk as `simulate` times it, to set beside that benchmark's figures.
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -67,5 +68,28 @@ int main() {
   for (const auto& row : sweep.rows) emulated += row.simulation.totalMs() / 1000.0;
   std::printf("sweep, 20 files (332 blocks) at interleaves 1-21: %.3f s host, %.1f s of loads emulated (%.0f x), best %d, target < 20 s: ratio %.2f\n",
               sweepHost, emulated, emulated / sweepHost, sweep.best, sweepHost / 20.0);
+
+  // The six-file disk of bench/loader (5,000 and 5 x 30,000 bytes to $0740,
+  // interleave 10): its "all" line there and the total here time the same loads.
+  DiskMaker six;
+  const std::size_t sizes[] = {5000, 30000, 30000, 30000, 30000, 30000};
+  std::size_t bytes = 0;
+  for (std::size_t i = 0; i < std::size(sizes); ++i) {
+    six.add("FILE" + std::to_string(i) + ".PRG", sizes[i], 0x0740, static_cast<unsigned>(i + 7));
+    bytes += sizes[i] - 2;
+  }
+  const auto sixDisk = six.build("10", pw::DirLoaderMode::WithoutDirLoader);
+  using Model = pw::emu::Drive1541::Model;
+  for (const pw::Transfer transfer : {pw::Transfer::Timed, pw::Transfer::Paced})
+    for (const Model drive : {Model::D1541, Model::D1571}) {
+      pw::sim::SimulateOptions options;
+      options.transfer = transfer;
+      options.drive = drive;
+      const auto r = pw::sim::simulateDisk(sixDisk.image, options);
+      std::printf("bench/loader's six-file disk, %s, %s: %llu cycles, %.3f s, %.3f kB/s%s\n",
+                  pw::transferName(transfer), drive == Model::D1541 ? "1541" : "1571",
+                  static_cast<unsigned long long>(r.totalCycles()), r.totalMs() / 1000.0,
+                  static_cast<double>(bytes) / r.totalMs(), r.allEqual() ? "" : "  LOAD FAILED");
+    }
   return 0;
 }
