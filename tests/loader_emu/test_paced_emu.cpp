@@ -2,10 +2,12 @@
 // (sprites on the lines of the transfer, NMIs, a raster interrupt that takes
 // half of each frame, the fine scroll changed every frame, the screen on or
 // off) and with the drive's clock and the disk's speed off their nominal
-// values. Every load must arrive byte for byte with A/X the end address.
+// values. Every load must arrive byte for byte with A/X the end address; the
+// timed transfer under the same effects arrives whole or fails with carry set.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,38 +59,69 @@ struct EffectsCase {
 
 std::ostream& operator<<(std::ostream& os, const EffectsCase& c) { return os << c.name; }
 
-class DemoEffects : public ::testing::TestWithParam<EffectsCase> {};
+class DemoEffects : public ::testing::TestWithParam<EffectsCase> {
+ protected:
+  // The disk in, the loader of `transfer` installed and at $0400, the effects on: eight
+  // Y-expanded sprites in one band of lines (the cases put the band over the whole
+  // screen, top to bottom), an NMI every 1,000 cycles, a raster interrupt taking half of
+  // each frame, the fine scroll stepped every frame.
+  void prepare(Transfer transfer) {
+    const EffectsCase& c = GetParam();
+    makeDisk(d_);
+    ASSERT_EQ(d_.disk.status, BuildOutcome::Status::Built) << d_.disk.message;
+    s_ = std::make_unique<LoaderSession>(c.model, LoaderSession::kDefaultHelperPage, transfer);
+    ASSERT_TRUE(s_->booted());
+    ASSERT_TRUE(s_->insert(d_.disk.image));
+    const auto installed = s_->install(0x0900);
+    ASSERT_TRUE(installed.returned);
+    ASSERT_EQ(installed.p & 1, 0);
+    ASSERT_TRUE(s_->placeLoader(0x0400));
+    emu::DemoConditions demo = s_->promisedConditions();
+    demo.irqShare = 0.5;
+    demo.sprites = 0xFF;
+    demo.spriteY = c.spriteY;
+    demo.spritesExpandY = true;
+    demo.nmiEvery = 1000;
+    demo.d011 = c.d011;
+    demo.scrollEveryFrame = true;
+    s_->enterDemo(demo);
+  }
+  Loaded d_;
+  std::unique_ptr<LoaderSession> s_;
+};
 
-// Eight Y-expanded sprites in one band of lines (the cases put the band over
-// the whole screen, top to bottom), an NMI every 1,000 cycles, a raster
-// interrupt taking half of each frame, the fine scroll stepped every frame.
-TEST_P(DemoEffects, EveryLoadArrivesWholeWithTheEndAddress) {
-  const EffectsCase& c = GetParam();
-  Loaded d;
-  makeDisk(d);
-  ASSERT_EQ(d.disk.status, BuildOutcome::Status::Built) << d.disk.message;
-  LoaderSession s(c.model, LoaderSession::kDefaultHelperPage, Transfer::Paced);
-  ASSERT_TRUE(s.booted());
-  ASSERT_TRUE(s.insert(d.disk.image));
-  const auto installed = s.install(0x0900);
-  ASSERT_TRUE(installed.returned);
-  ASSERT_EQ(installed.p & 1, 0);
-  ASSERT_TRUE(s.placeLoader(0x0400));
-  emu::DemoConditions demo = s.promisedConditions();
-  demo.irqShare = 0.5;
-  demo.sprites = 0xFF;
-  demo.spriteY = c.spriteY;
-  demo.spritesExpandY = true;
-  demo.nmiEvery = 1000;
-  demo.d011 = c.d011;
-  demo.scrollEveryFrame = true;
-  s.enterDemo(demo);
-  const std::uint64_t start = s.harness().c64Cycles();
-  loadAll(s, d);
-  const std::uint64_t ran = s.harness().c64Cycles() - start;
+TEST_P(DemoEffects, EveryPacedLoadArrivesWholeWithTheEndAddress) {
+  prepare(Transfer::Paced);
+  if (HasFatalFailure()) return;
+  const std::uint64_t start = s_->harness().c64Cycles();
+  loadAll(*s_, d_);
+  const std::uint64_t ran = s_->harness().c64Cycles() - start;
   // The effects were there all along: an NMI for (nearly) every 1,000 cycles, an interrupt a frame.
-  EXPECT_GE(s.nmiCount() + 2, static_cast<int>(ran / 1000 * 9 / 10)) << "NMIs during " << ran << " cycles";
-  EXPECT_GE(s.irqCount() + 2, static_cast<int>(ran / emu::VicRaster::kCyclesPerFrame * 9 / 10));
+  EXPECT_GE(s_->nmiCount() + 2, static_cast<int>(ran / 1000 * 9 / 10)) << "NMIs during " << ran << " cycles";
+  EXPECT_GE(s_->irqCount() + 2, static_cast<int>(ran / emu::VicRaster::kCyclesPerFrame * 9 / 10));
+}
+
+// The timed transfer does not promise these conditions: a load either
+// arrives whole or ends with carry set, A = $23 and the stack as it was;
+// never carry clear with other bytes.
+TEST_P(DemoEffects, ATimedLoadArrivesWholeOrFailsWithCarrySet) {
+  prepare(Transfer::Timed);
+  if (HasFatalFailure()) return;
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE("file " + std::to_string(i));
+    const Bytes& file = d_.maker.file(static_cast<std::size_t>(i));
+    const std::uint8_t stack = s_->harness().c64().cpu.s;
+    const LoadResult r = s_->load(recordFromInfoBlock(d_.disk.image, i), kLoadMotorOn);
+    ASSERT_TRUE(r.returned) << "no return within the cycle bound";
+    EXPECT_EQ(r.stack, stack);
+    if (r.carry) {
+      EXPECT_EQ(r.a, kLoadErrorCode);
+      break;  // the drive program has ended: PROC1 would have to run again
+    }
+    const std::uint16_t at = d_.addresses[static_cast<std::size_t>(i)];
+    EXPECT_EQ(r.end, static_cast<std::uint16_t>(at + file.size() - 2));
+    EXPECT_EQ(s_->ram(at, file.size() - 2), Bytes(file.begin() + 2, file.end())) << "carry clear, wrong data";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
