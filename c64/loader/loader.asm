@@ -119,25 +119,17 @@ _bit    txa
         rts
 _sh     .byte 0
 
-; PAIRS: one byte of an exchange into A, the four pairs each asked for by a
-; change of ATN (X = $DD00 with ATN asserted, Y = with ATN released, DATA
-; and CLK released in both) and read 17 cycles later.
-PAIRS   .macro
-        stx CIA2_PA             ; ATN asserted: pair 1
-        nop
-        nop
-        nop
-        nop
-        nop
-        bit PORT                ; (13 cycles)
-        lda CIA2_PA             ; 17: bits 0-1
+; PAIRS234: pairs 2-4 of a byte of an exchange, after pair 1's read into A
+; (X = $DD00 with ATN asserted, Y = with ATN released, DATA and CLK released
+; in both): each asked for by a change of ATN and read 17 cycles later.
+PAIRS234 .macro
         sty CIA2_PA             ; released: pair 2
         lsr a
         lsr a
         nop
         nop
         nop
-        bit PORT
+        bit PORT                ; (13 cycles)
         eor CIA2_PA             ; 17: bits 2-3
         stx CIA2_PA             ; pair 3
         lsr a
@@ -157,7 +149,8 @@ PAIRS   .macro
         eor CIA2_PA             ; bits 6-7
         .endm
 
-; WAITREADY: wait for the drive's ready (CLK high); X and Y as PAIRS takes them.
+; WAITREADY: wait for the drive's ready (CLK high); X and Y as PAIRS234 takes
+; them.
 WAITREADY
 -       bit CIA2_PA
         bvc -
@@ -165,8 +158,21 @@ WAITREADY
         ldy DDBANK
         rts
 
-; EXCHEND: the closing change (X: ATN asserted), then the idle state. Keeps A.
-EXCHEND stx CIA2_PA
+; GETBYTE: a byte from the drive into A, as an exchange of one byte. Y and
+; the interrupt flag are kept.
+GETBYTE sty _y+1
+        jsr WAITREADY
+        stx CIA2_PA             ; ATN asserted: pair 1
+        nop
+        nop
+        nop
+        nop
+        nop
+        bit PORT                ; (13 cycles)
+        lda CIA2_PA             ; 17: bits 0-1
+        #PAIRS234
+        eor RXFIX
+        stx CIA2_PA             ; the closing change
         nop
         nop
         nop
@@ -177,31 +183,41 @@ EXCHEND stx CIA2_PA
         nop
         ldx DDIDLE              ; (20 cycles)
         stx CIA2_PA             ; DATA low, ATN released
-        rts
-
-; GETBYTE: a byte from the drive into A, as an exchange of one byte. Y and
-; the interrupt flag are kept.
-GETBYTE sty _y+1
-        jsr WAITREADY
-        #PAIRS
-        eor RXFIX
-        jsr EXCHEND
 _y      ldy #0
         rts
 
-; GETBLOCK: 256 bytes into BUFER1 as one exchange.
+; GETBLOCK: 256 bytes into BUFER1 as one exchange. Byte n is stored while
+; pair 1 of byte n + 1 is on its way; the change that would ask for a byte
+; 256 is the closing change.
 GETBLOCK
         lda #<BUFER1
         sta _st+1
         lda RXFIX
         sta _fix+1
         jsr WAITREADY
-_byte   #PAIRS
-_fix    eor #0                  ; RXFIX
-_st     sta BUFER1
+        stx CIA2_PA             ; ATN asserted: pair 1 of byte 0
+        nop
+        nop
+        nop
+        nop
+        nop
+        jmp _r1                 ; (13 cycles)
+_byte   stx CIA2_PA             ; pair 1 of the next byte (or the close)
+_st     sta BUFER1              ; the byte before it
         inc _st+1
-        bne _byte
-        jmp EXCHEND
+        beq _end                ; 256 stored: that was the closing change
+        nop                     ; (14 cycles)
+_r1     lda CIA2_PA             ; 17 or 18: bits 0-1
+        #PAIRS234
+_fix    eor #0                  ; RXFIX
+        jmp _byte
+_end    nop                     ; 20 cycles and more after the close
+        nop
+        nop
+        nop
+        ldx DDIDLE
+        stx CIA2_PA             ; DATA low, ATN released
+        rts
 
         .else
 ; SENDDRIV2 (PROC2+12): send A to the drive. X and Y are kept, the interrupt
