@@ -384,9 +384,10 @@ int writeRecord(const std::vector<Rename>& renames, const std::vector<std::strin
   return 0;
 }
 
+// No sync after: a removal lost in a power cut leaves a record whose renames
+// are all done, and carrying it out again changes nothing.
 void removeRecord(const std::vector<std::string>& folders) {
   for (const auto& folder : folders) removeFile(inFolder(folder, kRecordName));
-  for (const auto& folder : folders) syncFolder(folder);
 }
 
 // ---- Locks and what a killed writer left ------------------------------------------

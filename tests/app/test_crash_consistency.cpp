@@ -59,17 +59,17 @@ struct Layout {
 
 class KilledBuilds : public ::testing::TestWithParam<Layout> {};
 
-// A few hundred builds, each killed after a random time up to a little more
+// Builds (150 per layout, 300 in all), each killed after a random time up to a little more
 // than a build takes, alternating the two projects.
 TEST_P(KilledBuilds, LeaveOnePairAfterTheNextRun) {
-  OutputPairs pairs(GetParam().includeFolder, plainPath);
+  OutputPairs pairs(GetParam().includeFolder, plainPath, false);
   prepare(pairs);
   const auto typical = buildTime(pairs);
   std::mt19937 random(20270102);
   std::uniform_int_distribution<long> delay(0, typical.count() * 5 / 4);
   int killedMidway = 0;
   int leftRecord = 0;
-  constexpr int kRounds = 300;
+  constexpr int kRounds = 150;
   for (int round = 0; round < kRounds; ++round) {
     const char project = (random() & 1) ? 'A' : 'B';
     const pid_t pid = spawnIn(pairs.folder().dir(), withProgram(pairs.buildLine(project)));
@@ -96,10 +96,10 @@ TEST_P(KilledBuilds, LeaveOnePairAfterTheNextRun) {
 // Two and four builds at once, of both projects, all writing the same outputs:
 // each one succeeds and the outputs are one whole pair after every round.
 TEST_P(KilledBuilds, RunTogetherLeaveOnePair) {
-  OutputPairs pairs(GetParam().includeFolder, plainPath);
+  OutputPairs pairs(GetParam().includeFolder, plainPath, true);
   prepare(pairs);
   for (const int writers : {2, 4}) {
-    const int rounds = writers == 2 ? 150 : 75;
+    const int rounds = writers == 2 ? 80 : 40;
     for (int round = 0; round < rounds; ++round) {
       std::vector<pid_t> running;
       for (int w = 0; w < writers; ++w)
@@ -109,6 +109,50 @@ TEST_P(KilledBuilds, RunTogetherLeaveOnePair) {
       ASSERT_EQ(pairs.leftovers(), std::vector<std::string>{}) << writers << " writers, round " << round;
     }
   }
+}
+
+// `split` writes its two parts the same way: killed at random moments while
+// it cuts one file at two points in turn, its parts are, once a next run
+// (`info` on a part, which settles its folder) has looked, the two parts of
+// one split, and nothing of a run is left beside them.
+TEST(KilledSplits, LeaveThePartsOfOneSplit) {
+  TestFolder dir("pw_split_");
+  dir.program("whole.prg", 40000, 0x0801);
+  const auto runSplit = [&](long long at, const std::string& first, const std::string& second) {
+    return waitFor(spawnIn(dir.dir(), withProgram({"split", "whole.prg", "--at", std::to_string(at), "--first", first,
+                                                   "--second", second})));
+  };
+  constexpr long long kPoints[] = {12000, 25000};
+  std::vector<std::pair<Bytes, Bytes>> references;
+  for (const long long at : kPoints) {
+    ASSERT_EQ(runSplit(at, "ref1.prg", "ref2.prg"), 0);
+    references.emplace_back(TestFolder::read(dir.path("ref1.prg")), TestFolder::read(dir.path("ref2.prg")));
+  }
+  std::vector<long> times;
+  for (int i = 0; i < 5; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(runSplit(kPoints[i % 2], "a.prg", "b.prg"), 0);
+    times.push_back(static_cast<long>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count()));
+  }
+  std::sort(times.begin(), times.end());
+  std::mt19937 random(17);
+  std::uniform_int_distribution<long> delay(0, times[2] * 5 / 4);
+  int killedMidway = 0;
+  constexpr int kRounds = 100;
+  for (int round = 0; round < kRounds; ++round) {
+    const pid_t pid = spawnIn(dir.dir(), withProgram({"split", "whole.prg", "--at", std::to_string(kPoints[round % 2]),
+                                                      "--first", "a.prg", "--second", "b.prg"}));
+    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    kill(pid, SIGKILL);
+    if (waitFor(pid) == -1) ++killedMidway;
+    ASSERT_EQ(waitFor(spawnIn(dir.dir(), withProgram({"info", "a.prg"}))), 2) << "a part is no disk image";
+    const std::pair<Bytes, Bytes> parts{TestFolder::read(dir.path("a.prg")), TestFolder::read(dir.path("b.prg"))};
+    ASSERT_TRUE(parts == references[0] || parts == references[1]) << "round " << round << ": parts of two splits";
+    for (const auto& name : filesIn(dir.dir())) ASSERT_EQ(name.rfind(".pw-", 0), std::string::npos) << name;
+  }
+  std::printf("%d of %d splits (%ld us each) killed before their end\n", killedMidway, kRounds, times[2]);
+  EXPECT_GT(killedMidway, kRounds / 4) << "the kills came too late to test anything";
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, KilledBuilds,

@@ -56,10 +56,17 @@ TEST(ExitStatus, RunningOutOfMemoryIsExitOneWithNothingWritten) {
   Inputs in;
   constexpr std::size_t kStep = 32 * 1024;
   constexpr std::size_t kHighest = 64 * 1024 * 1024;
-  std::size_t lowest = kStep;
-  while (lowest < kHighest && runUnder(in.dir.dir(), {"--version"}, RunConditions{"/dev/null", lowest}).exitCode != 0)
-    lowest += kStep;
-  if (lowest >= kHighest) GTEST_SKIP() << "the program does not start under a cap here (a sanitizer build)";
+  const auto starts = [&](std::size_t cap) {
+    return runUnder(in.dir.dir(), {"--version"}, RunConditions{"/dev/null", cap}).exitCode == 0;
+  };
+  if (!starts(kHighest)) GTEST_SKIP() << "the program does not start under a cap here (a sanitizer build)";
+  // The least cap, in steps, under which the program starts.
+  std::size_t low = 0, high = kHighest / kStep;
+  while (high - low > 1) {
+    const std::size_t middle = (low + high) / 2;
+    (starts(middle * kStep) ? high : low) = middle;
+  }
+  const std::size_t lowest = high * kStep;
 
   // The two build lines need more than the program's start; the others may
   // get by on what it starts with.

@@ -56,6 +56,16 @@ inline int waitFor(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Where the folders of these tests go: in memory where the system has such a
+// folder. A killed process leaves what it wrote in the page cache all the
+// same, and the many flushes of a few hundred builds then cost nothing (a
+// power cut is not what these tests make). Empty: the temporary folder.
+inline std::filesystem::path memoryTestBase() {
+  std::error_code ec;
+  return std::filesystem::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0 ? std::filesystem::path("/dev/shm")
+                                                                                        : std::filesystem::path();
+}
+
 // A folder "work" with the program files of both projects, the folders the
 // outputs go to ("out" for the image, `includeFolder` for the include file),
 // and the complete pair of each project, built once into "ref".
@@ -63,8 +73,14 @@ class OutputPairs {
  public:
   // `pathOf` turns a path of this machine into the one the program is given
   // (the same for the Linux program, a Z: path under wine).
-  explicit OutputPairs(std::string includeFolder, std::function<std::string(const std::filesystem::path&)> pathOf)
-      : includeFolder_(std::move(includeFolder)), pathOf_(std::move(pathOf)) {
+  // `inMemory`: the folders go to memoryTestBase(); otherwise to the disk,
+  // where the flushes of a commit make the moments a kill can fall between
+  // its renames last longer.
+  OutputPairs(std::string includeFolder, std::function<std::string(const std::filesystem::path&)> pathOf,
+              bool inMemory)
+      : dir_("pw_pairs_", inMemory ? memoryTestBase() : std::filesystem::path()),
+        includeFolder_(std::move(includeFolder)),
+        pathOf_(std::move(pathOf)) {
     std::filesystem::create_directories(dir_.dir() / "out");
     std::filesystem::create_directories(dir_.dir() / includeFolder_);
     std::filesystem::create_directories(dir_.dir() / "ref");
@@ -136,7 +152,7 @@ class OutputPairs {
     return p.parent_path() / ("OUT" + p.extension().string());
   }
 
-  TestFolder dir_{"pw_pairs_"};
+  TestFolder dir_;
   std::string includeFolder_;
   std::function<std::string(const std::filesystem::path&)> pathOf_;
   std::pair<Bytes, Bytes> refA_, refB_;

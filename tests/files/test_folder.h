@@ -42,9 +42,11 @@ class FileSizeCap {
 
 class TestFolder {
  public:
-  explicit TestFolder(const std::string& prefix = "pw_test_") {
+  // In the system's temporary folder, or in `base` when one is given.
+  explicit TestFolder(const std::string& prefix = "pw_test_", const std::filesystem::path& base = {}) {
     std::random_device rd;
-    dir_ = std::filesystem::temp_directory_path() / (prefix + std::to_string(rd()) + "_" + std::to_string(rd()));
+    dir_ = (base.empty() ? std::filesystem::temp_directory_path() : base) /
+           (prefix + std::to_string(rd()) + "_" + std::to_string(rd()));
     std::filesystem::create_directories(dir_);
   }
   ~TestFolder() {

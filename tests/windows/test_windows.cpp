@@ -666,7 +666,7 @@ class WindowsKilledBuilds : public ::testing::TestWithParam<WindowsLayout> {};
 // start-up included): after the next run, `info` or a build, the outputs
 // are one whole pair and the folders it settles hold nothing of a run.
 TEST_P(WindowsKilledBuilds, LeaveOnePairAfterTheNextRun) {
-  OutputPairs pairs(GetParam().includeFolder, winePath);
+  OutputPairs pairs(GetParam().includeFolder, winePath, false);
   prepareWindows(pairs);
   std::vector<long> times;
   for (const char p : {'B', 'A', 'B'}) {
@@ -704,7 +704,7 @@ TEST_P(WindowsKilledBuilds, LeaveOnePairAfterTheNextRun) {
 // Two and four builds of platterwright.exe at once, writing the same outputs:
 // each succeeds and the outputs are one whole pair after every round.
 TEST_P(WindowsKilledBuilds, RunTogetherLeaveOnePair) {
-  OutputPairs pairs(GetParam().includeFolder, winePath);
+  OutputPairs pairs(GetParam().includeFolder, winePath, true);
   prepareWindows(pairs);
   for (const int writers : {2, 4}) {
     const int rounds = writers == 2 ? 16 : 8;
