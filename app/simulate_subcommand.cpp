@@ -150,16 +150,47 @@ Spread spreadOf(std::vector<double> v) {
 
 double rounded(double v, double scale) { return static_cast<double>(static_cast<long long>(v * scale + 0.5)) / scale; }
 
-Json fileJson(const sim::FileLoad& f) {
-  Json j{{"file", f.file},
-         {"blocks", f.blocks},
-         {"track", f.track},
-         {"sector", f.sector},
-         {"ms", rounded(f.ms(), 1000)},
-         {"frames", rounded(f.frames(), 100)},
-         {"kbps", rounded(f.kbps(), 1000)},
+// One file over the runs of the start positions: equal in every run, the
+// spread of each time.
+struct FileFigures {
+  const sim::FileLoad* load = nullptr;  // the first run's
+  bool equal = true;
+  Spread ms, frames, kbps;
+};
+
+std::vector<FileFigures> fileFigures(const std::vector<sim::DiskSimulation>& runs) {
+  std::vector<FileFigures> out;
+  for (std::size_t i = 0; i < runs.front().files.size(); ++i) {
+    FileFigures f;
+    f.load = &runs.front().files[i];
+    std::vector<double> ms, frames, kbps;
+    for (const auto& r : runs) {
+      const sim::FileLoad& load = r.files[i];
+      f.equal = f.equal && load.equal;
+      ms.push_back(load.ms());
+      frames.push_back(load.frames());
+      kbps.push_back(load.kbps());
+    }
+    f.ms = spreadOf(ms);
+    f.frames = spreadOf(frames);
+    f.kbps = spreadOf(kbps);
+    out.push_back(f);
+  }
+  return out;
+}
+
+// A file's object of --json: the medians of its times.
+Json fileJson(const FileFigures& f) {
+  const sim::FileLoad& load = *f.load;
+  Json j{{"file", load.file},
+         {"blocks", load.blocks},
+         {"track", load.track},
+         {"sector", load.sector},
+         {"ms", rounded(f.ms.median, 1000)},
+         {"frames", rounded(f.frames.median, 100)},
+         {"kbps", rounded(f.kbps.median, 1000)},
          {"equal", f.equal}};
-  if (!f.problem.empty()) j["problem"] = f.problem;
+  if (!load.problem.empty()) j["problem"] = load.problem;
   return j;
 }
 
@@ -180,7 +211,8 @@ int runSweep(const SimulateLine& line, MessagePort& messages) {
     Json rows = Json::array();
     for (const sim::SweepRow& row : sweep.rows) {
       Json files = Json::array();
-      for (const sim::FileLoad& f : row.simulation.files) files.push_back(fileJson(f));
+      if (!row.simulation.files.empty())
+        for (const FileFigures& f : fileFigures({row.simulation})) files.push_back(fileJson(f));
       Json r{{"interleave", row.interleave}, {"total_ms", rounded(row.simulation.totalMs(), 1000)}, {"files", files}};
       r["usable"] = row.usable();
       if (!row.error.empty()) r["error"] = row.error;
@@ -238,37 +270,23 @@ int runSimulate(const std::vector<std::string>& args, MessagePort& messages) {
   bool allEqual = true;
   for (const auto& r : runs) allEqual = allEqual && r.allEqual();
 
-  auto figure = [&](std::size_t file, auto get) {
-    std::vector<double> v;
-    for (const auto& r : runs) v.push_back(get(r.files[file]));
-    return spreadOf(v);
-  };
+  const std::vector<FileFigures> figures = fileFigures(runs);
   std::vector<double> totals;
   for (const auto& r : runs) totals.push_back(r.totalMs());
   const Spread total = spreadOf(totals);
 
   if (line.json) {
     Json files = Json::array();
-    for (std::size_t i = 0; i < first.files.size(); ++i) {
-      const sim::FileLoad& f = first.files[i];
-      bool equal = true;
-      for (const auto& r : runs) equal = equal && r.files[i].equal;
-      const Spread ms = figure(i, [](const sim::FileLoad& x) { return x.ms(); });
-      const Spread frames = figure(i, [](const sim::FileLoad& x) { return x.frames(); });
-      const Spread kbps = figure(i, [](const sim::FileLoad& x) { return x.kbps(); });
-      Json j{{"file", f.file},     {"blocks", f.blocks},
-             {"track", f.track},   {"sector", f.sector},
-             {"ms", rounded(ms.median, 1000)}, {"frames", rounded(frames.median, 100)},
-             {"kbps", rounded(kbps.median, 1000)}, {"equal", equal}};
-      j["tracks"] = f.tracks;
-      j["loadAddress"] = f.loadAddress;
-      j["destination"] = f.destination;
-      j["moved"] = f.moved;
+    for (const FileFigures& f : figures) {
+      Json j = fileJson(f);
+      j["tracks"] = f.load->tracks;
+      j["loadAddress"] = f.load->loadAddress;
+      j["destination"] = f.load->destination;
+      j["moved"] = f.load->moved;
       if (line.spread > 1) {
-        j["ms_min"] = rounded(ms.min, 1000);
-        j["ms_max"] = rounded(ms.max, 1000);
+        j["ms_min"] = rounded(f.ms.min, 1000);
+        j["ms_max"] = rounded(f.ms.max, 1000);
       }
-      if (!f.problem.empty()) j["problem"] = f.problem;
       files.push_back(j);
     }
     Json out{{"files", files}, {"total_ms", rounded(total.median, 1000)}};
@@ -283,31 +301,17 @@ int runSimulate(const std::vector<std::string>& args, MessagePort& messages) {
                 addressText(first.loaderPage - 0x100u).c_str(),
                 line.options.drive == emu::Drive1541::Model::D1571 ? "1571" : "1541", line.spread,
                 line.spread == 1 ? "" : "s");
-    if (line.spread > 1)
-      std::printf("%4s %6s %7s %6s %6s %24s %8s %8s %5s\n", "file", "blocks", "tracks", "start", "load",
-                  "ms min/median/max", "frames", "kB/s", "equal");
-    else
-      std::printf("%4s %6s %7s %6s %6s %10s %8s %8s %5s\n", "file", "blocks", "tracks", "start", "load", "ms",
-                  "frames", "kB/s", "equal");
-    for (std::size_t i = 0; i < first.files.size(); ++i) {
-      const sim::FileLoad& f = first.files[i];
-      bool equal = true;
-      for (const auto& r : runs) equal = equal && r.files[i].equal;
-      const Spread ms = figure(i, [](const sim::FileLoad& x) { return x.ms(); });
-      const Spread frames = figure(i, [](const sim::FileLoad& x) { return x.frames(); });
-      const Spread kbps = figure(i, [](const sim::FileLoad& x) { return x.kbps(); });
-      const std::string start = std::to_string(f.track) + "/" + std::to_string(f.sector);
-      if (line.spread > 1) {
-        char msText[40];
-        std::snprintf(msText, sizeof msText, "%.1f/%.1f/%.1f", ms.min, ms.median, ms.max);
-        std::printf("%4d %6d %7s %6s %6s %24s %8.1f %8.2f %5s\n", f.file, f.blocks, tracksText(f.tracks).c_str(),
-                    start.c_str(), addressText(f.loadAddress).c_str(), msText, frames.median, kbps.median,
-                    equal ? "yes" : "NO");
-      } else {
-        std::printf("%4d %6d %7s %6s %6s %10.1f %8.1f %8.2f %5s\n", f.file, f.blocks, tracksText(f.tracks).c_str(),
-                    start.c_str(), addressText(f.loadAddress).c_str(), ms.median, frames.median, kbps.median,
-                    equal ? "yes" : "NO");
-      }
+    std::printf("%4s %6s %7s %6s %6s %*s %8s %8s %5s\n", "file", "blocks", "tracks", "start", "load",
+                line.spread > 1 ? 24 : 10, line.spread > 1 ? "ms min/median/max" : "ms", "frames", "kB/s", "equal");
+    for (const FileFigures& f : figures) {
+      const sim::FileLoad& load = *f.load;
+      const std::string start = std::to_string(load.track) + "/" + std::to_string(load.sector);
+      char msText[48];
+      if (line.spread > 1) std::snprintf(msText, sizeof msText, "%.1f/%.1f/%.1f", f.ms.min, f.ms.median, f.ms.max);
+      else std::snprintf(msText, sizeof msText, "%.1f", f.ms.median);
+      std::printf("%4d %6d %7s %6s %6s %*s %8.1f %8.2f %5s\n", load.file, load.blocks, tracksText(load.tracks).c_str(),
+                  start.c_str(), addressText(load.loadAddress).c_str(), line.spread > 1 ? 24 : 10, msText,
+                  f.frames.median, f.kbps.median, f.equal ? "yes" : "NO");
     }
     if (line.spread > 1)
       std::printf("total %.1f ms (min %.1f, max %.1f)\n", total.median, total.min, total.max);
