@@ -6,7 +6,13 @@
 //       each), at interleaves 1 to 12;
 //   (b) a disk of six files, 5,000 and 5 x 30,000 bytes, from track 1 to track
 //       32, loaded one after the other with the motor kept on, per speed zone
-//       and overall.
+//       and overall;
+//   (c) the same with eight sprites on every raster line: whenever a sprite's
+//       DMA has ended (cycle 20 of a line, after its 21 rows), its Y register
+//       is set to the current line, so the check of cycle 55 starts it again
+//       at once and the VIC takes its cycles on every line of the frame (the
+//       bench does this from outside, so no multiplexing interrupt adds to
+//       the raster interrupt's share).
 // Prints file data bytes per second of emulated PAL time (1 kB = 1000 bytes),
 // the time per sector in sector slots of its track (200 ms / sectors of the
 // track: 3.00 means a sector every third header), where the drive spends its
@@ -89,6 +95,7 @@ struct Run {
   std::uint64_t phase[kPhases] = {};
   std::array<std::uint64_t, kZones> zoneCycles{};  // by the track under the head
   std::vector<unsigned> groupWaits;                 // C64 cycles, groups 2-32 of each sector
+  std::uint64_t spriteLines = 0;  // lines whose cycle 20 found all eight sprites' DMA on
 };
 
 // File data bytes and blocks per speed zone of one file, by its chain of
@@ -119,6 +126,8 @@ ZoneBytes zoneBytes(const Bytes& image, int track, int sector) {
 class Bench {
  public:
   Bench(const Marks& marks, pw::Transfer transfer) : marks_(marks), transfer_(transfer) {}
+  // Eight sprites on every line (see (c) above) from the next load on.
+  void setSpritesEveryLine(bool on) { sprites_ = on; }
   [[nodiscard]] pw::Transfer transfer() const { return transfer_; }
 
   // The files of `maker` loaded one after the other (records from the info
@@ -131,6 +140,12 @@ class Bench {
     if (!s.booted() || !s.insert(disk.image)) return out;
     if (!s.install(0x0900).returned || !s.placeLoader(0x0300)) return out;
     s.enterDemo();
+    if (sprites_) {
+      auto& c64 = s.harness().c64();
+      c64.pokeIo(0xD017, 0x00);
+      for (std::uint16_t n = 0; n < 8; ++n) c64.pokeIo(static_cast<std::uint16_t>(0xD001 + 2 * n), 0x00);
+      c64.pokeIo(0xD015, 0xFF);
+    }
     // The drive finishes its start-up (it learns the interleave from the disk)
     // before the timed loads.
     s.harness().run(3'000'000);
@@ -169,6 +184,7 @@ class Bench {
     for (; out.cycles - start < kLimit; ++out.cycles) {
       if (cpu.atFetch() && cpu.pc == pw::emu::Harness::kReturnAddress && cpu.s == stack) break;
       h.pair().step();
+      if (sprites_) retriggerSprites(h.c64(), out);
       const unsigned dpc = h.drive().cpu.pc;
       last = ownPhase(marks_, dpc, last);
       ++out.phase[last];
@@ -187,8 +203,23 @@ class Bench {
     return out.cycles - start < kLimit && (cpu.p & 1) == 0;
   }
 
+  // Every sprite whose DMA has ended starts again on this line.
+  static void retriggerSprites(pw::emu::C64& c64, Run& out) {
+    const auto& vic = c64.vic;
+    if (vic.cycle() != 20) return;
+    const std::uint8_t off = static_cast<std::uint8_t>(~vic.spriteDma());
+    if (off == 0) {
+      ++out.spriteLines;
+      return;
+    }
+    const auto line = static_cast<std::uint8_t>(vic.line() & 0xFF);
+    for (std::uint16_t n = 0; n < 8; ++n)
+      if (off & (1u << n)) c64.pokeIo(static_cast<std::uint16_t>(0xD001 + 2 * n), line);
+  }
+
   Marks marks_;
   pw::Transfer transfer_;
+  bool sprites_ = false;
 };
 
 const char* modelName(Model m) { return m == Model::D1541 ? "1541" : "1571"; }
@@ -249,14 +280,16 @@ void benchSingleFile(Bench& bench) {
 }
 
 // (b) six files from track 1 to track 32, per speed zone and overall.
-void benchSixFiles(Bench& bench) {
+void benchSixFiles(Bench& bench, bool sprites) {
   const std::size_t sizes[] = {5000, 30000, 30000, 30000, 30000, 30000};
   constexpr const char* kInterleave = "10";
-  std::printf("(b) six files of 5,000 and 5 x 30,000 bytes (tracks 1-32), interleave %s, loaded in a row with\n"
-              "the motor on, screen on, raster IRQ each frame; per speed zone by the track under the head\n",
-              kInterleave);
+  bench.setSpritesEveryLine(sprites);
+  std::printf("(%s) six files of 5,000 and 5 x 30,000 bytes (tracks 1-32), interleave %s, loaded in a row with\n"
+              "the motor on, screen on, raster IRQ each frame%s; per speed zone by the track under the head\n",
+              sprites ? "c" : "b", kInterleave, sprites ? ", eight sprites on every line" : "");
   std::printf("(slots: ms per sector in sector slots of the zone, 200 ms / sectors of its tracks; target\n"
-              "overall 7.5 kB/s and no zone below 7.0 for the C64-paced transfer)\n\n");
+              "for the C64-paced transfer: %s)\n\n",
+              sprites ? "6.0 kB/s overall" : "7.5 kB/s overall and no zone below 7.0");
   char head[128];
   std::snprintf(head, sizeof head, "%-5s %-7s %7s %9s %8s %10s %7s %6s", "drive", "tracks", "blocks", "cycles",
                 "seconds", "kB/s", "ms/sec", "slots");
@@ -298,8 +331,21 @@ void benchSixFiles(Bench& bench) {
                 blocks ? seconds * 1000.0 / static_cast<double>(blocks) : 0.0, "");
     printPhases(r);
     std::printf("%s\n", r.ok ? "" : "  LOAD FAILED");
-    std::printf("%s overall %.3f kB/s (ratio to 7.5: %.3f), slowest zone %.3f kB/s (ratio to 7.0: %.3f)\n\n",
-                modelName(model), kbs, kbs / 7.5, r.ok ? worst : 0.0, r.ok ? worst / 7.0 : 0.0);
+    if (blocks) {
+      std::printf("%s per sector:", modelName(model));
+      for (int p = 0; p < kPhases; ++p)
+        std::printf(" %s %.2f ms;", kPhaseNames[p],
+                    static_cast<double>(r.phase[p]) / kPalHz * 1000.0 / static_cast<double>(blocks));
+      std::printf("\n");
+    }
+    if (sprites)
+      std::printf("%s lines whose cycle 20 finds all eight sprites' DMA on: %.1f %% (the others start it again)\n", modelName(model),
+                  100.0 * static_cast<double>(r.spriteLines) / (static_cast<double>(r.cycles) / 63.0));
+    if (sprites)
+      std::printf("%s overall %.3f kB/s (ratio to 6.0: %.3f)\n\n", modelName(model), kbs, kbs / 6.0);
+    else
+      std::printf("%s overall %.3f kB/s (ratio to 7.5: %.3f), slowest zone %.3f kB/s (ratio to 7.0: %.3f)\n\n",
+                  modelName(model), kbs, kbs / 7.5, r.ok ? worst : 0.0, r.ok ? worst / 7.0 : 0.0);
   }
 }
 
@@ -334,7 +380,8 @@ int main() {
     std::printf("==== Deterministic loader, %s; 1 kB = 1000 bytes\n\n", b.name);
     Bench bench(marks, b.transfer);
     benchSingleFile(bench);
-    benchSixFiles(bench);
+    benchSixFiles(bench, false);
+    benchSixFiles(bench, true);
   }
   return 0;
 }
