@@ -110,6 +110,29 @@ DEFAULT_IL = $0A                 ; interleave of a disk whose first blocks
 STARTUP_TRIES = 3                ; reads of a track's sector 0 at start-up,
                                  ; each with the DOS's own retries
 
+; SENDPAIRS_OF: SENDONE's four line patterns of A, into X, S2, Y and S4.
+SENDPAIRS_OF .macro
+        pha
+        and #$0F
+        tax
+        lda BIN2SER,x
+        tax                     ; pair 1
+        asl a
+        and #$0A
+        sta S2                  ; pair 2
+        pla
+        lsr a
+        lsr a
+        lsr a
+        lsr a
+        tay
+        lda BIN2SER,y
+        tay                     ; pair 3
+        asl a
+        and #$0A
+        sta S4                  ; pair 4
+        .endm
+
 ; ======================================================== resident part
 DRVSTART = $0146
         .logical DRVSTART
@@ -258,25 +281,7 @@ PDONE   lda #$18
 ; d+37, busy (CLK low, DATA released) at d+47; 1 = line high. The pairs stand
 ; 10-11 cycles apart: our 7-cycle poll leaves each a window of 3-4 cycles in
 ; which the C64 reads it.
-SENDONE pha
-        and #$0F
-        tax
-        lda BIN2SER,x
-        tax                     ; pair 1
-        asl a
-        and #$0A
-        sta S2                  ; pair 2
-        pla
-        lsr a
-        lsr a
-        lsr a
-        lsr a
-        tay
-        lda BIN2SER,y
-        tay                     ; pair 3
-        asl a
-        and #$0A
-        sta S4                  ; pair 4
+SENDONE #SENDPAIRS_OF
         lda #$00
         sta VIA1_PB             ; ready
 _wait   lda VIA1_PB             ; 4  read at d
@@ -544,25 +549,7 @@ _end    jmp DOS_JOBOK
 
 ; SENDONE (paced): send A to the C64 as one exchange: the four pairs, then
 ; PREADY and SENDPAIRS; after the C64's closing change, busy (PDONE).
-SENDONE pha
-        and #$0F
-        tax
-        lda BIN2SER,x
-        tax                     ; pair 1
-        asl a
-        and #$0A
-        sta S2                  ; pair 2
-        pla
-        lsr a
-        lsr a
-        lsr a
-        lsr a
-        tay
-        lda BIN2SER,y
-        tay                     ; pair 3
-        asl a
-        and #$0A
-        sta S4                  ; pair 4
+SENDONE #SENDPAIRS_OF
         jsr PREADY
         jmp SENDPAIRS
 

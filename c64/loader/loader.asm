@@ -119,38 +119,27 @@ _bit    txa
         rts
 _sh     .byte 0
 
-; PAIRS234: pairs 2-4 of a byte of an exchange, after pair 1's read into A
-; (X = $DD00 with ATN asserted, Y = with ATN released, DATA and CLK released
-; in both): each asked for by a change of ATN and read 17 cycles later.
-PAIRS234 .macro
-        sty CIA2_PA             ; released: pair 2
+; PAIR: one of pairs 2-4 of a byte of an exchange into A, after the read of
+; the pair before it: the change of ATN that asks for it (\1 is STX, ATN
+; asserted, or STY, released: X and Y hold $DD00 with DATA and CLK released),
+; then the read 17 cycles later.
+PAIR    .macro
+        \1 CIA2_PA
         lsr a
         lsr a
         nop
         nop
         nop
         bit PORT                ; (13 cycles)
-        eor CIA2_PA             ; 17: bits 2-3
-        stx CIA2_PA             ; pair 3
-        lsr a
-        lsr a
-        nop
-        nop
-        nop
-        bit PORT
-        eor CIA2_PA             ; bits 4-5
-        sty CIA2_PA             ; pair 4
-        lsr a
-        lsr a
-        nop
-        nop
-        nop
-        bit PORT
-        eor CIA2_PA             ; bits 6-7
+        eor CIA2_PA             ; 17
+        .endm
+PAIRS234 .macro
+        #PAIR sty               ; bits 2-3
+        #PAIR stx               ; bits 4-5
+        #PAIR sty               ; bits 6-7
         .endm
 
-; WAITREADY: wait for the drive's ready (CLK high); X and Y as PAIRS234 takes
-; them.
+; WAITREADY: wait for the drive's ready (CLK high); X and Y as PAIR takes them.
 WAITREADY
 -       bit CIA2_PA
         bvc -
