@@ -535,38 +535,6 @@ _p4     bit VIA1_PB
         iny                     ; 2
         bne _pbyte              ; 3
         jsr PDONE
-        lda VIA2_PB             ; a sector sent: LED inverted
-        eor #$08
-        sta VIA2_PB
-        lda BLKCKSM
-        jsr SENDONE
-        lda ENQN
-        jsr SENDONE
-        dec CNTRSEC
-        beq _end
-        jmp _sector
-_end    jmp DOS_JOBOK
-
-; SENDONE (paced): send A to the C64 as one exchange: the four pairs, then
-; PREADY and SENDPAIRS; after the C64's closing change, busy (PDONE).
-SENDONE #SENDPAIRS_OF
-        jsr PREADY
-        jmp SENDPAIRS
-
-; PREADY: the start of an exchange. Wait for ATN released (the C64 is done
-; with the last one), busy with ATNA clear, then DATA: released means the
-; C64 gave the load up (reset); held low: release both lines (ready).
-PREADY  bit VIA1_PB
-        bmi PREADY
-        lda #$08
-        sta VIA1_PB
-        lda VIA1_PB
-        lsr a                   ; DATA in: 1 = low
-        bcs +
-        jmp ($FFFC)             ; the C64 gave the load up: reset
-+       lda #$00
-        sta VIA1_PB             ; ready
-        rts
         .else
 PHASE_SEND = *
         lda VIA1_PB
@@ -632,6 +600,7 @@ _q      ldx BFLO,y              ; 0   4
         sta VIA1_PB             ; group done: CLK low
         tya
         bpl _tgroup
+        .endif
         lda VIA2_PB             ; a sector sent: LED inverted
         eor #$08
         sta VIA2_PB
@@ -643,6 +612,27 @@ _q      ldx BFLO,y              ; 0   4
         beq _end
         jmp _sector
 _end    jmp DOS_JOBOK
+        .if PACED != 0
+; SENDONE (paced): send A to the C64 as one exchange: the four pairs, then
+; PREADY and SENDPAIRS; after the C64's closing change, busy (PDONE).
+SENDONE #SENDPAIRS_OF
+        jsr PREADY
+        jmp SENDPAIRS
+
+; PREADY: the start of an exchange. Wait for ATN released (the C64 is done
+; with the last one), busy with ATNA clear, then DATA: released means the
+; C64 gave the load up (reset); held low: release both lines (ready).
+PREADY  bit VIA1_PB
+        bmi PREADY
+        lda #$08
+        sta VIA1_PB
+        lda VIA1_PB
+        lsr a                   ; DATA in: 1 = low
+        bcs +
+        jmp ($FFFC)             ; the C64 gave the load up: reset
++       lda #$00
+        sta VIA1_PB             ; ready
+        rts
         .endif
 PHASE_SEND_END = *
 
