@@ -2,7 +2,11 @@
 // program measures them: CIA 1's timer A around a loop that runs through a frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "dma_probe.h"
@@ -19,8 +23,10 @@ struct Probe {
   bool done = false;
 };
 
-Probe runProbe(const ProbeParams& p) {
+// The probe from cycle `phase` of the first frame on.
+Probe runProbe(const ProbeParams& p, uint32_t phase = 0) {
   C64 c64;
+  for (uint32_t i = 0; i < phase; ++i) c64.tick();
   const auto code = test::probeCode();
   for (std::size_t i = 0; i < code.size(); ++i) c64.ram[test::kProbeStart + i] = code[i];
   const auto params = test::probeParamBytes(p);
@@ -216,6 +222,70 @@ TEST(SpriteDmaRules, BaFallsThreeCyclesBeforeEachSpritesAccessesAndTheCpuWritesI
   }
   // Cycles 50-63 of line $70, then 1-16 of line $71.
   EXPECT_EQ(seen, std::string(".....wwwVV.wwwVV" "..............").substr(0, 30));
+}
+
+}  // namespace
+}  // namespace pw::emu
+
+namespace pw::emu {
+namespace {
+
+// The same probe on VICE (PW_X64SC names its x64sc; skipped without). A read-only loop loses
+// the same cycles whatever its phase to the raster, so its timer values must be equal; an
+// INC loop's depend on the phase in which the probe's raster wait ends (one of seven, its
+// loop is 7 cycles long), so VICE's value must be one of the seven ours gives.
+TEST(SpriteDmaAgainstVice, TheTimerGivesWhatVicesGives) {
+  const char* x64sc = std::getenv("PW_X64SC");
+  if (!x64sc || !*x64sc) GTEST_SKIP() << "PW_X64SC not set";
+  struct Case {
+    ProbeParams p;
+    bool reads;
+  };
+  std::vector<Case> cases;
+  for (uint8_t mask : {0x00, 0x01, 0x80, 0x03, 0x07, 0xE0, 0xFF, 0x05, 0x09, 0x0C})
+    cases.push_back({busCase(mask, 0x0B, 0), true});
+  cases.push_back({busCase(0x10, 0x0B, 0, 0x80, 0x10), true});
+  cases.push_back({busCase(0xFF, 0x1B, 0, 0x40), true});
+  cases.push_back({busCase(0x01, 0x1F, 0, 0x33), true});
+  for (uint8_t scroll = 0; scroll < 8; ++scroll) cases.push_back({busCase(0, static_cast<uint8_t>(0x18 | scroll), 0), true});
+  for (uint8_t mask : {0x00, 0x01, 0x03, 0x07, 0xFF, 0x49}) cases.push_back({busCase(mask, 0x0B, 1), false});
+  cases.push_back({busCase(0xFF, 0x1B, 1, 0x40, 0xFF), false});
+
+  const std::string dir = ::testing::TempDir();
+  const std::string bin = dir + "pw_probe.bin", out = dir + "pw_probe_vice.txt";
+  {
+    const auto code = test::probeCode();
+    std::FILE* f = std::fopen(bin.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(code.data(), 1, code.size(), f);
+    std::fclose(f);
+  }
+  std::string command = std::string("python3 \"") + PW_SOURCE_DIR + "/tools/vice_run.py\" --x64sc \"" + x64sc +
+                        "\" --bin 1000:\"" + bin + "\" --go 1000 --until 1f12 --dump 1f10:2";
+  for (const Case& c : cases) {
+    char hex[32];
+    const auto b = test::probeParamBytes(c.p);
+    std::snprintf(hex, sizeof hex, "%02x%02x%02x%02x%02x%02x", b[0], b[1], b[2], b[3], b[4], b[5]);
+    command += std::string(" --case 1f00:") + hex;
+  }
+  command += " > \"" + out + "\"";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  std::FILE* f = std::fopen(out.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  for (const Case& c : cases) {
+    unsigned lo = 0, hi = 0;
+    ASSERT_EQ(std::fscanf(f, "%2x%2x", &lo, &hi), 2);
+    const uint64_t vice = 0xFFFFu - (lo | (hi << 8));
+    std::vector<uint64_t> ours;
+    for (uint32_t phase = 0; phase < (c.reads ? 1u : 7u); ++phase) ours.push_back(runProbe(c.p, phase).elapsed);
+    SCOPED_TRACE(::testing::Message() << "d015 " << int(c.p.d015) << " d017 " << int(c.p.d017) << " y " << int(c.p.y)
+                                      << " d011 " << int(c.p.d011) << " kind " << int(c.p.kind));
+    EXPECT_NE(std::find(ours.begin(), ours.end(), vice), ours.end()) << "VICE " << vice << ", ours " << ours[0];
+    std::printf("[ vice ] d015 %02X d017 %02X y %02X d011 %02X %s: VICE %llu, ours %llu\n", c.p.d015, c.p.d017, c.p.y,
+                c.p.d011, c.reads ? "reads" : "INC  ", static_cast<unsigned long long>(vice),
+                static_cast<unsigned long long>(ours[0]));
+  }
+  std::fclose(f);
 }
 
 }  // namespace
