@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -179,6 +180,10 @@ HelpWindow::HelpWindow(DialogPort& port, QWidget* parent) : QDialog(parent), por
   middle->addWidget(sourcePanel, 1);
 
   loaderPanel_ = new LoaderPanel(port, saveDialog_, this);
+  for (QRadioButton* button : {loaderPanel_->controls().timed, loaderPanel_->controls().paced})
+    connect(button, &QRadioButton::toggled, this, [this](bool on) {
+      if (on) onTransferChanged();
+    });
 
   saveBar_ = new QToolBar(this);
   saveBar_->setObjectName("ToolBar2");
@@ -213,9 +218,22 @@ void HelpWindow::attachAdditionalFunctions(AdditionalFunctionsWindow* window) {
   if (window != nullptr) connect(button, &QPushButton::clicked, window, &AdditionalFunctionsWindow::showModal);
 }
 
+void HelpWindow::onTransferChanged() {
+  const auto set =
+      loaderSources(loaderPanel_->transfer() == Transfer::Paced ? SourceTransfer::Paced : SourceTransfer::Timed);
+  if (!set) return;
+  for (const NamedSource& named : *set)
+    for (Source s : {Source::Installer, Source::Loader})
+      if (proposedName(s) == QLatin1String(named.fileName.c_str()))
+        sources_[index(s)] = QString::fromLatin1(named.text.data(), static_cast<qsizetype>(named.text.size()));
+  if (shown_ == Source::Installer || shown_ == Source::Loader)
+    sourceView_->setPlainText(displayText(sources_[index(*shown_)]));
+}
+
 void HelpWindow::onShowSource(Source source) {
   const std::size_t i = index(source);
   if (sources_[i].isEmpty()) return;
+  shown_ = source;
   // Sources are saved under the assembler filter; a program export may have
   // left the program-file filter and extension in the shared dialog.
   saveDialog_.filterIndex = 1;

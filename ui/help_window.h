@@ -4,6 +4,7 @@
 // the loader panel that exports the loader's programs at chosen pages.
 #include <QDialog>
 #include <array>
+#include <optional>
 
 #include "ui/dialog_port.h"
 #include "ui/loader_panel.h"
@@ -42,6 +43,9 @@ class HelpWindow : public QDialog {
   // to its save. A save action: the shown text through the save dialog.
   void onShowSource(Source source);
   void onSaveSource(Source source);
+  // The loader panel's transfer changed: the installer's and the loader's
+  // sources become those of its build (a shown one is shown again).
+  void onTransferChanged();
 
   [[nodiscard]] QPlainTextEdit* textView() const { return textView_; }
   [[nodiscard]] QPlainTextEdit* sourceView() const { return sourceView_; }
@@ -60,6 +64,7 @@ class HelpWindow : public QDialog {
   DialogPort& port_;
   HelpSaveDialog saveDialog_;
   std::array<QString, kSources> sources_;
+  std::optional<Source> shown_;  // the source in the display
   std::array<QAction*, kSources> show_{};
   std::array<QAction*, kSources> save_{};
   std::array<QToolButton*, kSources> showButtons_{};

@@ -5,6 +5,7 @@
 // window opened from the loader panel.
 #include <QAction>
 #include <QProcess>
+#include <QRadioButton>
 #include <QToolButton>
 #include <map>
 #include <optional>
@@ -477,6 +478,29 @@ TEST_F(HelpSourcesTest, ExportSourcesForThePacedTransferAssembleIntoThePacedBuil
     ASSERT_TRUE(assembled.has_value()) << messages;
     EXPECT_EQ(*assembled, c.expected);
   }
+}
+
+// The loader panel's transfer picks the installer's and the loader's sources
+// the window shows and saves: with paced chosen they are export-sources
+// --transfer paced's, byte for byte; a shown one follows the choice.
+TEST_F(HelpSourcesTest, ThePanelsTransferPicksTheLoaderSourcesTheWindowSaves) {
+  const fs::path cli = dir / "cli";
+  fs::create_directory(cli);
+  QProcess run;
+  run.start(QString(PW_APP_BINARY), QStringList{"export-sources", "--transfer", "paced", "--output-dir",
+                                                QString::fromStdString(cli.string())});
+  ASSERT_TRUE(run.waitForFinished(30000));
+  ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+
+  const auto timedLoader = showAndSave(Source::Loader, "timed_loader.asm");
+  help().loaderPanel()->controls().paced->setChecked(true);
+  EXPECT_NE(help().sourceView()->toPlainText().toStdString() + "\n",
+            std::string(timedLoader.begin(), timedLoader.end())) << "the shown loader follows the choice";
+  EXPECT_EQ(showAndSave(Source::Installer, "paced_installer.asm"), pwtest::readBytes(cli / "DETERM_PROC1.ASM"));
+  EXPECT_EQ(showAndSave(Source::Loader, "paced_loader.asm"), pwtest::readBytes(cli / "DETERM_PROC2.ASM"));
+  EXPECT_EQ(showAndSave(Source::ChangeDisk, "engine.asm"), pwtest::readBytes(cli / "CHANGEDISK_ENGINE.ASM"));
+  help().loaderPanel()->controls().timed->setChecked(true);
+  EXPECT_EQ(showAndSave(Source::Loader, "timed_again.asm"), timedLoader);
 }
 
 TEST_F(HelpSourcesTest, ExportSourcesRefusesAWrongLineAndAMissingFolderWritingNothing) {
