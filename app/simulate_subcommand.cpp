@@ -2,6 +2,7 @@
 // loaded on the emulated C64 + 1541 through our loader, as a demo loads them,
 // with the time each load takes and whether the bytes arrived whole.
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -27,7 +28,7 @@ namespace {
 
 constexpr const char* kSimulateUsage =
     "  platterwright simulate DISK.d64 [--drive 1541|1571] [--transfer timed|paced] [--json]\n"
-    "                         [--spread K]\n"
+    "                         [--spread K] [--irq-share F] [--sprites N] [--nmi-every C]\n"
     "  platterwright simulate --sweep FILE.C64LINK [--mode none|v1|v2] [--start ...]\n"
     "                         [--name DISKNAME] [--id DISKID] [--drive 1541|1571]\n"
     "                         [--transfer timed|paced] [--json]\n"
@@ -42,7 +43,11 @@ constexpr const char* kSimulateUsage =
     "      the stack page or the hardware vectors is loaded elsewhere through its\n"
     "      record, and the output says so. An image with error bytes has those\n"
     "      sectors damaged on the emulated disk. The emulation is deterministic: the\n"
-    "      same disk and options give the same figures.\n"
+    "      same disk and options give the same figures. Demo conditions: --irq-share F\n"
+    "      makes the raster interrupt take about F (0-0.9) of each frame, --sprites N\n"
+    "      switches N sprites on (raster lines $80-$94, their DMA stops the processor),\n"
+    "      --nmi-every C adds an NMI from CIA 2 every C cycles. The timed transfer\n"
+    "      needs sprites off; under such conditions use the paced one.\n"
     "      --spread K starts the loads at K rotational positions of the disk and prints\n"
     "      the minimum, median and maximum of each time. --json prints one object\n"
     "      {\"files\": [{\"file\", \"blocks\", \"track\", \"sector\", \"ms\", \"frames\",\n"
@@ -81,6 +86,8 @@ SimulateLine parseSimulateLine(const std::vector<std::string>& args) {
   OptionParser options("simulate");
   options.flag("--json", line.json).value("--drive", drive).value("--transfer", transfer).value("--spread", spread);
   options.value("--sweep", line.sweep).flag("--apply", line.apply);
+  std::optional<std::string> irqShare, sprites, nmiEvery;
+  options.value("--irq-share", irqShare).value("--sprites", sprites).value("--nmi-every", nmiEvery);
   std::optional<std::string> buildValues[std::size(kSweepBuildValues)];
   bool buildFlags[std::size(kSweepBuildFlags)] = {};
   for (std::size_t k = 0; k < std::size(kSweepBuildValues); ++k) options.value(kSweepBuildValues[k], buildValues[k]);
@@ -98,6 +105,23 @@ SimulateLine parseSimulateLine(const std::vector<std::string>& args) {
   if (line.error.empty() && transfer) {
     if (const auto named = transferFromName(*transfer)) line.options.transfer = *named;
     else line.error = "--transfer takes timed or paced, not " + *transfer + ".";
+  }
+  if (line.error.empty() && irqShare) {
+    char* end = nullptr;
+    const double share = std::strtod(irqShare->c_str(), &end);
+    if (irqShare->empty() || end != irqShare->c_str() + irqShare->size() || !(share >= 0) || share > 0.9)
+      line.error = "--irq-share takes the share of each frame from 0 to 0.9, not " + *irqShare + ".";
+    else line.options.demo.irqShare = share;
+  }
+  if (line.error.empty() && sprites) {
+    const auto n = readSigned32(*sprites);
+    if (!n || *n < 0 || *n > 8) line.error = "--sprites takes a count of 0 to 8, not " + *sprites + ".";
+    else line.options.demo.sprites = static_cast<std::uint8_t>((1u << *n) - 1);
+  }
+  if (line.error.empty() && nmiEvery) {
+    const auto n = readSigned32(*nmiEvery);
+    if (!n || *n < 200 || *n > 65536) line.error = "--nmi-every takes C64 cycles from 200 to 65536, not " + *nmiEvery + ".";
+    else line.options.demo.nmiEvery = static_cast<std::uint32_t>(*n);
   }
   if (line.error.empty() && spread) {
     const auto n = readSigned32(*spread);

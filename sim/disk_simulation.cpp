@@ -30,13 +30,14 @@ constexpr unsigned kLoadAndStop = 0;
 constexpr unsigned kLoadMotorOn = 6;
 
 // What the simulated demo keeps in the stack page, below any stack in use:
-// the loop the C64 waits in between loads, the set-up routine, the interrupt
-// handler and the record handed to the loader.
-constexpr std::uint16_t kIdleLoop = 0x0140;
-constexpr std::uint16_t kIrqHandler = 0x0150;
-constexpr std::uint16_t kRecord = 0x0178;
-constexpr std::uint16_t kSetupRoutine = 0x0110;
+// the demo conditions' handlers and the loop the C64 waits in between loads
+// ($0100-$019F), the record handed to the loader, and the routine that gives
+// the machine back to the KERNAL for an installation.
+constexpr std::uint16_t kDemoCode = 0x0100;
+constexpr std::uint16_t kRecord = 0x01A0;
+constexpr std::uint16_t kSetupRoutine = 0x01A8;
 constexpr std::uint16_t kVectors = 0xFFFA;  // NMI, reset, IRQ in RAM with the ROMs out
+static_assert(kDemoCode + emu::kDemoCodeSize <= kRecord);
 
 // After a failed load: time for the drive to reach its next sector (a
 // revolution and a track step) and find that the C64 gave the load up.
@@ -95,19 +96,26 @@ std::optional<emu::GcrDisk::Damage> damageFor(std::uint8_t code) {
 
 class DemoRun {
  public:
-  explicit DemoRun(emu::Drive1541::Model model) : h_(model) {}
+  DemoRun(emu::Drive1541::Model model, const emu::DemoConditions& demo) : h_(model), demo_(demo) {
+    demo_.codeAddress = kDemoCode;
+  }
 
   bool boot() { return h_.ready() && h_.runUntilC64Pc(kBasicMain, kBootCycles); }
   emu::Harness& h() { return h_; }
 
-  // The installer called as from BASIC (ROMs in, the KERNAL's vectors at
-  // $0314, which a loader at $0300 overwrites, and its interrupt), then the demo's environment: ROMs out, CIA 1 interrupts off, a raster
-  // interrupt each frame through $FFFE, the screen on with fine scroll 3,
-  // VIC bank 0.
+  // The installer called as from BASIC (the demo's NMIs and raster interrupt
+  // stopped, ROMs in, the KERNAL's vectors at $0314, which a loader at $0300
+  // overwrites, and its timer interrupt), then the demo conditions: ROMs
+  // out, CIA 1 interrupts off, the raster interrupt, sprites and NMIs asked
+  // for, the screen on with fine scroll 3, VIC bank 0 with DATA held low as
+  // the installer leaves it.
   bool install(const Bytes& installer, const Bytes& loader, std::uint64_t wait) {
     const Bytes basicAgain = {
         0x78,                          // sei
+        0xA9, 0x7F, 0x8D, 0x0D, 0xDD,  // CIA 2's NMIs off
+        0xAD, 0x0D, 0xDD,              // and acknowledged
         0xA9, 0x00, 0x8D, 0x1A, 0xD0,  // raster interrupt off
+        0x8D, 0x15, 0xD0,              // sprites off
         0xA9, 0xFF, 0x8D, 0x19, 0xD0,  // and acknowledged
         0xA9, 0x37, 0x85, 0x01,        // ROMs in
         0x20, 0x8A, 0xFF,              // jsr RESTOR: the KERNAL's vectors
@@ -121,7 +129,8 @@ class DemoRun {
     const auto r = h_.call(kInstallerPage, 0, 0, 0, kInstallCycles);
     if (!r.returned || (r.p & 1)) return false;
     if (!h_.loadProgram(loader)) return false;
-    enterDemo();
+    h_.setDemoConditions(demo_);
+    h_.c64().pokeIo(0xDD00, 0x23);
     h_.run(kStartUpCycles + wait);
     return true;
   }
@@ -132,45 +141,8 @@ class DemoRun {
   }
 
  private:
-  void enterDemo() {
-    const Bytes irq = {
-        0x48,              // pha
-        0xA5, 0x01,        // lda $01
-        0x48,              // pha
-        0xA9, 0x35,        // lda #$35: I/O in
-        0x85, 0x01,        // sta $01
-        0xA9, 0xFF,        // lda #$FF
-        0x8D, 0x19, 0xD0,  // sta $D019: acknowledged
-        0x68,              // pla
-        0x85, 0x01,        // sta $01
-        0x68,              // pla
-        0x40,              // rti
-    };
-    const auto nmi = static_cast<std::uint16_t>(kIrqHandler + irq.size() - 1);  // the RTI
-    h_.loadAt(kIrqHandler, irq);
-    h_.loadAt(kVectors, Bytes{static_cast<std::uint8_t>(nmi & 0xFF), static_cast<std::uint8_t>(nmi >> 8),
-                              static_cast<std::uint8_t>(kIdleLoop & 0xFF), static_cast<std::uint8_t>(kIdleLoop >> 8),
-                              static_cast<std::uint8_t>(kIrqHandler & 0xFF), static_cast<std::uint8_t>(kIrqHandler >> 8)});
-    const Bytes setup = {
-        0x78,                          // sei
-        0xA9, 0x7F, 0x8D, 0x0D, 0xDC,  // CIA 1 interrupts off
-        0xAD, 0x0D, 0xDC,              // and acknowledged
-        0xA9, 0x35, 0x85, 0x01,        // ROMs out
-        0xA9, 0x1B, 0x8D, 0x11, 0xD0,  // screen on, fine scroll 3
-        0xA9, 0x80, 0x8D, 0x12, 0xD0,  // raster line $80
-        0xA9, 0x23, 0x8D, 0x00, 0xDD,  // VIC bank 0 ($DD00 bits %11), DATA held
-        0xA9, 0x01, 0x8D, 0x1A, 0xD0,  // raster interrupt on
-        0xA9, 0xFF, 0x8D, 0x19, 0xD0,
-        0x58,                          // cli
-        0x60,                          // rts
-    };
-    h_.loadAt(kSetupRoutine, setup);
-    (void)h_.call(kSetupRoutine, 0, 0, 0, 10'000);
-    h_.loadAt(kIdleLoop, Bytes{0x4C, kIdleLoop & 0xFF, kIdleLoop >> 8});
-    h_.c64().cpu.jumpTo(kIdleLoop);
-  }
-
   emu::Harness h_;
+  emu::DemoConditions demo_;
 };
 
 // The places a loaded file must leave alone: the processor port, the stack
@@ -268,7 +240,7 @@ DiskSimulation simulateDisk(std::span<const std::uint8_t> bytes, const SimulateO
         if (const auto damage = damageFor(read.errorBytes[static_cast<std::size_t>(index)])) disk->damage(t, s, *damage);
   }
 
-  DemoRun run(options.drive);
+  DemoRun run(options.drive, options.demo);
   if (!run.boot()) {
     out.error = "The emulated C64 did not start.";
     return out;
@@ -331,12 +303,25 @@ DiskSimulation simulateDisk(std::span<const std::uint8_t> bytes, const SimulateO
     }
     // After a failed load the drive program ends once it finds DATA released
     // before its next sector (it resets the drive); the demo leaves the lines
-    // alone for a while, then installs it anew.
+    // alone for a while, then installs it anew. A drive that does not answer
+    // then leaves the files after this one unloaded.
     if (!f.equal && !last) {
       run.h().run(kAfterErrorCycles);
       if (run.install(installer, loader, 0)) continue;
-      out.error = "The loader's installation did not come back after a failed load.";
-      return out;
+      for (std::size_t k = i + 1; k < info.loaderTable.size(); ++k) {
+        FileLoad rest;
+        const LoaderTableEntry& later = info.loaderTable[k];
+        rest.file = later.file;
+        rest.blocks = later.blocks;
+        rest.track = later.start.track;
+        rest.sector = later.start.sector;
+        rest.tracks = chains[k].tracks;
+        rest.loadAddress = rest.destination = static_cast<std::uint16_t>(later.loadAddress);
+        rest.bytes = chains[k].data.size();
+        rest.problem = "not loaded: the loader's installation did not come back after the failed load";
+        out.files.push_back(rest);
+      }
+      break;
     }
   }
   return out;

@@ -2,8 +2,9 @@
 // A demo's loads of a whole disk on the emulated C64 + 1541: our loader is
 // installed, and every file of the disk's loader table (18/2) is loaded one
 // after another through the resident loader as a trackmo would load them
-// (LOAD_WITH_MOTOR_ON for each, the motor stopped after the last), with the
-// screen on and a raster interrupt each frame. Each load is timed in C64
+// (LOAD_WITH_MOTOR_ON for each, the motor stopped after the last), under the
+// demo conditions asked for (by default the screen on and a raster interrupt
+// each frame). Each load is timed in C64
 // cycles from the call to the return and the bytes that arrived are compared
 // with the file's sector chain on the disk.
 //
@@ -17,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "emu/harness/demo_conditions.h"
 #include "emu/machines/drive1541.h"
 #include "loader/export.h"
 
@@ -28,6 +30,10 @@ inline constexpr double kCyclesPerFrame = 63.0 * 312.0;
 struct SimulateOptions {
   emu::Drive1541::Model drive = emu::Drive1541::Model::D1541;
   Transfer transfer = Transfer::Timed;  // which of the loader's two builds is installed
+  // What the demo does on screen during the loads: by default a short raster
+  // interrupt each frame at line $80, the screen on with fine scroll 3, no
+  // sprites, no NMIs (codeAddress is the simulation's own).
+  emu::DemoConditions demo;
   // C64 cycles waited after the installation before the first load: moves
   // the disk's rotational position at which the loads begin.
   std::uint64_t startDelay = 0;
@@ -50,8 +56,8 @@ struct FileLoad {
 
   [[nodiscard]] double ms() const { return static_cast<double>(cycles) * 1000.0 / kPalCyclesPerSecond; }
   [[nodiscard]] double frames() const { return static_cast<double>(cycles) / kCyclesPerFrame; }
-  [[nodiscard]] double kbps() const {  // kB (1000 bytes) per second of emulated time
-    return cycles ? static_cast<double>(bytes) / ms() : 0.0;
+  [[nodiscard]] double kbps() const {  // kB (1000 bytes) per second of emulated time; 0 unless loaded whole
+    return equal && cycles ? static_cast<double>(bytes) / ms() : 0.0;
   }
 };
 

@@ -198,3 +198,56 @@ TEST(Simulate, BothTransfersLoadTheDiskWholeOnBothDrives) {
 
 }  // namespace
 }  // namespace pw::sim
+
+namespace pw::sim {
+namespace {
+
+// Demo conditions during the loads: the paced transfer loads whole under
+// eight sprites, NMIs and a long raster handler, taking longer; the timed one,
+// which needs sprites off, may fail there but never hands over wrong bytes as
+// a success.
+TEST(Simulate, UnderDemoConditionsThePacedTransferLoadsWholeAndTheTimedOneNeverLies) {
+  DiskMaker maker;
+  maker.add("A.PRG", 12 * 254, 0x2000, 21);
+  maker.add("B.PRG", 20 * 254, 0x5000, 22);
+  maker.add("C.PRG", 6 * 254, 0x9000, 23);
+  const Bytes image = built(maker);
+  SimulateOptions quiet;
+  quiet.transfer = Transfer::Paced;
+  const DiskSimulation calm = simulateDisk(image, quiet);
+  ASSERT_TRUE(calm.allEqual());
+
+  struct Case {
+    const char* name;
+    double irqShare;
+    std::uint8_t sprites;
+    std::uint32_t nmiEvery;
+  };
+  const Case cases[] = {
+      {"eight sprites", 0.0, 0xFF, 0},
+      {"NMI every 3000 cycles", 0.0, 0, 3000},
+      {"raster handler 40 %", 0.4, 0, 0},
+      {"all of them", 0.3, 0xFF, 5000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimulateOptions busy = quiet;
+    busy.demo.irqShare = c.irqShare;
+    busy.demo.sprites = c.sprites;
+    busy.demo.nmiEvery = c.nmiEvery;
+    const DiskSimulation paced = simulateDisk(image, busy);
+    ASSERT_TRUE(paced.ok()) << paced.error;
+    for (const FileLoad& f : paced.files) EXPECT_TRUE(f.equal) << "file " << f.file << ": " << f.problem;
+    EXPECT_GT(paced.totalCycles(), calm.totalCycles());
+
+    busy.transfer = Transfer::Timed;
+    const DiskSimulation timed = simulateDisk(image, busy);
+    ASSERT_TRUE(timed.ok()) << timed.error;
+    ASSERT_EQ(timed.files.size(), 3u);
+    for (const FileLoad& f : timed.files)
+      EXPECT_TRUE(f.equal || f.loadError || !f.returned || f.cycles == 0) << "file " << f.file << ": " << f.problem;
+  }
+}
+
+}  // namespace
+}  // namespace pw::sim

@@ -97,6 +97,9 @@ TEST(SimulateCommand, RefusesWhatItCannotDo) {
       {{"simulate", blank, "--drive", "1581"}, 2},
       {{"simulate", blank, "--spread", "0"}, 2},
       {{"simulate", blank, "--frobnicate"}, 2},
+      {{"simulate", blank, "--sprites", "9"}, 2},
+      {{"simulate", blank, "--irq-share", "1"}, 2},
+      {{"simulate", blank, "--nmi-every", "10"}, 2},
       {{"simulate", blank}, 1},                       // no loader table
       {{"simulate", dir.path("missing.d64")}, 1},
   };
