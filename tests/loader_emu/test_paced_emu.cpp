@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -183,6 +185,52 @@ INSTANTIATE_TEST_SUITE_P(
                       ToleranceCase{"FastDriveSlowDisk", 20'000, 285.0},
                       ToleranceCase{"FastDriveFastDiskOn1571", 20'000, 315.0, Model::D1571}),
     [](const ::testing::TestParamInfo<ToleranceCase>& info) { return std::string(info.param.name); });
+
+// The reference lane's driver (tests/reference/loader_driver.asm, built with
+// its effects) on our pair: eight sprites moved down the screen in six bands
+// so that they stand on every line from 30 to 281, six raster interrupts a
+// frame taking half of it, the fine scroll changed every frame and an NMI
+// every 1,000 cycles, while it installs the paced loader and loads the files.
+TEST(PacedUnderMultiplexedSprites, EveryLoadArrivesWholeWithTheEndAddress) {
+  constexpr std::uint16_t kDriver = 0x0810, kRecords = 0x0F00, kResults = 0x0E00, kInstalled = 0x0DFC;
+  constexpr std::uint16_t kDone = 0x0DFF;
+  Loaded d;
+  makeDisk(d);
+  ASSERT_EQ(d.disk.status, BuildOutcome::Status::Built) << d.disk.message;
+  LoaderSession s(Model::D1541, LoaderSession::kDefaultHelperPage, Transfer::Paced);
+  ASSERT_TRUE(s.booted());
+  ASSERT_TRUE(s.insert(d.disk.image));
+  std::ifstream in(PW_REFERENCE_DRIVER_PACED, std::ios::binary);
+  const Bytes driver((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto& h = s.harness();
+  ASSERT_TRUE(h.loadProgram(driver));
+  ASSERT_TRUE(h.loadProgram(installerAt(0x1000, Transfer::Paced)));
+  ASSERT_TRUE(s.placeLoader(0xC100));
+  Bytes records{3};
+  for (int i = 0; i < 3; ++i) {
+    const Bytes r = recordFromInfoBlock(d.disk.image, i);
+    records.insert(records.end(), r.begin(), r.end());
+  }
+  h.loadAt(kRecords, records);
+  h.c64().cpu.jumpTo(kDriver);
+  std::uint64_t ran = 0;
+  while (h.c64Ram(kDone, 1)[0] != 1 && ran < 300'000'000) {
+    h.run(1'000'000);
+    ran += 1'000'000;
+  }
+  ASSERT_EQ(h.c64Ram(kDone, 1)[0], 1) << "the loads did not end";
+  EXPECT_EQ(h.c64Ram(kInstalled, 1)[0] & 1, 0) << "PROC1 found no drive";
+  EXPECT_EQ(h.c64().vic.reg(0x15), 0xFF) << "the sprites were on";
+  const Bytes results = h.c64Ram(kResults, 9);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE("file " + std::to_string(i));
+    const Bytes& file = d.maker.file(static_cast<std::size_t>(i));
+    const std::uint16_t at = d.addresses[static_cast<std::size_t>(i)];
+    EXPECT_EQ(results[3 * i] & 1, 0) << "carry set, A = " << int(results[3 * i + 1]);
+    EXPECT_EQ(results[3 * i + 1] | (results[3 * i + 2] << 8), at + file.size() - 2);
+    EXPECT_EQ(h.c64Ram(at, file.size() - 2), Bytes(file.begin() + 2, file.end()));
+  }
+}
 
 }  // namespace
 }  // namespace pw::loadertest

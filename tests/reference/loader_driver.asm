@@ -9,9 +9,10 @@
 ;
 ; -D EFFECTS=1 (for the paced transfer): eight Y-expanded sprites moved down
 ; the screen in six bands by the raster interrupt (sprites on every line
-; from 30 to 281), vertical fine scroll changed every frame, and an NMI
-; from CIA 2's timer A every 1000 cycles. EFFECTS=0: screen on, fine scroll
-; 3, no sprites, no NMIs (what the timed transfer asks for).
+; from 30 to 281), vertical fine scroll changed every frame, each of the six
+; interrupts a frame taking about 1,650 cycles (half of the frame in all),
+; and an NMI from CIA 2's timer A every 1000 cycles. EFFECTS=0: screen on,
+; fine scroll 3, no sprites, no NMIs (what the timed transfer asks for).
         .weak
 EFFECTS = 0
         .endweak
@@ -158,7 +159,16 @@ IRQ     pha
         and #$07
         ora #$18
         sta $D011
-+
++       tya                      ; the rest of the handler's share of the frame
+        pha
+        ldy #0
+-       dey
+        bne -
+        ldy #64
+-       dey
+        bne -
+        pla
+        tay
         .endif
         inx
         cpx #NBANDS
