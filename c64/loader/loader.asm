@@ -323,11 +323,10 @@ WAITSLOT
         beq -
 +       rts
 
-; One quarter of a block group: two bytes (4g+j and 4g+j+128), four bit pairs
-; each, read 8 or 12 cycles apart after the drive's writes; then the resync:
-; the drive inverts CLK at its cycle 91; reads at 76 and 80 tell whether we
-; are late (they differ: 95 cycles) or early (96 cycles).
-QUARTER .macro
+; The two bytes of one quarter of a block group (4g+j and 4g+j+128), four bit
+; pairs each, read 8 or 12 cycles apart after the drive's writes; A = the
+; second byte after the read at 72 (its bits 7-6 are that read's lines).
+PAIRS   .macro
         lda CIA2_PA             ; 0   r3
         lsr a
         lsr a
@@ -355,6 +354,13 @@ QUARTER .macro
         lsr a
         lsr a
         eor CIA2_PA             ; 69  r72
+        .endm
+
+; One quarter: the two bytes, then the resync: the drive inverts CLK at its
+; cycle 91; reads at 76 and 80 tell whether we are late (they differ: 95
+; cycles) or early (96 cycles).
+QUARTER .macro
+        #PAIRS
         ldx CIA2_PA             ; 73  r76
         cpx CIA2_PA             ; 77  r80
         beq +                   ; 81  equal: one cycle more
@@ -372,6 +378,7 @@ QUARTER .macro
 ; read falls at least a cycle after the write of its pair and before the next. Interrupts are enabled between groups.
 GETBLOCK
         ldy #0
+        sty GROUPERR
 GB_GROUP
         bit CIA2_PA
         bvc GB_GROUP            ; the drive is ready
@@ -403,7 +410,23 @@ q1      #QUARTER
         bit PORT
 q2      #QUARTER
         bit PORT
-q3      #QUARTER
+; The last quarter ends with the group's phase check. With the drive's clock
+; off, the resync moves us by one cycle a quarter at most, so we slip against
+; the drive in one direction through a group and its last quarter is where a
+; read would first leave its pair's window. CLK inverts at the drive's cycle
+; 91 whatever the data: our read at 76 must not see it yet (else we may be
+; late enough that the reads at 44 and 64 met the next pair) and our read at
+; 82 must see it (else we may be early enough that the read at 3 met the
+; previous one); both are placed a little stricter than the data reads they
+; stand for. So the two reads must differ. A group that fails counts against
+; the sector like a wrong checksum, whatever its bytes and checksum say.
+q3      #PAIRS
+        ldx CIA2_PA             ; 73  r76: the last pair still
+        nop                     ; 77
+        cpx CIA2_PA             ; 79  r82: CLK inverted since
+        beq _phase              ; (the group's path to the next raster slot
+_kept   sta BUFER1+128,y        ;   stays as short as it was)
+        iny
         lda DDIDLE
         sta CIA2_PA             ; DATA low: the group is done
         cli
@@ -411,6 +434,8 @@ q3      #QUARTER
         bmi +
         jmp GB_GROUP
 +       rts
+_phase  inc GROUPERR            ; too early or too late
+        jmp _kept
 
         .endif
 ; STARTLOAD (PROC2): load, then let the drive stop its motor.
@@ -453,8 +478,6 @@ _rec    lda $FFFF,x
         bpl _rec
         lda SAVE01
         sta PORT
-        lda RECORD              ; LENFILE
-        sta REMAIN
         lda RECORD+1            ; VECADR
         sta BASEADR
         sta EOF
@@ -521,10 +544,9 @@ _done   lda MOTORON
         rts
 
 ; FAIL: release the lines (the drive program ends when it sees that), the
-; stack as at entry, C = 1, A = $23.
-FAIL    lda SAVE01
-        sta PORT
-        lda DDBANK
+; stack as at entry, C = 1, A = $23. ($01 is the caller's again wherever a
+; failure is found.)
+FAIL    lda DDBANK
         sta CIA2_PA
         ldx STACK
         txs
@@ -547,7 +569,7 @@ PLACE   lda PORT
 -       eor BUFER1,x            ;   cancel out)
         inx
         bne -
-        tax
+        ora GROUPERR            ; 0: it fits, and every group kept its phase
         beq +
         sec                     ; a checksum error
         jmp _rest
@@ -669,8 +691,8 @@ TAB2
         .next
 
 ; Variables.
-BASEADR .word 0                  ; destination of position 0 on this track
 NEXTBASE .word 0                 ; destination for the next track
+BASEADR .word 0                  ; destination of position 0 on this track
 EOF     .word 0                  ; one past the highest byte stored
 WASFIRST .byte 0                 ; 0 while the file's first track is read
 SECTNR  .byte 0                  ; position number of the sector received
@@ -678,10 +700,11 @@ CKSMBLK .byte 0                  ; its checksum
 LICZSEC .byte 0                  ; the file's sectors on this track, counted
 LICZSEC2 .byte 0                 ;   down and kept
 STACK   .byte 0                  ; stack pointer at entry
-REMAIN  .byte 0                  ; blocks of the record not yet received
 MOTORON .byte 0                  ; 1: leave the motor running
 SAVE01  .byte 0                  ; the caller's $01
-RECORD  .fill 5                  ; the FileRecord
+RECORD  .fill 5                  ; the FileRecord (its block count then
+REMAIN  = RECORD                 ;   counts the blocks not yet received)
+GROUPERR .byte 0                 ; groups of this sector that lost their phase
 DDBANK  .byte $03                ; VIC bank bits of the last load (%11 first)
 DDIDLE  .byte $23                ; bank bits + DATA low
         .if PACED != 0

@@ -40,6 +40,37 @@ TEST(MachinePair, BothClocksShareOneTimeline) {
   }
 }
 
+// A drive clock set off its nominal frequency: per second of C64 time the drive runs that
+// many more or fewer cycles, at 1 and 2 MHz, through run() and through step() alike.
+TEST(MachinePair, ADriveClockOffNominalRunsThatMuchFasterOrSlower) {
+  struct Case {
+    Drive1541::Model model;
+    int ppm;
+  };
+  for (Case c : {Case{Drive1541::Model::D1541, -25'000}, Case{Drive1541::Model::D1541, 30'000},
+                 Case{Drive1541::Model::D1571, -25'000}, Case{Drive1541::Model::D1541, 0}}) {
+    SCOPED_TRACE(c.ppm);
+    const bool fast = c.model == Drive1541::Model::D1571;
+    const double expected = (fast ? 2e6 : 1e6) * (1.0 + c.ppm / 1e6);
+    for (bool stepped : {false, true}) {
+      MachinePair pair(c.model);
+      ASSERT_TRUE(pair.drive.loadRom(driveRom({0xA9, 0x20, 0x8D, 0x01, 0x18, 0x4C, 0x05, 0xC0})));
+      pair.reset();
+      pair.run(100);
+      pair.setDriveClockPpm(c.ppm);
+      EXPECT_EQ(pair.driveClockPpm(), c.ppm);
+      const uint64_t d0 = pair.drive.cycles();
+      const uint64_t quarterSecond = 985248 / 4;
+      if (stepped) {
+        for (uint64_t i = 0; i < quarterSecond; ++i) pair.step();
+      } else {
+        pair.run(quarterSecond);
+      }
+      EXPECT_NEAR(static_cast<double>(pair.drive.cycles() - d0) * 4, expected, 8.0);
+    }
+  }
+}
+
 TEST(MachinePair, LineChangesCrossAtTheRightTime) {
   // The drive toggles CLK every 100 drive cycles; the C64 side sees the edges 98.5248 of
   // its own cycles apart on average.

@@ -653,3 +653,130 @@ INSTANTIATE_TEST_SUITE_P(D011, ScreenModes,
 
 }  // namespace
 }  // namespace pw::loadertest
+
+namespace pw::loadertest {
+namespace {
+
+using Model = emu::Drive1541::Model;
+
+// The block check under faults that make the C64 sample the bit pairs wrong
+// in the same way group after group: the drive's clock off its nominal
+// frequency (the transfer is timed in both machines' cycles), and a loader
+// whose quarters run a cycle long or short; and a data block with a flipped
+// bit. Every load either arrives whole or fails with carry set, A = $23 and
+// the stack restored: never success with wrong data.
+struct TimingFault {
+  const char* name;
+  int drivePpm;       // the drive's clock against nominal, parts per million
+  int quarterCycles;  // cycles added to each quarter of the loader's groups (-1, 0, +1)
+  bool flippedBit;    // a data block of the file with one bit flipped
+  enum { MayLoad, MustFail, MustLoad } expect;
+};
+
+std::ostream& operator<<(std::ostream& os, const TimingFault& c) { return os << c.name; }
+
+// The loader with the three 3-cycle fillers between its quarters (BIT $01
+// before the next quarter's LDA $DD00) made one cycle longer (two NOPs) or
+// shorter (LDA #0: A is free there). 0 if the pattern was not found thrice.
+int skewQuarters(Bytes& prg, int cycles) {
+  const Bytes filler = {0x24, 0x01, 0xAD, 0x00, 0xDD};
+  int found = 0;
+  for (std::size_t i = 2; i + filler.size() <= prg.size(); ++i) {
+    if (!std::equal(filler.begin(), filler.end(), prg.begin() + static_cast<std::ptrdiff_t>(i))) continue;
+    prg[i] = cycles > 0 ? 0xEA : 0xA9;
+    prg[i + 1] = cycles > 0 ? 0xEA : 0x00;
+    ++found;
+  }
+  return found == 3 ? found : 0;
+}
+
+class BlockCheck : public ::testing::TestWithParam<TimingFault> {};
+
+TEST_P(BlockCheck, ALoadArrivesWholeOrFailsWithCarrySetNeverWithWrongData) {
+  const TimingFault& c = GetParam();
+  DiskMaker maker;
+  maker.add("A.PRG", 12 * 254 + 31, 0x2000, 11);
+  const auto disk = maker.build("4", DirLoaderMode::WithoutDirLoader);
+  ASSERT_EQ(disk.status, BuildOutcome::Status::Built) << disk.message;
+  const Bytes& f = maker.file(0);
+  const Bytes data(f.begin() + 2, f.end());
+  const Bytes record = recordFromInfoBlock(disk.image, 0);
+  Bytes loader = loaderAt(0x0300);
+  if (c.quarterCycles) {
+    ASSERT_EQ(skewQuarters(loader, c.quarterCycles), 3);
+  }
+  for (std::uint64_t phase : {11u, 1930u, 4127u}) {
+    SCOPED_TRACE("phase " + std::to_string(phase));
+    LoaderSession s;
+    ASSERT_TRUE(s.booted());
+    auto surface = emu::GcrDisk::fromD64(disk.image);
+    ASSERT_TRUE(surface);
+    if (c.flippedBit) {
+      ASSERT_TRUE(surface->damage(1, 8, emu::GcrDisk::Damage::DataChecksum));  // its third block
+    }
+    s.harness().insertDisk(std::make_shared<emu::GcrDisk>(std::move(*surface)));
+    s.harness().pair().setDriveClockPpm(c.drivePpm);
+    const auto installed = s.install(0x0900);
+    ASSERT_TRUE(installed.returned);
+    ASSERT_EQ(installed.p & 1, 0);
+    ASSERT_TRUE(s.placeLoader(0x0300));
+    ASSERT_TRUE(s.harness().loadProgram(loader));
+    s.enterDemo();
+    s.harness().run(phase);
+    s.harness().loadAt(0x2000, Bytes(data.size(), 0));
+    const std::uint8_t stack = s.harness().c64().cpu.s;
+    const LoadResult r = s.load(record);
+    ASSERT_TRUE(r.returned) << "no return within the cycle bound";
+    EXPECT_EQ(r.stack, stack);
+    if (c.expect == TimingFault::MustFail) {
+      EXPECT_TRUE(r.carry) << "loaded although the fault breaks the transfer";
+    }
+    if (c.expect == TimingFault::MustLoad) {
+      ASSERT_FALSE(r.carry) << "load error, A = " << int(r.a);
+    }
+    if (r.carry) {
+      EXPECT_EQ(r.a, kLoadErrorCode);
+    } else {
+      EXPECT_EQ(r.end, 0x2000 + data.size());
+      EXPECT_EQ(s.ram(0x2000, data.size()), data) << "success reported with wrong data";
+    }
+  }
+}
+
+// The drive's clock from -3.5 % to +3.5 %: the transfer stays in step only
+// within a few tenths of a percent; beyond 2 % every load must fail. Near
+// the edges only some groups slip (the bytes then differ in a few places,
+// where an XOR of the bytes is most easily fooled).
+std::vector<TimingFault> driveClockSweep() {
+  static std::vector<std::string> names;
+  std::vector<TimingFault> cases;
+  for (int ppm = -35'000; ppm <= 35'000; ppm += 2'500) {
+    names.push_back("DriveClock" + std::string(ppm < 0 ? "Minus" : "Plus") + std::to_string(std::abs(ppm)) + "ppm");
+    const auto expect = std::abs(ppm) >= 20'000 ? TimingFault::MustFail
+                        : std::abs(ppm) <= 2'500 ? TimingFault::MustLoad
+                                                 : TimingFault::MayLoad;
+    cases.push_back({nullptr, ppm, 0, false, expect});
+  }
+  for (int ppm : {-9'000, -8'000, -7'500, 3'500, 4'000, 9'000}) {
+    names.push_back("DriveClockEdge" + std::string(ppm < 0 ? "Minus" : "Plus") + std::to_string(std::abs(ppm)) + "ppm");
+    cases.push_back({nullptr, ppm, 0, false, TimingFault::MayLoad});
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) cases[i].name = names[i].c_str();
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(DriveClock, BlockCheck, ::testing::ValuesIn(driveClockSweep()),
+                         [](const ::testing::TestParamInfo<TimingFault>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, BlockCheck,
+    ::testing::Values(TimingFault{"FlippedBitInADataBlock", 0, 0, true, TimingFault::MustFail},
+                      TimingFault{"FlippedBitWithTheDriveClockOff", -6'000, 0, true, TimingFault::MustFail},
+                      TimingFault{"QuartersOneCycleLong", 0, 1, false, TimingFault::MustFail},
+                      TimingFault{"QuartersOneCycleShort", 0, -1, false, TimingFault::MustFail},
+                      TimingFault{"QuartersOneCycleLongDriveFast", 3'000, 1, false, TimingFault::MustFail},
+                      TimingFault{"QuartersOneCycleShortDriveSlow", -6'000, -1, false, TimingFault::MustFail}),
+    [](const ::testing::TestParamInfo<TimingFault>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace pw::loadertest
