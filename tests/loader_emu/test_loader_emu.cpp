@@ -693,7 +693,13 @@ int skewQuarters(Bytes& prg, int cycles) {
 class BlockCheck : public ::testing::TestWithParam<TimingFault> {};
 
 TEST_P(BlockCheck, ALoadArrivesWholeOrFailsWithCarrySetNeverWithWrongData) {
-  const TimingFault& c = GetParam();
+  TimingFault c = GetParam();
+  if (defaultTransfer() == Transfer::Paced) {
+    // The paced transfer waits for the C64 at every pair and has no quarters
+    // to skew; its own tests hold it to its clock tolerances. A flipped bit
+    // must fail it as well.
+    if (!c.flippedBit || c.drivePpm) GTEST_SKIP() << "a fault of the timed transfer";
+  }
   DiskMaker maker;
   maker.add("A.PRG", 12 * 254 + 31, 0x2000, 11);
   const auto disk = maker.build("4", DirLoaderMode::WithoutDirLoader);
@@ -727,7 +733,7 @@ TEST_P(BlockCheck, ALoadArrivesWholeOrFailsWithCarrySetNeverWithWrongData) {
     const std::uint8_t stack = s.harness().c64().cpu.s;
     const LoadResult r = s.load(record);
     ASSERT_TRUE(r.returned) << "no return within the cycle bound";
-    EXPECT_EQ(r.stack, stack);
+    EXPECT_EQ(r.stack, stack) << "carry " << r.carry << " A $" << std::hex << int(r.a);
     if (c.expect == TimingFault::MustFail) {
       EXPECT_TRUE(r.carry) << "loaded although the fault breaks the transfer";
     }
