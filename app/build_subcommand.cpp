@@ -13,6 +13,8 @@
 #include "disk/disk_image.h"
 #include "files/file_io.h"
 #include "project/batch.h"
+#include "project/project_toml.h"
+#include "disk/builder.h"
 #include "project/legacy_command_line.h"
 
 namespace pw::app {
@@ -68,9 +70,35 @@ std::string setStart(StartLink& s, const std::string& start) {
   return {};
 }
 
+// Every side of a project file: all of them are built before any is written,
+// so a fault on one side leaves the outputs of all as they were.
+int runTomlProject(const BuildLine& line, MessagePort& messages) {
+  if (!fileExists(line.tomlProject)) {
+    messages.show(kProjectArgumentMissingText + line.tomlProject);
+    return kExitFailure;
+  }
+  const TomlProject project = readTomlProject(line.tomlProject, line.allowMissing);
+  if (!project.error.empty()) {
+    messages.show("Nothing written: " + project.error);
+    return kExitFailure;
+  }
+  for (std::size_t i = 0; i < project.sides.size(); ++i) {
+    const DiskBuild build = buildDisk(project.sides[i]);
+    if (build.status != DiskBuild::Status::Built) {
+      messages.show("Nothing written: side " + std::to_string(i + 1) + " of " + line.tomlProject + ": " + build.message);
+      return kExitFailure;
+    }
+  }
+  for (const DiskPlan& side : project.sides) {
+    if (!silentCreate(side, messages).succeeded) return kExitFailure;
+  }
+  return kExitSuccess;
+}
+
 int runBuild(const std::vector<std::string>& args, MessagePort& messages) {
   const BuildLine parsed = parseBuildLine(args);
   if (!parsed.error.empty()) return usageError(messages, parsed.error, "build");
+  if (!parsed.tomlProject.empty()) return runTomlProject(parsed, messages);
   BatchRun run = parsed.run;
   if (!run.projectPath.empty() && !fileExists(run.projectPath)) {
     messages.show(kProjectArgumentMissingText + run.projectPath);
@@ -106,8 +134,38 @@ BuildLine parseBuildLine(const std::vector<std::string>& args, const DiskPlan& i
       .value("--id", id)
       .flag("--silent", line.run.silent)
       .flag("--allow-missing", line.allowMissing);
+  std::vector<std::string> projectFiles;
+  options.operands(projectFiles, 1, "build takes one project file.");
+  options.unexpectedArgument = [](const std::string& w) { return "Unexpected argument " + w + " for build."; };
   line.error = options.parse(args);
   if (!line.error.empty()) return line;
+  // A plain argument can only name a project file (.pwproj); --project may too.
+  if (!projectFiles.empty()) {
+    if (!hasTomlProjectExtension(projectFiles.front())) {
+      line.error = "Unexpected argument " + projectFiles.front() + " for build.";
+      return line;
+    }
+    if (!line.run.projectPath.empty()) {
+      line.error = "build takes one project file.";
+      return line;
+    }
+    line.run.projectPath = projectFiles.front();
+  }
+  if (hasTomlProjectExtension(line.run.projectPath)) {
+    line.tomlProject = line.run.projectPath;
+    for (const auto& [given, option] :
+         {std::pair{!plan.outputs.d64Name.empty(), "--d64"}, std::pair{!plan.outputs.includeName.empty(), "--inc"},
+          std::pair{syntax.has_value(), "--inc-syntax"}, std::pair{mode.has_value(), "--mode"},
+          std::pair{start.has_value(), "--start"}, std::pair{interleave.has_value(), "--interleave"},
+          std::pair{name.has_value(), "--name"}, std::pair{id.has_value(), "--id"}}) {
+      if (given) {
+        line.error = std::string("The project file ") + line.tomlProject + " sets the disk and its outputs; " + option +
+                     " is not taken beside it.";
+        return line;
+      }
+    }
+    return line;
+  }
   if (syntax) {
     const auto named = includeSyntaxNamed(*syntax);
     if (!named) {

@@ -19,10 +19,14 @@ inline constexpr const char* kBuildUsage =
     "      \".INC\" are appended to names without them. --inc-syntax writes the include\n"
     "      file for that assembler (default 64tass). A listed file that is missing,\n"
     "      unreadable or a folder stops the build; --allow-missing skips it instead,\n"
-    "      as the classic option line does.\n";
+    "      as the classic option line does.\n"
+    "  platterwright build PROJECT.pwproj [--allow-missing]\n"
+    "      Builds every side of a project file (TOML): its settings, files, labels and\n"
+    "      outputs come from the file, paths relative to it (see the README).\n";
 
 struct BuildLine {
   BatchRun run;               // the plan (without its files), the project and the outputs
+  std::string tomlProject;    // a ".pwproj" project: plans and outputs come from it
   bool allowMissing = false;  // listed files that cannot be read are skipped as on the classic line
   std::string error;          // a usage problem; nothing is run when set
 };

@@ -17,12 +17,16 @@ int hexDigitValue(char c) {
 
 std::string hexDigits(std::uint64_t value, int minDigits) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string out;
+  char buf[24];  // 16 digits of 64 bits, or the padding asked for up to the buffer
+  int n = 0;
   do {
-    out.insert(out.begin(), kDigits[value & 0xFu]);
+    buf[n++] = kDigits[value & 0xFu];
     value >>= 4;
   } while (value != 0);
-  if (static_cast<int>(out.size()) < minDigits) out.insert(0, static_cast<std::size_t>(minDigits) - out.size(), '0');
+  const int digits = minDigits < n ? n : (minDigits < static_cast<int>(sizeof buf) ? minDigits : static_cast<int>(sizeof buf));
+  while (n < digits) buf[n++] = '0';
+  std::string out(static_cast<std::size_t>(n), '0');
+  for (int i = 0; i < n; ++i) out[static_cast<std::size_t>(i)] = buf[n - 1 - i];
   return out;
 }
 
@@ -30,7 +34,9 @@ std::string dollarHex(long long value, int minDigits) {
   // A negative number shows as the 32-bit pattern a signed setting holds.
   const std::uint64_t shown = value < 0 ? static_cast<std::uint32_t>(static_cast<std::int32_t>(value))
                                         : static_cast<std::uint64_t>(value);
-  return "$" + hexDigits(shown, minDigits);
+  std::string out(1, '$');
+  out += hexDigits(shown, minDigits);
+  return out;
 }
 
 std::string addressText(long long address) { return dollarHex(address, 4); }

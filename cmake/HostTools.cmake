@@ -48,4 +48,10 @@ endfunction()
 if(CMAKE_CROSSCOMPILING)
   pw_stage_host_package(nlohmann_json nlohmann_json::nlohmann_json nlohmann nlohmann/json.hpp)
   pw_stage_host_package(CLI11 CLI11::CLI11 CLI CLI/CLI.hpp)  # the subcommands' option parser
+  # toml++, taken header-only: only its headers are copied.
+  find_path(PW_HOST_TOMLPP_INCLUDE toml++/toml.h PATHS /usr/include /usr/local/include NO_CMAKE_FIND_ROOT_PATH)
+  if(PW_HOST_TOMLPP_INCLUDE)
+    file(COPY ${PW_HOST_TOMLPP_INCLUDE}/toml++ DESTINATION ${CMAKE_BINARY_DIR}/host_packages/tomlplusplus/include)
+    set(PW_TOMLPLUSPLUS_INCLUDE ${CMAKE_BINARY_DIR}/host_packages/tomlplusplus/include)
+  endif()
 endif()

@@ -48,7 +48,7 @@ void renderTrackmo(DiskImage& image, const DiskPlan& plan, DiskBuild& build) {
       entry.loadAddress = static_cast<std::uint16_t>(file.facts.loadAddress);
     }
     (void)info.set(static_cast<int>(i), entry);
-    build.includeFiles.push_back(IncludeFile{entry, file.name});
+    build.includeFiles.push_back(IncludeFile{entry, file.name, file.label});
   }
   finishTrackmoDirectory(image, layout.startLink.value_or(BlockEntry{}), info);
   build.includeText = includeText(build.includeFiles);

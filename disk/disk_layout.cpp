@@ -6,6 +6,19 @@
 
 namespace pw {
 
+namespace {
+
+// Block `from` when it is a track's sector 0, else the first block of the next
+// data track (665 past the last one).
+int firstBlockOfTrackFrom(const BlockTable& table, int from) {
+  if (from > kDataBlockCount || table.block(from).sector == 0) return from;
+  const int track = table.block(from).track;
+  while (from <= kDataBlockCount && table.block(from).track == track) ++from;
+  return from;
+}
+
+}  // namespace
+
 BlockEntry DiskLayout::entry(int number) const {
   if (number < 1 || number > kDataBlockCount) return {};
   return table.block(number);
@@ -38,6 +51,7 @@ DiskLayout layOutDisk(const DiskPlan& plan) {
       layout.stoppedAt = i;
       return layout;
     }
+    if (file.newTrack) next = firstBlockOfTrackFrom(layout.table, next);
     const FilePlace place{next, file.present() ? static_cast<int>(file.facts.blocks) : 0};
     layout.files.push_back(place);
     // The start link follows the last listed file, also one that is missing or does not fit.

@@ -31,6 +31,8 @@ struct PlannedFile {
   std::vector<std::uint8_t> bytes;  // Ready: the whole file
   FileFacts facts;                  // Ready and TooLarge
   std::string error;                // Unreadable: the reason, naming the file
+  std::string label;                // "" or a name for the include file (STARTTRCK_label ...)
+  bool newTrack = false;            // the file starts at sector 0 of a track; the rest of the track before stays free
 
   // Whether the file is there (every state but Missing).
   [[nodiscard]] bool present() const { return state != State::Missing; }

@@ -142,6 +142,16 @@ std::vector<std::string> includeTextLines(const std::vector<IncludeFile>& files,
     return line(constant("LENBLK_FILE", i, std::to_string(f.facts.blocks)), "   ", c, " LENGTH BLOCKS OF FILE : ",
                 f.name);
   });
+  // A labelled file is named by its label too, so inserting a part does not
+  // shift the names a demo uses.
+  for (const IncludeFile& f : files) {
+    if (f.label.empty()) continue;
+    addEmpty(out, 1);
+    out.push_back(line(constant("STARTTRCK_", f.label, line("$", hexDigits(f.facts.track, 2))), "  ", c, " ", f.name));
+    out.push_back(line(constant("STARTSECT_", f.label, line("$", hexDigits(f.facts.sector, 2))), "  ", c, " ", f.name));
+    out.push_back(line(constant("LDADR_", f.label, line("$", hexDigits(f.facts.loadAddress, 4))), "  ", c, " ", f.name));
+    out.push_back(line(constant("LENBLK_", f.label, std::to_string(f.facts.blocks)), "   ", c, " ", f.name));
+  }
   return out;
 }
 

@@ -17,6 +17,7 @@ namespace pw {
 struct IncludeFile {
   LoaderInfoEntry facts;  // start track/sector, blocks modulo 256, load address
   std::string name;       // the file name as the list shows it
+  std::string label{};    // "" or the file's own name in the include text, beside FILEn
 };
 
 // The assembler the include text is written for. Tass64 is the classic text

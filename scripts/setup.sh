@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need (only those missing).
 set -euo pipefail
 pkgs=(build-essential cmake ninja-build 64tass cc1541 qt6-base-dev libgtest-dev googletest xvfb xauth
-      acme cc65 dasm nlohmann-json3-dev libcli11-dev libpng-dev python3
+      acme cc65 dasm nlohmann-json3-dev libcli11-dev libtomlplusplus-dev libpng-dev python3
       clang libclang-rt-dev llvm
       g++-mingw-w64-x86-64-posix wine64)
 missing=()

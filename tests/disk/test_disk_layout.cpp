@@ -2,10 +2,12 @@
 // the layout and the image hold follows from the plan alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "base/hex.h"
 #include "disk/bam.h"
 #include "disk/builder.h"
 #include "disk/directory_layout.h"
@@ -162,6 +164,54 @@ TEST(DiskBuildOfAPlan, StopsWithTheMessageOfTheStop) {
   const DiskBuild noTemplate =
       buildDisk(planOf({ready("A", 1)}), [](std::string_view) { return std::span<const std::uint8_t>(); });
   EXPECT_EQ(noTemplate.status, DiskBuild::Status::TemplateMissing);
+}
+
+// A file marked for a new track starts at sector 0 of the next track; the
+// rest of the track before it stays free. One already at sector 0 stays.
+TEST(DiskLayoutOfAPlan, ANewTrackFileStartsAtSectorZeroOfTheNextTrack) {
+  PlannedFile second = ready("B", 2);
+  second.newTrack = true;
+  const DiskPlan plan = planOf({ready("A", 3), second, ready("C", 1)});
+  const DiskLayout layout = layOutDisk(plan);
+  ASSERT_TRUE(layout.complete());
+  const BlockEntry start = layout.entry(layout.files[1].firstBlock);
+  EXPECT_EQ(start.track, 2);
+  EXPECT_EQ(start.sector, 0);
+  EXPECT_EQ(layout.files[1].firstBlock, 22);  // track 1 has 21 blocks
+  EXPECT_EQ(layout.files[2].firstBlock, 24);
+  for (int b = 4; b <= 21; ++b) EXPECT_EQ(layout.blockOwner[static_cast<std::size_t>(b)], -1) << b;
+
+  PlannedFile atZero = ready("D", 1);
+  atZero.newTrack = true;
+  const DiskLayout already = layOutDisk(planOf({ready("A", 21), atZero}));
+  EXPECT_EQ(already.files[1].firstBlock, 22);
+  const DiskBuild built = buildDisk(plan);
+  ASSERT_EQ(built.status, DiskBuild::Status::Built);
+  EXPECT_EQ(built.includeFiles[1].facts.track, 2);
+  EXPECT_EQ(built.includeFiles[1].facts.sector, 0);
+}
+
+// A labelled file is named in the include text by its label too, with the
+// values of its FILEn names; files without a label add nothing.
+TEST(DiskBuildOfAPlan, LabelsNameTheirFilesInTheIncludeText) {
+  PlannedFile boot = ready("BOOT.PRG", 2, 0x0801);
+  boot.label = "BOOT";
+  PlannedFile part = ready("PART.PRG", 3, 0x2000);
+  part.label = "Part1";
+  const DiskBuild build = buildDisk(planOf({boot, ready("PLAIN", 1), part}));
+  ASSERT_EQ(build.status, DiskBuild::Status::Built);
+  const auto lines = includeTextLines(build.includeFiles);
+  auto has = [&](const std::string& start) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+  };
+  const LoaderInfoEntry p = build.includeFiles[2].facts;
+  EXPECT_TRUE(has("STARTTRCK_Part1 = " + dollarHex(p.track, 2)));
+  EXPECT_TRUE(has("STARTSECT_Part1 = " + dollarHex(p.sector, 2)));
+  EXPECT_TRUE(has("LDADR_Part1 = $2000"));
+  EXPECT_TRUE(has("LENBLK_Part1 = 3"));
+  EXPECT_TRUE(has("STARTSECT_BOOT = $00"));
+  EXPECT_TRUE(has("LDADR_FILE2 = $2000"));  // the index names stay
+  for (const auto& l : lines) EXPECT_EQ(l.find("_PLAIN"), std::string::npos) << l;
 }
 
 }  // namespace

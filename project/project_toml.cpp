@@ -1,0 +1,191 @@
+#include "project/project_toml.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+
+#define TOML_EXCEPTIONS 1
+#include <toml++/toml.h>
+
+#include "base/ascii.h"
+#include "files/file_io.h"
+#include "project/batch.h"
+#include "project/plan_files.h"
+
+namespace pw {
+
+namespace {
+
+constexpr int kMaxInterleaveValue = 21;
+
+// A problem of the project file, with the line it stands on.
+struct ProjectError {
+  std::string text;
+};
+
+class Reader {
+ public:
+  Reader(std::string path, bool allowMissing) : path_(std::move(path)), allowMissing_(allowMissing) {
+    folder_ = nativePath(path_).parent_path();
+  }
+
+  [[noreturn]] void fail(const toml::node* at, const std::string& what) const {
+    const auto line = at != nullptr ? at->source().begin.line : 0;
+    throw ProjectError{path_ + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + what};
+  }
+
+  // Every key of `table` must be one of `known`.
+  void onlyKeys(const toml::table& table, std::initializer_list<std::string_view> known, const std::string& where) const {
+    for (auto&& [key, node] : table) {
+      if (std::find(known.begin(), known.end(), key.str()) == known.end())
+        fail(&node, "unknown key \"" + std::string(key.str()) + "\"" + where + ".");
+    }
+  }
+
+  std::optional<std::string> text(const toml::table& table, std::string_view key) const {
+    const toml::node* node = table.get(key);
+    if (node == nullptr) return std::nullopt;
+    if (!node->is_string()) fail(node, "\"" + std::string(key) + "\" must be a text in quotes.");
+    return std::string(**node->as_string());
+  }
+
+  std::string pathOf(const std::string& relative) const {
+    return pathText((folder_ / nativePath(relative)).lexically_normal());
+  }
+
+  void settings(const toml::table& top, DiskPlan& plan) const {
+    if (const auto mode = text(top, "mode")) {
+      static const std::map<std::string, DirLoaderMode> modes = {{"dirent", DirLoaderMode::DirEntries},
+                                                                 {"none", DirLoaderMode::WithoutDirLoader},
+                                                                 {"v1", DirLoaderMode::DirLoaderV1},
+                                                                 {"v2", DirLoaderMode::DirLoaderV2}};
+      const auto found = modes.find(*mode);
+      if (found == modes.end()) fail(top.get("mode"), "mode \"" + *mode + "\" is none of none, v1, v2 and dirent.");
+      plan.mode = found->second;
+    }
+    if (const auto start = text(top, "start")) {
+      if (*start == "first") plan.start.mode = StartLinkMode::FirstFile;
+      else if (*start == "last") plan.start.mode = StartLinkMode::LastFile;
+      else fail(top.get("start"), "start \"" + *start + "\" is neither first nor last.");
+    }
+    if (const toml::node* node = top.get("interleave")) {
+      const auto value = node->value<std::int64_t>();
+      if (!node->is_integer() || !value || *value < 0 || *value > kMaxInterleaveValue)
+        fail(node, "interleave must be a whole number from 0 to 21.");
+      // 0 steps onto the sector just placed: the plain order of 1.
+      plan.interleave = *Interleave::of(*value == 0 ? 1 : *value);
+    }
+    if (const auto name = text(top, "disk_name")) plan.diskName = upperCaseAscii(*name);
+    if (const auto id = text(top, "disk_id")) plan.diskId = upperCaseAscii(*id);
+    if (const auto syntax = text(top, "include_syntax")) {
+      const auto named = includeSyntaxNamed(*syntax);
+      if (!named)
+        fail(top.get("include_syntax"),
+             "include_syntax \"" + *syntax + "\" is none of 64tass, acme, ca65, dasm and kickass.");
+      plan.outputs.includeSyntax = *named;
+    }
+  }
+
+  static bool isIdentifier(const std::string& s) {
+    if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
+    return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+  }
+
+  PlannedFile file(const toml::table& entry) const {
+    onlyKeys(entry, {"path", "label", "new_track"}, " in [[side.file]]");
+    const auto relative = text(entry, "path");
+    if (!relative || relative->empty()) fail(&entry, "a [[side.file]] needs its path.");
+    const std::string path = pathOf(*relative);
+    if (!allowMissing_) {
+      if (const auto problem = unusableListedFile(path)) fail(entry.get("path"), *problem);
+    }
+    PlannedFile planned = readPlannedFile(path);
+    if (planned.state == PlannedFile::State::Unreadable) fail(entry.get("path"), planned.error);
+    if (const auto label = text(entry, "label")) {
+      if (!isIdentifier(*label))
+        fail(entry.get("label"), "the label \"" + *label + "\" is no name an assembler takes (letters, digits, _).");
+      planned.label = *label;
+    }
+    if (const toml::node* node = entry.get("new_track")) {
+      if (!node->is_boolean()) fail(node, "new_track must be true or false.");
+      planned.newTrack = **node->as_boolean();
+    }
+    return planned;
+  }
+
+  DiskPlan side(const toml::table& entry, const DiskPlan& settings) const {
+    onlyKeys(entry, {"d64", "inc", "file"}, " in [[side]]");
+    DiskPlan plan = settings;
+    if (const auto d64 = text(entry, "d64")) plan.outputs.d64Name = pathOf(*d64);
+    if (const auto inc = text(entry, "inc")) plan.outputs.includeName = pathOf(*inc);
+    if (plan.outputs.d64Name.empty() && plan.outputs.includeName.empty())
+      fail(&entry, "a [[side]] needs d64 or inc (or both).");
+    std::set<std::string> labels;
+    if (const toml::node* files = entry.get("file")) {
+      const toml::array* list = files->as_array();
+      if (list == nullptr || !list->is_array_of_tables()) fail(files, "file must be a list of [[side.file]] tables.");
+      for (const toml::node& f : *list) {
+        plan.files.push_back(file(*f.as_table()));
+        const std::string& label = plan.files.back().label;
+        // Assemblers differ in letter case; two labels that differ only there clash in one of them.
+        if (!label.empty() && !labels.insert(upperCaseAscii(label)).second)
+          fail(f.as_table()->get("label"), "the label \"" + label + "\" is given twice on this side.");
+      }
+    }
+    if (!listFitsMode(plan.files.size(), plan.mode))
+      fail(&entry, std::to_string(plan.files.size()) + " files are listed, but a side with the loader holds 50.");
+    return plan;
+  }
+
+  TomlProject read(const std::string& textOfFile) const {
+    TomlProject project;
+    toml::table top;
+    try {
+      top = toml::parse(textOfFile, path_);
+    } catch (const toml::parse_error& e) {
+      project.error = path_ + ":" + std::to_string(e.source().begin.line) + ": " + std::string(e.description()) + ".";
+      return project;
+    }
+    try {
+      onlyKeys(top, {"mode", "start", "interleave", "disk_name", "disk_id", "include_syntax", "side"}, "");
+      DiskPlan settings;
+      this->settings(top, settings);
+      const toml::node* sides = top.get("side");
+      const toml::array* list = sides != nullptr ? sides->as_array() : nullptr;
+      if (list == nullptr || list->empty() || !list->is_array_of_tables())
+        fail(sides, "the project needs at least one [[side]] table.");
+      for (const toml::node& s : *list) project.sides.push_back(side(*s.as_table(), settings));
+    } catch (const ProjectError& e) {
+      project.sides.clear();
+      project.error = e.text;
+    }
+    return project;
+  }
+
+ private:
+  std::string path_;
+  std::filesystem::path folder_;
+  bool allowMissing_;
+};
+
+}  // namespace
+
+bool hasTomlProjectExtension(const std::string& name) {
+  const std::string ext = kTomlProjectExtension;
+  return name.size() > ext.size() && upperCaseAscii(name.substr(name.size() - ext.size())) == upperCaseAscii(ext);
+}
+
+TomlProject parseTomlProject(const std::string& text, const std::string& path, bool allowMissing) {
+  return Reader(path, allowMissing).read(text);
+}
+
+TomlProject readTomlProject(const std::string& path, bool allowMissing) {
+  const ReadResult read = readWholeFile(path);
+  if (read.error) return TomlProject{{}, read.error->text};
+  return parseTomlProject(std::string(read.bytes.begin(), read.bytes.end()), path, allowMissing);
+}
+
+}  // namespace pw

@@ -1,0 +1,98 @@
+// `platterwright build demo.pwproj`: a project file's sides built by the real
+// program, from the project's folder and from another one.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "program_run.h"
+#include "test_folder.h"
+
+namespace pw::test {
+namespace {
+
+constexpr const char* kProject = R"(mode = "none"
+interleave = 4
+[[side]]
+d64 = "out/side1.d64"
+inc = "out/side1.inc"
+[[side.file]]
+path = "parts/boot.prg"
+label = "BOOT"
+[[side.file]]
+path = "parts/intro.prg"
+label = "INTRO"
+new_track = true
+[[side]]
+d64 = "out/side2.d64"
+[[side.file]]
+path = "parts/side2.prg"
+)";
+
+class ProjectFileBuild : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directories(dir.dir() / "parts");
+    fs::create_directories(dir.dir() / "out");
+    fs::create_directories(dir.dir() / "elsewhere");
+    dir.program("parts/boot.prg", 254 * 2 + 10, 0x0801);
+    dir.program("parts/intro.prg", 254 * 5, 0x2000);
+    dir.program("parts/side2.prg", 254 * 3, 0x4000);
+  }
+  TestFolder dir;
+};
+
+// Byte offset of track/sector in a D64, for tracks 1-18 (the tracks before have 21 sectors).
+std::size_t at(int track, int sector) { return static_cast<std::size_t>((track - 1) * 21 + sector) * 256; }
+
+TEST_F(ProjectFileBuild, BuildsEverySideTheSameFromAnyFolder) {
+  dir.text("demo.pwproj", kProject);
+  const ProgramRun here = runIn(dir.dir(), {"build", "demo.pwproj"});
+  ASSERT_EQ(here.exitCode, 0) << here.err;
+  const auto side1 = TestFolder::read(dir.path("out/side1.d64"));
+  const auto side2 = TestFolder::read(dir.path("out/side2.d64"));
+  ASSERT_EQ(side1.size(), 174848u);
+  ASSERT_EQ(side2.size(), 174848u);
+  const std::string inc = slurp(dir.path("out/side1.inc"));
+  // The intro starts at sector 0 of track 2; its label says so, and 18/2 agrees.
+  EXPECT_NE(inc.find("STARTTRCK_INTRO = $02"), std::string::npos) << inc;
+  EXPECT_NE(inc.find("STARTSECT_INTRO = $00"), std::string::npos) << inc;
+  EXPECT_NE(inc.find("LDADR_BOOT = $0801"), std::string::npos) << inc;
+  const std::size_t info = at(18, 2);  // the loader info block
+  EXPECT_EQ(side1[info + 1], 2);        // start track of file 1
+  EXPECT_EQ(side1[info + 50 + 1], 0);   // start sector of file 1
+  EXPECT_EQ(side1[at(2, 0) + 2], 0x00);  // the intro's load address, low byte, at 2/0
+  EXPECT_EQ(side1[at(2, 0) + 3], 0x20);
+  EXPECT_EQ(side2[at(1, 0) + 3], 0x40);
+
+  fs::remove_all(dir.dir() / "out");
+  fs::create_directories(dir.dir() / "out");
+  const ProgramRun there = runIn(dir.dir() / "elsewhere", {"build", "--project", dir.path("demo.pwproj")});
+  ASSERT_EQ(there.exitCode, 0) << there.err;
+  EXPECT_EQ(TestFolder::read(dir.path("out/side1.d64")), side1);
+  EXPECT_EQ(TestFolder::read(dir.path("out/side2.d64")), side2);
+  EXPECT_EQ(slurp(dir.path("out/side1.inc")), inc);
+}
+
+// A fault in the file stops the build with the file, the line and the key;
+// no side is written.
+TEST_F(ProjectFileBuild, AFaultWritesNoSide) {
+  std::string bad = kProject;
+  bad += "[[side.file]]\npath = \"parts/gone.prg\"\n";
+  dir.text("demo.pwproj", bad);
+  const ProgramRun r = runIn(dir.dir(), {"build", "demo.pwproj"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("demo.pwproj:18: the listed file"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir.path("out/side1.d64")));
+  EXPECT_FALSE(fs::exists(dir.path("out/side2.d64")));
+
+  const ProgramRun mixed = runIn(dir.dir(), {"build", "demo.pwproj", "--d64", "x"});
+  EXPECT_EQ(mixed.exitCode, 2);
+  EXPECT_NE(mixed.err.find("--d64 is not taken beside it"), std::string::npos) << mixed.err;
+  const ProgramRun stray = runIn(dir.dir(), {"build", "other.txt"});
+  EXPECT_EQ(stray.exitCode, 2);
+  EXPECT_NE(stray.err.find("Unexpected argument other.txt for build."), std::string::npos) << stray.err;
+}
+
+}  // namespace
+}  // namespace pw::test
