@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/dispatch.h"
-#include "app/program_exit.h"
+#include "host/program_exit.h"
 #include "host/display_check.h"
 #include "app/sibling_program.h"
 #include "base/message_port.h"
@@ -58,5 +58,5 @@ int runLine(int argc, char** argv, pw::MessagePort& messages) {
 
 int main(int argc, char** argv) {
   pw::StderrMessages messages;
-  return pw::app::runToExitStatus([&] { return runLine(argc, argv, messages); }, messages);
+  return pw::runToExitStatus([&] { return runLine(argc, argv, messages); }, messages);
 }

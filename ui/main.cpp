@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/display_check.h"
+#include "host/program_exit.h"
 #include "base/message_port.h"
 #include "base/stream_messages.h"
 #include "project/batch.h"
@@ -20,9 +21,7 @@ namespace {
 
 constexpr const char* kRenderOption = "--render-png";
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int runWindowProgram(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
 
   if (!args.empty() && args[0] == kRenderOption) {
@@ -62,4 +61,11 @@ int main(int argc, char** argv) {
   pw::ui::centreOnScreen(&mainWindow);
   mainWindow.show();
   return app.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  pw::StderrMessages messages;
+  return pw::runToExitStatus([&] { return runWindowProgram(argc, argv); }, messages);
 }

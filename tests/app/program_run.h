@@ -2,6 +2,7 @@
 // Runs the real command-line program in a folder, as a makefile would, and
 // collects what it printed and left behind. POSIX process calls.
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/resource.h>
 
 #include <csignal>
@@ -112,6 +113,7 @@ struct RunConditions {
   std::string stdoutPath;            // empty: stdout as the test's
   std::size_t addressSpaceBytes = 0; // 0: no cap
   std::size_t fileSizeBytes = 0;     // 0: no cap; else no file may grow past it (a full disk)
+  std::optional<uid_t> user;         // run as this user (and its own group); the test must be root
 };
 
 inline ProgramRun runUnder(const fs::path& folder, const std::vector<std::string>& args, const RunConditions& c,
@@ -138,6 +140,7 @@ inline ProgramRun runUnder(const fs::path& folder, const std::vector<std::string
       if (setrlimit(RLIMIT_FSIZE, &cap) != 0) _exit(125);
     }
     for (const auto& change : kNoDisplay) unsetenv(change.name.c_str());
+    if (c.user && (setgroups(0, nullptr) != 0 || setgid(*c.user) != 0 || setuid(*c.user) != 0)) _exit(126);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(binary.c_str()));
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));

@@ -196,6 +196,34 @@ TEST(App, FailedWriteLeavesThePreviousFileIntact) {
   EXPECT_EQ(filesIn(dir.dir()), std::vector<std::string>{name}) << "no temporary file stays";
 }
 
+// In a folder like /tmp (sticky, everyone writes) an image that another user
+// owns cannot be replaced: the include file, already replaced by then, is
+// put back, and the run says nothing was changed.
+TEST(App, ASecondRenameThatFailsPutsTheIncludeFileBack) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
+  constexpr uid_t kUser = 65534;  // nobody
+  TestFolder dir;
+  fs::permissions(dir.dir(), fs::perms::all | fs::perms::sticky_bit);
+  dir.text("a.C64LINK", dir.program("a.prg", 3000) + "\r\n");
+  dir.text("b.C64LINK", dir.program("b.prg", 5000) + "\r\n");
+  const RunConditions asUser{"/dev/null", 0, 0, kUser};
+  ProgramRun r = runUnder(dir.dir(), {"a.C64LINK", "-L1", "-D64", "out", "-INC", "out"}, asUser);
+  if (r.exitCode == 126 || r.exitCode == 122) GTEST_SKIP() << "the program cannot run as nobody here";
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const std::string include = slurp(dir.path("out.INC"));
+  const std::string image = slurp(dir.path("out.D64"));
+  // The image now belongs to another user (root, here).
+  ASSERT_EQ(::chown(dir.path("out.D64").c_str(), 0, 0), 0);
+  r = runUnder(dir.dir(), {"b.C64LINK", "-L1", "-D64", "out", "-INC", "out"}, asUser);
+  EXPECT_EQ(r.exitCode, 1) << r.err;
+  EXPECT_NE(r.err.find("out.D64"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("nothing was changed"), std::string::npos) << r.err;
+  EXPECT_EQ(slurp(dir.path("out.INC")), include);
+  EXPECT_EQ(slurp(dir.path("out.D64")), image);
+  EXPECT_EQ(filesIn(dir.dir()), (std::vector<std::string>{"a.C64LINK", "a.prg", "b.C64LINK", "b.prg", "out.D64",
+                                                          "out.INC"}));
+}
+
 // Temporary files have short names of their own, so an output may have a
 // name as long as the file system allows.
 TEST(App, OutputNamesUpToTheFileSystemsLimitWork) {

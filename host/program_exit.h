@@ -1,5 +1,5 @@
 #pragma once
-// How the command-line program ends, whatever it ran: what it printed on
+// How both programs end, whatever they ran: what it printed on
 // stdout must have reached its reader (a full disk or a closed pipe under
 // `info --json > out.json` is a failure, not a success), and running out of
 // memory ends with a message and exit status 1 instead of an abort. Outputs
@@ -9,11 +9,11 @@
 
 #include "base/message_port.h"
 
-namespace pw::app {
+namespace pw {
 
 // Runs `body` and returns its exit status; std::bad_alloc anywhere in it gives
-// a message and kExitFailure. Then stdout is flushed: when anything written to
-// it did not get through, a message names why and the status is kExitFailure.
+// a message and exit status 1. Then stdout is flushed: when anything written to
+// it did not get through, a message names why and the status is 1.
 [[nodiscard]] int runToExitStatus(const std::function<int()>& body, MessagePort& messages);
 
-}  // namespace pw::app
+}  // namespace pw

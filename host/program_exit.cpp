@@ -1,4 +1,4 @@
-#include "app/program_exit.h"
+#include "host/program_exit.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,11 +6,12 @@
 #include <new>
 #include <string>
 
-#include "app/subcommand.h"
-
-namespace pw::app {
+namespace pw {
 
 namespace {
+
+// The exit status of a run that failed; its message is on stderr.
+constexpr int kExitFailure = 1;
 
 constexpr const char* kOutOfMemoryText =
     "Out of memory: the run was stopped and nothing was written. Close other programs or build a smaller project.";
@@ -49,4 +50,4 @@ int runToExitStatus(const std::function<int()>& body, MessagePort& messages) {
   return checkedStandardOutput(status, messages);
 }
 
-}  // namespace pw::app
+}  // namespace pw
