@@ -6,7 +6,7 @@ cmake_minimum_required(VERSION 3.22)
 set(geometry_headers disk/d64_geometry.h disk/bam_layout.h disk/directory_layout.h)
 
 set(allowed_base "")
-set(allowed_host "")
+set(allowed_host base)
 set(allowed_geometry "")
 set(allowed_files base)
 set(allowed_programs base files)
