@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "ui/disk_map.h"
+#include "ui/run_window.h"
 #include "ui/startup.h"
 #include "ui/main_window.h"
 #include "ui/splitter_window.h"
@@ -108,6 +109,20 @@ int renderScreenshots(const QString& folder) {
   QMouseEvent move(QEvent::MouseMove, at, view->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(view, &move);
   ok = save(windows->diskMap, folder, "disk_map.png") && ok;
+  windows->diskMap->close();
+
+  // The Run window with the disk's directory listed on the emulated C64.
+  mainWindow.onRun();
+  if (RunWindow* run = mainWindow.runWindow()) {
+    run->stopTicks();
+    run->session()->type(sim::parseTypedText("load\"$\",8{return}{wait:3}list{return}{wait:1}").steps);
+    run->runFrames(1);
+    run->resize(1240, 610);  // the screen at twice its size
+    ok = save(run, folder, "run_window.png") && ok;
+    run->close();
+  } else {
+    ok = false;
+  }
   return ok ? 0 : 1;
 }
 

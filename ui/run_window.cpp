@@ -91,6 +91,7 @@ RunWindow::RunWindow(QWidget* parent) : QDialog(parent) {
   table_->setColumnCount(8);
   table_->setHorizontalHeaderLabels({"File", "Blocks", "Tracks", "Start", "ms", "Frames", "kB/s", "Equal"});
   table_->verticalHeader()->hide();
+  table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
   table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   table_->setFocusPolicy(Qt::NoFocus);
   table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
@@ -106,8 +107,9 @@ RunWindow::RunWindow(QWidget* parent) : QDialog(parent) {
   side->addWidget(new QLabel("Loads of every file (simulate):", this));
   side->addWidget(table_, 1);
   auto* layout = new QHBoxLayout(this);
-  layout->addLayout(left, 3);
-  layout->addLayout(side, 2);
+  layout->addLayout(left, 1);
+  layout->addLayout(side, 0);
+  table_->setMinimumWidth(420);
 
   connect(resetButton_, &QPushButton::clicked, this, &RunWindow::reset);
   connect(warp_, &QCheckBox::toggled, this, &RunWindow::setWarp);
