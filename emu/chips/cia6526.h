@@ -70,7 +70,15 @@ class Cia6526 {
 
   Cia6526() = default;
   Cia6526(const Cia6526&) = delete;
-  Cia6526& operator=(const Cia6526&) = delete;
+
+  // Takes over the other chip's whole state (a snapshot restored); the clock this chip runs
+  // from stays its own.
+  void copyStateFrom(const Cia6526& other) {
+    const bool own = clock_ == &ownClock_;
+    const uint64_t* clock = clock_;
+    *this = other;
+    clock_ = own ? &ownClock_ : clock;
+  }
 
   // The machine's cycle counter; without one the chip counts its own cycles in tick().
   void attachClock(const uint64_t* clock) {
@@ -207,6 +215,7 @@ class Cia6526 {
   }
 
  private:
+  Cia6526& operator=(const Cia6526&) = default;  // for copyStateFrom only
   static constexpr uint8_t kStart = 0x01;
   static constexpr uint8_t kOneShot = 0x08;
   static constexpr uint8_t kForceLoad = 0x10;

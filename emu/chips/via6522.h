@@ -59,7 +59,15 @@ class Via6522 {
 
   Via6522() = default;
   Via6522(const Via6522&) = delete;
-  Via6522& operator=(const Via6522&) = delete;
+
+  // Takes over the other chip's whole state (a snapshot restored); the clock this chip runs
+  // from stays its own.
+  void copyStateFrom(const Via6522& other) {
+    const bool own = clock_ == &ownClock_;
+    const uint64_t* clock = clock_;
+    *this = other;
+    clock_ = own ? &ownClock_ : clock;
+  }
 
   // The machine's cycle counter (the index of the cycle being run); without one the chip
   // counts its own cycles in tick().
@@ -232,6 +240,7 @@ class Via6522 {
   }
 
  private:
+  Via6522& operator=(const Via6522&) = default;  // for copyStateFrom only
   [[nodiscard]] uint64_t now() const { return *clock_; }
   [[nodiscard]] uint8_t paRead() const { return static_cast<uint8_t>(paIn & paPins()); }
   [[nodiscard]] bool pending() const { return (ifr_ & ier_ & 0x7F) != 0; }

@@ -81,7 +81,15 @@ class VicRaster {
 
   VicRaster() = default;
   VicRaster(const VicRaster&) = delete;
-  VicRaster& operator=(const VicRaster&) = delete;
+
+  // Takes over the other chip's whole state (a snapshot restored); the clock this chip runs
+  // from stays its own.
+  void copyStateFrom(const VicRaster& other) {
+    const bool own = clock_ == &ownClock_;
+    const uint64_t* clock = clock_;
+    *this = other;
+    clock_ = own ? &ownClock_ : clock;
+  }
 
   // The machine's cycle counter; without one the chip counts its own cycles in tick().
   void attachClock(const uint64_t* clock) { clock_ = clock ? clock : &ownClock_; }
@@ -208,6 +216,7 @@ class VicRaster {
   }
 
  private:
+  VicRaster& operator=(const VicRaster&) = default;  // for copyStateFrom only
   struct Window {
     uint64_t from, to;  // BA low in cycles from..to
   };

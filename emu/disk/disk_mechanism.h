@@ -44,6 +44,15 @@ class DiskMechanism {
   static constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
   static constexpr int kMaxHalfTrack = 83;
 
+  // Takes over the other mechanism's state with a copy of its disk of its own (so damage done
+  // to one disk later does not show in the other).
+  void copyStateFrom(const DiskMechanism& other) {
+    *this = other;
+    if (!other.disk_) return;
+    disk_ = std::make_shared<GcrDisk>(*other.disk_);
+    if (other.track_) track_ = &disk_->track(static_cast<int>(other.track_ - &other.disk_->track(1)) + 1);
+  }
+
   // Puts a disk in at time now (taking out the one in place, if any).
   void insert(std::shared_ptr<GcrDisk> disk, uint64_t now) {
     disk_ = std::move(disk);

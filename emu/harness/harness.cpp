@@ -69,6 +69,21 @@ Harness::Harness(Drive1541::Model model) : pair_(std::make_unique<MachinePair>(m
   ready_ = attachRomLayers(*pair_, link_);
 }
 
+Harness::Harness(const Harness& other) : pair_(std::make_unique<MachinePair>(other.pair_->drive.model())) {
+  ready_ = attachRomLayers(*pair_, link_) && other.ready_;
+  copyStateFrom(other);
+}
+
+void Harness::copyStateFrom(const Harness& other) {
+  pair_->copyStateFrom(*other.pair_);
+  link_.copyStateFrom(other.link_);
+  demo_ = other.demo_;
+  trace_ = nullptr;
+  lastAtn_ = other.lastAtn_;
+  lastClk_ = other.lastClk_;
+  lastData_ = other.lastData_;
+}
+
 Harness::~Harness() = default;
 
 void Harness::step() {

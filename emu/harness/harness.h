@@ -46,8 +46,13 @@ class Harness {
   static constexpr uint16_t kReturnAddress = 0xFFFF;
 
   explicit Harness(Drive1541::Model model = Drive1541::Model::D1541);
-  Harness(const Harness&) = delete;
+  // A copy of another harness as it stands (a booted machine, say): both machines, the disk
+  // (a copy of its own), the byte link and the demo conditions; no trace, and traps a test
+  // added with setTrap are not copied (the ROM layers' own are in place).
+  Harness(const Harness& other);
   Harness& operator=(const Harness&) = delete;
+  // The same into this harness (of the same drive model's wiring): a snapshot restored.
+  void copyStateFrom(const Harness& other);
   ~Harness();
 
   // False when the ROM layers could not be loaded (the harness is then unusable).

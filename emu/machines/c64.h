@@ -91,6 +91,25 @@ class C64 : public MachineCore<C64> {
     chipsChanged();
   }
 
+  // Takes over the other C64's whole state: processor, chips, memories, keys (a snapshot
+  // restored). The wiring stays this machine's: its bus, callbacks and traps.
+  void copyStateFrom(const C64& other) {
+    copyCoreFrom(other);
+    vic.copyStateFrom(other.vic);
+    cia1.copyStateFrom(other.cia1);
+    cia2.copyStateFrom(other.cia2);
+    ram = other.ram;
+    colorRam = other.colorRam;
+    basic = other.basic;
+    kernal = other.kernal;
+    charRom = other.charRom;
+    keys_ = other.keys_;
+    portDdr_ = other.portDdr_;
+    port_ = other.port_;
+    ownBus_ = other.ownBus_;
+    updateBanks();
+  }
+
   // The CIAs' chip type (both the same, as in a real C64): the old 6526 by default, or the
   // 6526A whose /IRQ comes one cycle earlier.
   void setCiaModel(Cia6526::Model model) {

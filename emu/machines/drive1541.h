@@ -65,6 +65,25 @@ class Drive1541 : public MachineCore<Drive1541> {
   Drive1541(const Drive1541&) = delete;
   Drive1541& operator=(const Drive1541&) = delete;
 
+  // Takes over the other drive's whole state: processor, VIAs, mechanism with a copy of its
+  // disk, memories, model and clock (a snapshot restored). The wiring stays this drive's.
+  void copyStateFrom(const Drive1541& other) {
+    copyCoreFrom(other);
+    via1.copyStateFrom(other.via1);
+    via2.copyStateFrom(other.via2);
+    mechanism.copyStateFrom(other.mechanism);
+    ram = other.ram;
+    rom = other.rom;
+    ownBus_ = other.ownBus_;
+    model_ = other.model_;
+    nextViaEvent_ = other.nextViaEvent_;
+    timeBase_ = other.timeBase_;
+    clockBase_ = other.clockBase_;
+    ticksPerCycle_ = other.ticksPerCycle_;
+    latchedByte_ = other.latchedByte_;
+    deviceBits_ = other.deviceBits_;
+  }
+
   [[nodiscard]] Model model() const { return model_; }
   void setModel(Model m) { model_ = m; updateClock(); }
   // Device number 8-11 on the jumpers.

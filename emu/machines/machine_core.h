@@ -138,6 +138,20 @@ class MachineCore {
     if (probe_.active() && Machine::readChangesByItself(addr)) probe_.spoil();
   }
 
+  // The processor, clock, idle-loop state of another machine of the same kind (a snapshot
+  // restored); the traps stay this machine's own.
+  void copyCoreFrom(const MachineCore& other) {
+    cpu = other.cpu;
+    clock_ = other.clock_;
+    nextEvent_ = other.nextEvent_;
+    skipEnd_ = other.skipEnd_;
+    selfLoopSkipped_ = other.selfLoopSkipped_;
+    idle_ = other.idle_;
+    probe_ = other.probe_;
+    special_ = other.special_;
+    skipEnabled_ = other.skipEnabled_;
+  }
+
   uint64_t clock_ = 0;      // the cycle being run (cycles so far)
   uint64_t nextEvent_ = 0;  // the next cycle where a chip changes something
 

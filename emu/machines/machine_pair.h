@@ -165,6 +165,18 @@ class MachinePair {
     drive.removeDisk();
   }
 
+  // Takes over the other pair's whole state (a snapshot restored): both machines, the bus
+  // lines and the timeline; the wiring between them stays this pair's.
+  void copyStateFrom(const MachinePair& other) {
+    bus = other.bus;
+    c64.copyStateFrom(other.c64);
+    drive.copyStateFrom(other.drive);
+    driveAttached = other.driveAttached;
+    c64Time_ = other.c64Time_;
+    driveTime_ = other.driveTime_;
+    lagLimit_ = other.lagLimit_;
+  }
+
   // Both machines' reset lines.
   void reset() {
     c64.reset();

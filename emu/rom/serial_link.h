@@ -36,6 +36,13 @@ class SerialByteLink {
   // pair's driveAttached flag).
   const bool* attached = nullptr;
 
+  // Takes over the other link's state; `attached` stays this link's.
+  void copyStateFrom(const SerialByteLink& other) {
+    const bool* mine = attached;
+    *this = other;
+    attached = mine;
+  }
+
   // ---- C64 side -------------------------------------------------------
   // LISTEN / TALK: false when no device answers.
   [[nodiscard]] bool listen(int device);

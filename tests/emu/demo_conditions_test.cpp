@@ -148,3 +148,45 @@ TEST_F(DemoConditionsTest, D011AndTheSoftScrollEveryFrame) {
 
 }  // namespace
 }  // namespace pw::emu
+
+namespace pw::emu {
+namespace {
+
+// A harness copied in the middle of a frame (the CPU stopped by the sprites' DMA, an NMI
+// timer running) goes on cycle for cycle as the original.
+TEST(HarnessCopy, ACopyMadeWhileTheVicHoldsTheBusRunsOnAsTheOriginal) {
+  Harness h;
+  ASSERT_TRUE(h.ready());
+  h.run(2'000'000);
+  loadDelay(h);
+  DemoConditions demo;
+  demo.sprites = 0xFF;
+  demo.nmiEvery = 1234;
+  demo.irqShare = 0.1;
+  demo.scrollEveryFrame = true;
+  h.setDemoConditions(demo);
+  while (!(h.c64().vic.baLow() && h.c64().vic.line() == 0x81)) h.run(1);
+  Harness copy(h);
+  ASSERT_TRUE(copy.ready());
+  for (Harness* x : {&h, &copy}) {
+    const CallResult r = delay(*x, 60);
+    ASSERT_TRUE(r.returned);
+    x->run(3 * kFrame + 17);
+  }
+  EXPECT_EQ(copy.c64Cycles(), h.c64Cycles());
+  EXPECT_EQ(copy.driveCycles(), h.driveCycles());
+  EXPECT_EQ(copy.c64().cpu.cycles(), h.c64().cpu.cycles()) << "the cycles the CPU had";
+  EXPECT_EQ(copy.c64().cpu.pc, h.c64().cpu.pc);
+  EXPECT_EQ(copy.c64().vic.reg(0x11), h.c64().vic.reg(0x11));
+  EXPECT_TRUE(copy.c64Ram(0, 0xFFFF) == h.c64Ram(0, 0xFFFF));
+  EXPECT_TRUE(copy.driveRam(0, 0x800) == h.driveRam(0, 0x800));
+  EXPECT_EQ(copy.demoCounts().nmis, h.demoCounts().nmis);
+  EXPECT_EQ(copy.demoCounts().irqs, h.demoCounts().irqs);
+  EXPECT_GT(h.demoCounts().nmis, 0u);
+  // Apart: a write to one is not in the other.
+  copy.loadAt(0x2000, std::vector<uint8_t>{0x42});
+  EXPECT_NE(h.c64Ram(0x2000, 1)[0], 0x42);
+}
+
+}  // namespace
+}  // namespace pw::emu

@@ -101,6 +101,10 @@ LoaderSession::LoaderSession(emu::Drive1541::Model model, std::uint16_t helperPa
   booted_ = h_.runUntilC64Pc(kBasicMain, kBootCycles);
 }
 
+LoaderSession::LoaderSession(const LoaderSession& other)
+    : h_(other.h_), helper_(other.helper_), transfer_(other.transfer_), booted_(other.booted_),
+      loaderPage_(other.loaderPage_) {}
+
 bool LoaderSession::insert(const Bytes& image) { return h_.insertDisk(image); }
 
 emu::CallResult LoaderSession::install(unsigned installerPage, std::uint64_t limit) {

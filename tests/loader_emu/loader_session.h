@@ -95,6 +95,12 @@ class LoaderSession {
                          std::uint16_t helperPage = kDefaultHelperPage, Transfer transfer = defaultTransfer());
   [[nodiscard]] Transfer transfer() const { return transfer_; }
 
+  // A copy of a session as it stands (booted, a disk in, the loader installed, say), so
+  // several tests start from one set-up; the watches of watchBank/watchSerial are not
+  // copied.
+  LoaderSession(const LoaderSession& other);
+  LoaderSession& operator=(const LoaderSession&) = delete;
+
   [[nodiscard]] bool booted() const { return booted_; }
   [[nodiscard]] emu::Harness& harness() { return h_; }
 

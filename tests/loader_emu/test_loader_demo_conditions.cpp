@@ -116,3 +116,48 @@ INSTANTIATE_TEST_SUITE_P(Demo, TimedLoaderUnderDemoConditions, ::testing::Values
 
 }  // namespace
 }  // namespace pw::loadertest
+
+namespace pw::loadertest {
+namespace {
+
+// A session copied after the installation goes on exactly as the original: the same load
+// in both gives the same memory of both machines, the same cycles and the same drive state;
+// what one copy does to its disk and memory does not reach the other.
+TEST(LoaderSessionCopy, ACopyLoadsExactlyAsTheOriginalAndStaysApart) {
+  DiskMaker maker;
+  maker.add("A.PRG", 12 * 254, 0x3000, 5);
+  const auto disk = maker.build("4", DirLoaderMode::WithoutDirLoader);
+  ASSERT_EQ(disk.status, BuildOutcome::Status::Built) << disk.message;
+  LoaderSession original;
+  ASSERT_TRUE(original.booted());
+  ASSERT_TRUE(original.insert(disk.image));
+  ASSERT_EQ(original.install(0x0900).p & 1, 0);
+  ASSERT_TRUE(original.placeLoader(0x0300));
+  original.enterDemo();
+  original.harness().run(12'345);
+  LoaderSession copy(original);
+  const Bytes record = recordFromInfoBlock(disk.image, 0);
+  const LoadResult a = original.load(record);
+  const LoadResult b = copy.load(record);
+  ASSERT_TRUE(a.returned && !a.carry);
+  EXPECT_EQ(b.returned, a.returned);
+  EXPECT_EQ(b.carry, a.carry);
+  EXPECT_EQ(b.cycles, a.cycles);
+  EXPECT_EQ(copy.harness().c64Cycles(), original.harness().c64Cycles());
+  EXPECT_EQ(copy.harness().driveCycles(), original.harness().driveCycles());
+  EXPECT_TRUE(copy.allRam() == original.allRam()) << "C64 memory";
+  EXPECT_TRUE(copy.harness().driveRam(0, 0x800) == original.harness().driveRam(0, 0x800)) << "drive memory";
+  EXPECT_EQ(copy.irqCount(), original.irqCount());
+  const Bytes& f = maker.file(0);
+  EXPECT_EQ(copy.ram(0x3000, f.size() - 2), Bytes(f.begin() + 2, f.end()));
+  // Apart: the copy's disk and memory are its own.
+  ASSERT_NE(copy.harness().disk(), original.harness().disk());
+  ASSERT_TRUE(copy.harness().disk()->damage(record[3], record[4], emu::GcrDisk::Damage::DataChecksum));
+  copy.harness().loadAt(0x3000, Bytes(f.size() - 2, 0));
+  const LoadResult again = original.load(record);
+  EXPECT_FALSE(again.carry) << "the original's disk is undamaged";
+  EXPECT_EQ(copy.ram(0x3000, 4), Bytes(4, 0));
+}
+
+}  // namespace
+}  // namespace pw::loadertest
