@@ -82,14 +82,28 @@ int runTomlProject(const BuildLine& line, MessagePort& messages) {
     messages.show("Nothing written: " + project.error);
     return kExitFailure;
   }
-  for (std::size_t i = 0; i < project.sides.size(); ++i) {
-    const DiskBuild build = buildDisk(project.sides[i]);
+  std::vector<DiskPlan> sides = project.sides;
+  if (line.includeOnly) {
+    // Every side's include file alone; a side without one has nothing to write.
+    std::vector<DiskPlan> withInclude;
+    for (DiskPlan& side : sides) {
+      side.outputs.d64Name.clear();
+      if (!side.outputs.includeName.empty()) withInclude.push_back(std::move(side));
+    }
+    if (withInclude.empty()) {
+      messages.show("Nothing written: no side of " + line.tomlProject + " names an include file (inc).");
+      return kExitFailure;
+    }
+    sides = std::move(withInclude);
+  }
+  for (std::size_t i = 0; i < sides.size(); ++i) {
+    const DiskBuild build = buildDisk(sides[i]);
     if (build.status != DiskBuild::Status::Built) {
       messages.show("Nothing written: side " + std::to_string(i + 1) + " of " + line.tomlProject + ": " + build.message);
       return kExitFailure;
     }
   }
-  for (const DiskPlan& side : project.sides) {
+  for (const DiskPlan& side : sides) {
     if (!silentCreate(side, messages).succeeded) return kExitFailure;
   }
   return kExitSuccess;
@@ -133,7 +147,8 @@ BuildLine parseBuildLine(const std::vector<std::string>& args, const DiskPlan& i
       .value("--name", name)
       .value("--id", id)
       .flag("--silent", line.run.silent)
-      .flag("--allow-missing", line.allowMissing);
+      .flag("--allow-missing", line.allowMissing)
+      .flag("--inc-only", line.includeOnly);
   std::vector<std::string> projectFiles;
   options.operands(projectFiles, 1, "build takes one project file.");
   options.unexpectedArgument = [](const std::string& w) { return "Unexpected argument " + w + " for build."; };
@@ -188,6 +203,10 @@ BuildLine parseBuildLine(const std::vector<std::string>& args, const DiskPlan& i
   if (name) plan.diskName = upperCaseAscii(*name);
   if (id) plan.diskId = upperCaseAscii(*id);
   if (needsOutput && !line.run.writesOutput()) line.error = "build needs --d64 or --inc (or both).";
+  if (line.error.empty() && line.includeOnly) {
+    if (plan.outputs.includeName.empty()) line.error = "--inc-only needs --inc.";
+    plan.outputs.d64Name.clear();  // a makefile may pass the same options as for the whole build
+  }
   return line;
 }
 

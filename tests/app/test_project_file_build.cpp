@@ -74,6 +74,21 @@ TEST_F(ProjectFileBuild, BuildsEverySideTheSameFromAnyFolder) {
   EXPECT_EQ(slurp(dir.path("out/side1.inc")), inc);
 }
 
+// The include loop of a boot part broken in two runs: --inc-only writes every
+// side's include file and no image; the whole build then gives the same text.
+TEST_F(ProjectFileBuild, IncludeOnlyWritesTheIncludeFilesAlone) {
+  dir.text("demo.pwproj", kProject);
+  const ProgramRun first = runIn(dir.dir(), {"build", "demo.pwproj", "--inc-only"});
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  EXPECT_TRUE(fs::exists(dir.path("out/side1.inc")));
+  EXPECT_FALSE(fs::exists(dir.path("out/side1.d64")));
+  EXPECT_FALSE(fs::exists(dir.path("out/side2.d64")));
+  const std::string inc = slurp(dir.path("out/side1.inc"));
+  ASSERT_EQ(runIn(dir.dir(), {"build", "demo.pwproj"}).exitCode, 0);
+  EXPECT_EQ(slurp(dir.path("out/side1.inc")), inc);
+  EXPECT_TRUE(fs::exists(dir.path("out/side1.d64")));
+}
+
 // A fault in the file stops the build with the file, the line and the key;
 // no side is written.
 TEST_F(ProjectFileBuild, AFaultWritesNoSide) {

@@ -124,6 +124,17 @@ TEST(SubcommandLine, SplitAndLoadAddress) {
   EXPECT_EQ(a.loadAddress, 0xC000u);
 }
 
+// --inc-only keeps the include file and drops the image, also when the same
+// --d64 as for the whole build is given; without --inc it has nothing to write.
+TEST(SubcommandLine, IncludeOnlyWritesNoImage) {
+  const app::BuildLine both = parseBuildLine({"--d64", "x", "--inc", "t", "--inc-only"});
+  ASSERT_EQ(both.error, "");
+  EXPECT_TRUE(both.run.plan.outputs.d64Name.empty());
+  EXPECT_EQ(both.run.plan.outputs.includeName, "t");
+  EXPECT_EQ(parseBuildLine({"--d64", "x", "--inc-only"}).error, "--inc-only needs --inc.");
+  EXPECT_TRUE(parseBuildLine({"demo.pwproj", "--inc-only"}).includeOnly);
+}
+
 // Every accepted form of --interleave gives the type the plan carries (0 lays
 // out as 1); every other text is refused with its message.
 TEST(SubcommandLine, TheInterleaveIsReadOnceIntoThePlan) {

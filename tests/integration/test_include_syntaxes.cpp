@@ -20,17 +20,18 @@ constexpr int kFiles = 12;
 
 using Symbols = std::map<std::string, long>;
 
-// The 18/2 facts of file i as the four variable names of the include file.
-Symbols tableOf(const Bytes& image) {
+// The 18/2 facts of file i as the four variables the include file names
+// after names[i] (FILEi, or the file's label).
+Symbols tableOf(const Bytes& image, const std::vector<std::string>& names) {
   Symbols wanted;
   const auto info = sectorOf(image, 18, 2);
-  for (int i = 0; i < kFiles; ++i) {
-    const std::string n = std::to_string(i);
-    const auto at = [&](int table) { return static_cast<long>(info[static_cast<std::size_t>(table + i)]); };
-    wanted["STARTTRCK_FILE" + n] = at(0);
-    wanted["STARTSECT_FILE" + n] = at(50);
-    wanted["LENBLK_FILE" + n] = at(100);
-    wanted["LDADR_FILE" + n] = at(150) + 256 * at(200);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string& n = names[i];
+    const auto at = [&](std::size_t table) { return static_cast<long>(info[table + i]); };
+    wanted["STARTTRCK_" + n] = at(0);
+    wanted["STARTSECT_" + n] = at(50);
+    wanted["LENBLK_" + n] = at(100);
+    wanted["LDADR_" + n] = at(150) + 256 * at(200);
   }
   return wanted;
 }
@@ -53,18 +54,31 @@ Symbols symbolsIn(const std::string& listing, const std::regex& pattern, bool he
   return found;
 }
 
-// A source that includes the file and uses every variable, so no assembler
-// can drop one as unused.
+// The names of the twelve files' variables: FILE0 .. FILE11.
+std::vector<std::string> fileNames() {
+  std::vector<std::string> names;
+  for (int i = 0; i < kFiles; ++i) names.push_back("FILE" + std::to_string(i));
+  return names;
+}
+
+// A source that includes the file and uses every variable of `names`, so no
+// assembler can drop one as unused.
 std::string userSource(const std::string& include, const std::string& byteDirective, const std::string& wordDirective,
-                       const std::string& head) {
+                       const std::string& head, const std::vector<std::string>& names) {
   std::string s = head + include + "\n";
-  for (int i = 0; i < kFiles; ++i) {
-    const std::string n = std::to_string(i);
-    s += "        " + byteDirective + " STARTTRCK_FILE" + n + ", STARTSECT_FILE" + n + ", LENBLK_FILE" + n + "\n";
-    s += "        " + wordDirective + " LDADR_FILE" + n + "\n";
+  for (const std::string& n : names) {
+    s += "        " + byteDirective + " STARTTRCK_" + n + ", STARTSECT_" + n + ", LENBLK_" + n + "\n";
+    s += "        " + wordDirective + " LDADR_" + n + "\n";
   }
   return s;
 }
+
+struct Assembler {
+  std::string syntax;
+  std::function<RunResult(const std::string& inc)> assemble;  // assembles, returns the symbol listing as output
+  std::regex symbol;
+  bool hex;
+};
 
 class IntegrationIncludeSyntaxes : public ::testing::Test {
  protected:
@@ -95,77 +109,100 @@ class IntegrationIncludeSyntaxes : public ::testing::Test {
     return syntax + ".INC";
   }
 
+  // 64tass, ACME, ca65 and DASM, each assembling a source that uses the
+  // variables of `names` from an include file in the scratch folder.
+  std::vector<Assembler> assemblers(const std::vector<std::string>& names) {
+    const auto listing = [](RunResult r, const std::string& file) {
+      // A warning or error of the assembler fails the check; the listing replaces the output.
+      if (r.exitCode == 0 && r.output.find_first_not_of(" \n") == std::string::npos) r.output = std::string();
+      else return r;
+      const Bytes bytes = readBytes(file);
+      r.output.assign(bytes.begin(), bytes.end());
+      return r;
+    };
+    return {
+        {"64tass",
+         [this, names, listing](const std::string& inc) {
+           dir.text("t.asm", userSource("        .include \"" + inc + "\"", ".byte", ".word", "        * = $1000\n", names));
+           return listing(runIn(dir.path(""), PW_64TASS, {"--ascii", "--case-sensitive", "-Wall", "-Werror", "--quiet", "--nostart", "-o",
+                                          dir.path("t.bin"), "--labels=" + dir.path("t.lbl"), dir.path("t.asm")}),
+                          dir.path("t.lbl"));
+         },
+         std::regex(R"(^(\w+)\s*=\s*(\$[0-9A-Fa-f]+|[0-9]+))"), false},
+        {"acme",
+         [this, names, listing](const std::string& inc) {
+           dir.text("a.asm", userSource("        !source \"" + inc + "\"", "!byte", "!word", "        * = $1000\n", names));
+           return listing(runIn(dir.path(""), PW_ACME, {"-v0", "-Wtype-mismatch", "-f", "plain", "-o", dir.path("a.bin"), "--symbollist",
+                                        dir.path("a.sym"), dir.path("a.asm")}),
+                          dir.path("a.sym"));
+         },
+         std::regex(R"(^\s*(\w+)\s*=\s*(\$[0-9A-Fa-f]+|[0-9]+))"), false},
+        {"ca65",
+         [this, names, listing](const std::string& inc) {
+           dir.text("c.s", userSource("        .include \"" + inc + "\"", ".byte", ".word", "", names));
+           RunResult r = runIn(dir.path(""), PW_CA65, {"-g", "-o", dir.path("c.o"), dir.path("c.s")});
+           if (r.exitCode != 0 || !r.output.empty()) return r;
+           return listing(runIn(dir.path(""), PW_LD65, {"-t", "none", "-o", dir.path("c.bin"), "--dbgfile", dir.path("c.dbg"),
+                                        dir.path("c.o")}),
+                          dir.path("c.dbg"));
+         },
+         std::regex(R"rx(^sym\s.*name="(\w+)".*val=0x([0-9A-Fa-f]+))rx"), true},
+        {"dasm",
+         [this, names, listing](const std::string& inc) {
+           dir.text("d.asm", userSource("        include \"" + inc + "\"", ".byte", ".word",
+                                        "        processor 6502\n        org $1000\n", names));
+           RunResult r = runIn(dir.path(""), PW_DASM, {dir.path("d.asm"), "-f3", "-S", "-o" + dir.path("d.bin"), "-s" + dir.path("d.sym")});
+           // DASM reports its end on stdout; anything else is a complaint.
+           if (r.exitCode == 0 && r.output.find("Complete. (0)") != std::string::npos &&
+               r.output.find_first_not_of("\n") == r.output.find("Complete."))
+             r.output.clear();
+           return listing(r, dir.path("d.sym"));
+         },
+         std::regex(R"(^(\w+)\s+([0-9A-Fa-f]+)\b)"), true},
+    };
+  }
+
   ScratchFolder dir;
   std::string project;
   Bytes first;
 };
 
 TEST_F(IntegrationIncludeSyntaxes, EachAssemblerReadsTheTableOfTheDisk) {
-  struct Assembler {
-    std::string syntax;
-    std::function<RunResult(const std::string& inc)> assemble;  // assembles, returns the symbol listing as output
-    std::regex symbol;
-    bool hex;
-  };
-  const auto listing = [](RunResult r, const std::string& file) {
-    // A warning or error of the assembler fails the check; the listing replaces the output.
-    if (r.exitCode == 0 && r.output.find_first_not_of(" \n") == std::string::npos) r.output = std::string();
-    else return r;
-    const Bytes bytes = readBytes(file);
-    r.output.assign(bytes.begin(), bytes.end());
-    return r;
-  };
-  std::vector<Assembler> assemblers{
-      {"64tass",
-       [&](const std::string& inc) {
-         dir.text("t.asm", userSource("        .include \"" + inc + "\"", ".byte", ".word", "        * = $1000\n"));
-         return listing(runIn(dir.path(""), PW_64TASS, {"--ascii", "--case-sensitive", "-Wall", "-Werror", "--quiet", "--nostart", "-o",
-                                        dir.path("t.bin"), "--labels=" + dir.path("t.lbl"), dir.path("t.asm")}),
-                        dir.path("t.lbl"));
-       },
-       std::regex(R"(^(\w+)\s*=\s*(\$[0-9A-Fa-f]+|[0-9]+))"), false},
-      {"acme",
-       [&](const std::string& inc) {
-         dir.text("a.asm", userSource("        !source \"" + inc + "\"", "!byte", "!word", "        * = $1000\n"));
-         return listing(runIn(dir.path(""), PW_ACME, {"-v0", "-Wtype-mismatch", "-f", "plain", "-o", dir.path("a.bin"), "--symbollist",
-                                      dir.path("a.sym"), dir.path("a.asm")}),
-                        dir.path("a.sym"));
-       },
-       std::regex(R"(^\s*(\w+)\s*=\s*(\$[0-9A-Fa-f]+|[0-9]+))"), false},
-      {"ca65",
-       [&](const std::string& inc) {
-         dir.text("c.s", userSource("        .include \"" + inc + "\"", ".byte", ".word", ""));
-         RunResult r = runIn(dir.path(""), PW_CA65, {"-g", "-o", dir.path("c.o"), dir.path("c.s")});
-         if (r.exitCode != 0 || !r.output.empty()) return r;
-         return listing(runIn(dir.path(""), PW_LD65, {"-t", "none", "-o", dir.path("c.bin"), "--dbgfile", dir.path("c.dbg"),
-                                      dir.path("c.o")}),
-                        dir.path("c.dbg"));
-       },
-       std::regex(R"rx(^sym\s.*name="(\w+)".*val=0x([0-9A-Fa-f]+))rx"), true},
-      {"dasm",
-       [&](const std::string& inc) {
-         dir.text("d.asm", userSource("        include \"" + inc + "\"", ".byte", ".word",
-                                      "        processor 6502\n        org $1000\n"));
-         RunResult r = runIn(dir.path(""), PW_DASM, {dir.path("d.asm"), "-f3", "-S", "-o" + dir.path("d.bin"), "-s" + dir.path("d.sym")});
-         // DASM reports its end on stdout; anything else is a complaint.
-         if (r.exitCode == 0 && r.output.find("Complete. (0)") != std::string::npos &&
-             r.output.find_first_not_of("\n") == r.output.find("Complete."))
-           r.output.clear();
-         return listing(r, dir.path("d.sym"));
-       },
-       std::regex(R"(^(\w+)\s+([0-9A-Fa-f]+)\b)"), true},
-  };
-  for (const Assembler& a : assemblers) {
+  for (const Assembler& a : assemblers(fileNames())) {
     SCOPED_TRACE(a.syntax);
     const std::string inc = build(a.syntax);
     const RunResult r = a.assemble(inc);
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    const Symbols wanted = tableOf(first);
+    const Symbols wanted = tableOf(first, fileNames());
     EXPECT_EQ(symbolsIn(r.output, a.symbol, a.hex, wanted), wanted) << r.output;
   }
   // The table is that of the disk: 12 files, the one of 300 blocks as 44.
-  EXPECT_EQ(tableOf(first).at("LENBLK_FILE5"), 300 % 256);
-  EXPECT_EQ(tableOf(first).at("STARTTRCK_FILE0"), 1);
+  EXPECT_EQ(tableOf(first, fileNames()).at("LENBLK_FILE5"), 300 % 256);
+  EXPECT_EQ(tableOf(first, fileNames()).at("STARTTRCK_FILE0"), 1);
+}
+
+// A project file's labels (one of them on a file that starts a new track)
+// name the values of 18/2 in every assembler's syntax.
+TEST_F(IntegrationIncludeSyntaxes, ProjectFileLabelsNameTheTableOfTheDisk) {
+  const std::vector<std::string> labels = {"BOOT", "INTRO", "Part_2"};
+  for (const Assembler& a : assemblers(labels)) {
+    SCOPED_TRACE(a.syntax);
+    const std::string file = dir.text(a.syntax + ".pwproj",
+                                      "mode = \"none\"\ninterleave = 7\ninclude_syntax = \"" + a.syntax +
+                                          "\"\n[[side]]\nd64 = \"" + a.syntax + "_p.d64\"\ninc = \"" + a.syntax +
+                                          "_p.INC\"\n[[side.file]]\npath = \"PART0.PRG\"\nlabel = \"BOOT\"\n"
+                                          "[[side.file]]\npath = \"PART1.PRG\"\nlabel = \"INTRO\"\nnew_track = true\n"
+                                          "[[side.file]]\npath = \"PART2.PRG\"\nlabel = \"Part_2\"\n");
+    const RunResult built = run(PW_PLATTERWRIGHT, {"build", file});
+    ASSERT_EQ(built.exitCode, 0) << built.output;
+    const Bytes image = readBytes(dir.path(a.syntax + "_p.d64"));
+    const RunResult r = a.assemble(a.syntax + "_p.INC");
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const Symbols wanted = tableOf(image, labels);
+    EXPECT_EQ(symbolsIn(r.output, a.symbol, a.hex, wanted), wanted) << r.output;
+    EXPECT_EQ(wanted.at("STARTTRCK_INTRO"), 2);  // the new track
+    EXPECT_EQ(wanted.at("STARTSECT_INTRO"), 0);
+  }
 }
 
 // KickAssembler has no Debian package: its form is checked against the
@@ -188,7 +225,7 @@ TEST_F(IntegrationIncludeSyntaxes, KickAssemblerFormFollowsItsDocumentedSyntax) 
     ASSERT_TRUE(std::regex_match(line, constant)) << line;
     constants += line + "\n";
   }
-  const Symbols wanted = tableOf(first);
+  const Symbols wanted = tableOf(first, fileNames());
   EXPECT_EQ(symbolsIn(constants, std::regex(R"(^\.const (\w+) = (\$[0-9A-F]+|[0-9]+))"), false, wanted), wanted);
 }
 
