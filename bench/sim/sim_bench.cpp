@@ -1,6 +1,6 @@
 // Host time of the simulations a user runs: every file of a full disk
 // (664 blocks in 40 files) loaded as `simulate` does, and the interleave
-// sweep (21 builds and simulations) of a 20-file project of 332 blocks.
+// sweep (21 builds and simulations) of a 20-file project that fills the disk.
 // Prints seconds of host time, emulated seconds, their ratio, and where the
 // fixed part of one simulation goes (booting, installing, the drive's
 // start-up) from a disk with one one-block file; and bench/loader's six-file
@@ -53,11 +53,11 @@ int main() {
   std::printf("simulate, one one-block file (boot, install, start-up, one load): %.1f ms host each\n",
               secondsSince(t) * 1000.0 / kRepeats);
 
-  // The sweep: 20 files of 12 to 21 blocks (332 in all).
+  // The sweep: 20 files that fill the disk (4 of 34 blocks, 16 of 33: 664).
   DiskMaker project;
   pw::FileList list;
   for (int i = 0; i < 20; ++i)
-    list.paths.push_back(project.add("P" + std::to_string(i) + ".PRG", static_cast<std::size_t>(12 + (i * 7) % 10) * 254,
+    list.paths.push_back(project.add("P" + std::to_string(i) + ".PRG", static_cast<std::size_t>(i < 4 ? 34 : 33) * 254,
                                      static_cast<std::uint16_t>(0x1000 + (i % 12) * 0x1000), static_cast<unsigned>(i)));
   pw::DiskSettings settings;
   settings.dirLoaderMode = pw::DirLoaderMode::WithoutDirLoader;
@@ -66,7 +66,7 @@ int main() {
   const double sweepHost = secondsSince(t);
   double emulated = 0;
   for (const auto& row : sweep.rows) emulated += row.simulation.totalMs() / 1000.0;
-  std::printf("sweep, 20 files (332 blocks) at interleaves 1-21: %.3f s host, %.1f s of loads emulated (%.0f x), best %d, target < 20 s: ratio %.2f\n",
+  std::printf("sweep, 20 files (664 blocks) at interleaves 1-21: %.3f s host, %.1f s of loads emulated (%.0f x), best %d, target < 20 s: ratio %.2f\n",
               sweepHost, emulated, emulated / sweepHost, sweep.best, sweepHost / 20.0);
 
   // The six-file disk of bench/loader (5,000 and 5 x 30,000 bytes to $0740,
