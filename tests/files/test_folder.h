@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,11 @@ class FileSizeCap {
   void (*oldHandler_)(int) = SIG_DFL;
 };
 #endif
+
+// A text's bytes as an output takes them.
+inline std::span<const std::uint8_t> bytesOf(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
 
 class TestFolder {
  public:
@@ -88,5 +94,11 @@ class TestFolder {
  private:
   std::filesystem::path dir_;
 };
+
+// What a file holds, as text.
+inline std::string contentOf(const std::string& path) {
+  const auto b = TestFolder::read(path);
+  return std::string(b.begin(), b.end());
+}
 
 }  // namespace pw::test

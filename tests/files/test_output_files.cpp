@@ -14,17 +14,10 @@
 namespace pw {
 namespace {
 
+using test::bytesOf;
+using test::contentOf;
 using test::TestFolder;
 namespace fs = std::filesystem;
-
-std::span<const std::uint8_t> bytesOf(const std::string& text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-std::string contentOf(const std::string& path) {
-  const auto b = TestFolder::read(path);
-  return std::string(b.begin(), b.end());
-}
 
 std::vector<std::string> namesIn(const TestFolder& dir) {
   std::vector<std::string> names;

@@ -42,6 +42,19 @@ std::string slurp(const fs::path& p) {
   return std::string(b.begin(), b.end());
 }
 
+// The environment of a program run under wine: the private prefix, no display.
+void wineEnvironment() {
+  setenv("WINEPREFIX", PW_WINEPREFIX, 1);
+  setenv("WINESERVER", PW_WINESERVER, 1);
+  setenv("WINEDEBUG", "-all", 1);
+  setenv("WINEDLLOVERRIDES", "mscoree=;mshtml=", 1);
+  // Wine reads the arguments and file names as UTF-8 and hands the
+  // program its ANSI code page (1252 for this locale).
+  setenv("LC_ALL", "C.UTF-8", 1);
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+}
+
 // Runs argv[0] with the rest in `folder`, stdout and stderr captured; killed
 // when it runs past kRunLimit. `underWine` sets the private prefix up.
 ProgramRun runIn(const fs::path& folder, const std::vector<std::string>& argv, bool underWine) {
@@ -57,17 +70,7 @@ ProgramRun runIn(const fs::path& folder, const std::vector<std::string>& argv, b
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
-    if (underWine) {
-      setenv("WINEPREFIX", PW_WINEPREFIX, 1);
-      setenv("WINESERVER", PW_WINESERVER, 1);
-      setenv("WINEDEBUG", "-all", 1);
-      setenv("WINEDLLOVERRIDES", "mscoree=;mshtml=", 1);
-      // Wine reads the arguments and file names as UTF-8 and hands the
-      // program its ANSI code page (1252 for this locale).
-      setenv("LC_ALL", "C.UTF-8", 1);
-      unsetenv("DISPLAY");
-      unsetenv("WAYLAND_DISPLAY");
-    }
+    if (underWine) wineEnvironment();
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -623,16 +626,6 @@ namespace {
 
 using pw::test::OutputPairs;
 using pw::test::PairState;
-
-void wineEnvironment() {
-  setenv("WINEPREFIX", PW_WINEPREFIX, 1);
-  setenv("WINESERVER", PW_WINESERVER, 1);
-  setenv("WINEDEBUG", "-all", 1);
-  setenv("WINEDLLOVERRIDES", "mscoree=;mshtml=", 1);
-  setenv("LC_ALL", "C.UTF-8", 1);
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
-}
 
 std::vector<std::string> underWine(const std::vector<std::string>& args, const std::string& exe = PW_WINDOWS_EXE) {
   return with(PW_WINE, with(exe, args));
