@@ -11,7 +11,10 @@ constexpr int kColumns = 40, kRows = 25;
 constexpr int kDisplayWidth = kColumns * 8, kDisplayHeight = kRows * 8;
 // Sprite coordinates of the display window's top-left pixel.
 constexpr int kSpriteX0 = 24, kSpriteY0 = 50;
-constexpr int kSpriteXWrap = 504;  // PAL: x positions 0-503, past 487 left of 0 on screen
+// PAL: the VIC's x counter runs through 504 positions, so a sprite near
+// the right end also shows from the left edge on; positions $1F8-$1FF are
+// never reached (no sprite there).
+constexpr int kSpriteXPositions = 504;
 
 class Vic {
  public:
@@ -98,8 +101,8 @@ void drawSprites(const Vic& vic, std::vector<SpritePixel>& layer) {
   const std::uint8_t enabled = vic.reg(0x15);
   for (int n = 7; n >= 0; --n) {
     if (!((enabled >> n) & 1)) continue;
-    int sx = vic.reg(2 * n) | (((vic.reg(0x10) >> n) & 1) << 8);
-    if (sx >= kSpriteXWrap - 16) sx -= kSpriteXWrap;
+    const int sx = vic.reg(2 * n) | (((vic.reg(0x10) >> n) & 1) << 8);
+    if (sx >= kSpriteXPositions) continue;
     const int sy = vic.reg(2 * n + 1);
     const bool wide = (vic.reg(0x1D) >> n) & 1, tall = (vic.reg(0x17) >> n) & 1;
     const bool multi = (vic.reg(0x1C) >> n) & 1;
@@ -110,8 +113,10 @@ void drawSprites(const Vic& vic, std::vector<SpritePixel>& layer) {
       if (fy < 0 || fy >= VicFrame::kHeight) continue;
       const unsigned line = data + static_cast<unsigned>(row / (tall ? 2 : 1)) * 3;
       const std::uint32_t bits = static_cast<std::uint32_t>(vic.read(line) << 16 | vic.read(line + 1) << 8 | vic.read(line + 2));
-      for (int px = 0; px < 24 * (wide ? 2 : 1); ++px) {
-        const int fx = sx - kSpriteX0 + VicFrame::kWindowX + px;
+      const int width = 24 * (wide ? 2 : 1);
+      for (int px = 0; px < width; ++px) {
+        int fx = sx - kSpriteX0 + VicFrame::kWindowX + px;
+        if (sx + px >= kSpriteXPositions) fx -= kSpriteXPositions;  // past the counter's end: from the left
         if (fx < 0 || fx >= VicFrame::kWidth) continue;
         const int b = px / (wide ? 2 : 1);
         std::uint8_t c;

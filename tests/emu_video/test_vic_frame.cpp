@@ -190,8 +190,9 @@ TEST(VicFrame, TheBorderFollowsRowsColumnsAndTheScreenSwitch) {
 }
 
 // Sprite 0 over sprite 1, sprite 0 behind the foreground, sprite 1 in front;
-// sprite 1 expanded both ways, sprite 2 multicolour; all on a screen of one
-// character with a known glyph.
+// sprite 1 expanded both ways, sprite 2 multicolour; sprite 4 wrapped in from
+// the left edge, sprite 3 at a position the x counter never reaches; all on a
+// screen of one character with a known glyph.
 TEST(VicFrame, SpritesShowTheirColoursExpansionAndPriority) {
   Screen s;
   s.vic(0x20, 0);
@@ -208,12 +209,18 @@ TEST(VicFrame, SpritesShowTheirColoursExpansionAndPriority) {
   s.c64.ram[0x07F8] = 13;
   s.c64.ram[0x07F9] = 13;
   s.c64.ram[0x07FA] = 14;
-  s.vic(0x15, 0x07);
+  s.c64.ram[0x07FB] = 13;
+  s.c64.ram[0x07FC] = 13;
+  s.vic(0x15, 0x1F);
   s.vic(0x00, 24 + 16);  s.vic(0x01, 50 + 16);   // sprite 0 at window (16, 16)
   s.vic(0x02, 24 + 28);  s.vic(0x03, 50 + 20);   // sprite 1 at (28, 20), 48 x 42
   s.vic(0x04, 24 + 200); s.vic(0x05, 50 + 100);  // sprite 2 at (200, 100)
+  s.vic(0x06, 0xFA);     s.vic(0x07, 50 + 150);  // sprite 3 at x $1FA: a position the VIC never reaches
+  s.vic(0x08, 0xF0);     s.vic(0x09, 50 + 150);  // sprite 4 at x $1F0 = -8, 48 wide: window 0-15
+  s.vic(0x10, 0x18);
+  s.vic(0x2B, 9);
   s.vic(0x17, 0x02);
-  s.vic(0x1D, 0x02);
+  s.vic(0x1D, 0x12);
   s.vic(0x1C, 0x04);
   s.vic(0x1B, 0x01);  // sprite 0 behind the foreground
   s.vic(0x25, 3);
@@ -227,6 +234,7 @@ TEST(VicFrame, SpritesShowTheirColoursExpansionAndPriority) {
     const std::uint8_t text = fg ? 1 : 11;
     if (inBox(x, y, 16, 16, 24, 21)) return fg ? text : 2;  // sprite 0 wins over 1, then the foreground over it
     if (inBox(x, y, 28, 20, 48, 42)) return 7;
+    if (inBox(x, y, 0, 150, 16, 21)) return 9;
     if (inBox(x, y, 200, 100, 24, 21)) {
       const int pair = (0x6C >> (6 - 2 * (((x - 200) % 8) / 2))) & 3;
       const std::uint8_t colours[4] = {text, 3, 8, 4};
