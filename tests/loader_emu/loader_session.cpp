@@ -164,6 +164,15 @@ emu::CallResult LoaderSession::callEntry(unsigned entry, std::uint8_t a, std::ui
   return h_.call(static_cast<std::uint16_t>(loaderPage_ + entry), a, 0, 0, limit);
 }
 
+void LoaderSession::setDriveClockAndDiskSpeed(int driveClockPpm, double rpm) {
+  auto& drive = h_.drive();
+  h_.pair().setDriveClockPpm(driveClockPpm);
+  const double ticks = static_cast<double>(emu::DiskMechanism::kRevolutionTicks) * (300.0 / rpm) *
+                       (1.0 + driveClockPpm / 1e6);
+  drive.mechanism.setRevolutionTicks(static_cast<std::uint64_t>(ticks + 0.5), drive.time());
+  drive.diskChanged();
+}
+
 void LoaderSession::watchBank(std::uint8_t bits) {
   watchedBank_ = bits;
   watchSerial();

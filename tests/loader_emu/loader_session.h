@@ -137,6 +137,11 @@ class LoaderSession {
   // Whether the drive ran at its fast clock at any C64 access of $DD00 since
   // watchSerial() (the C64 polls $DD00 while the drive reads).
   void watchSerial();
+  // The drive's crystal `driveClockPpm` parts per million off nominal and the
+  // disk turning at `rpm` in real time (the emulated motor follows the
+  // drive's clock, so the revolution is set in the drive's ticks); then the
+  // disk counts as changed. Before insert().
+  void setDriveClockAndDiskSpeed(int driveClockPpm, double rpm);
   [[nodiscard]] bool sawFastClock() const { return sawFastClock_; }
 
  private:

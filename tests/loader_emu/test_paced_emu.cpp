@@ -146,9 +146,7 @@ std::ostream& operator<<(std::ostream& os, const ToleranceCase& c) { return os <
 class Tolerances : public ::testing::TestWithParam<ToleranceCase> {};
 
 // The paced transfer does not depend on the two clocks: with the drive 2 %
-// slow or fast and the disk at 285 or 315 rpm every load arrives whole
-// (the emulated motor follows the drive's clock, so the revolution is set
-// in the drive's ticks to give the wanted speed in real time).
+// slow or fast and the disk at 285 or 315 rpm every load arrives whole.
 TEST_P(Tolerances, EveryLoadArrivesWholeWithTheEndAddress) {
   const ToleranceCase& c = GetParam();
   Loaded d;
@@ -156,12 +154,7 @@ TEST_P(Tolerances, EveryLoadArrivesWholeWithTheEndAddress) {
   ASSERT_EQ(d.disk.status, BuildOutcome::Status::Built) << d.disk.message;
   LoaderSession s(c.model, LoaderSession::kDefaultHelperPage, Transfer::Paced);
   ASSERT_TRUE(s.booted());
-  auto& drive = s.harness().drive();
-  s.harness().pair().setDriveClockPpm(c.driveClockPpm);
-  const double ticks = static_cast<double>(emu::DiskMechanism::kRevolutionTicks) * (300.0 / c.rpm) *
-                       (1.0 + c.driveClockPpm / 1e6);
-  drive.mechanism.setRevolutionTicks(static_cast<std::uint64_t>(ticks + 0.5), drive.time());
-  drive.diskChanged();
+  s.setDriveClockAndDiskSpeed(c.driveClockPpm, c.rpm);
   ASSERT_TRUE(s.insert(d.disk.image));
   const auto installed = s.install(0x0900);
   ASSERT_TRUE(installed.returned);

@@ -79,14 +79,7 @@ TEST_P(Zones, AFileInEverySpeedZoneArrivesByteForByte) {
 
   LoaderSession s(c.model, LoaderSession::kDefaultHelperPage, c.transfer);
   ASSERT_TRUE(s.booted());
-  auto& drive = s.harness().drive();
-  s.harness().pair().setDriveClockPpm(c.driveClockPpm);
-  // The emulated motor follows the drive's clock: the revolution in the
-  // drive's ticks that gives the wanted speed in real time.
-  const double ticks = static_cast<double>(emu::DiskMechanism::kRevolutionTicks) * (300.0 / c.rpm) *
-                       (1.0 + c.driveClockPpm / 1e6);
-  drive.mechanism.setRevolutionTicks(static_cast<std::uint64_t>(ticks + 0.5), drive.time());
-  drive.diskChanged();
+  s.setDriveClockAndDiskSpeed(c.driveClockPpm, c.rpm);
   ASSERT_TRUE(s.insert(disk.image));
   const auto installed = s.install(0x0900);
   ASSERT_TRUE(installed.returned);
