@@ -4,8 +4,9 @@
 ; five bytes each). It installs the loader with the KERNAL in, then, with the
 ; ROMs out and its own raster interrupt through $FFFE, loads every record
 ; with PROC2 (PROC2+6 for all but the last), keeping P, A and X of each
-; return at $0E00 (three bytes a load) and of PROC1's at $0DFC; $0DFF = 1
-; when it is done.
+; return at $0E00 (three bytes a load) and of PROC1's at $0DFC; then it
+; hands the bus back to the KERNAL (PROC2+3), puts the KERNAL and BASIC back
+; and sets $0DFF = 1.
 ;
 ; -D EFFECTS=1 (for the paced transfer): eight Y-expanded sprites moved down
 ; the screen in six bands by the raster interrupt (sprites on every line
@@ -124,9 +125,29 @@ _kept   php
         inx
         cpx RECORDS
         bne _load
+; LOADEROFF, then the KERNAL and BASIC back as they were: the drive's DOS
+; must answer the KERNAL again (LOAD"$",8 after this).
+        jsr PROC2 + 3
+        sei
+        lda #0
+        sta $D01A                ; no raster interrupt
+        sta $D015                ; no sprites
+        sta $DD0E                ; CIA 2's timer stopped
+        lda #$7F
+        sta $DD0D                ; and its NMI off
+        lda $DD0D
+        lda #$FF
+        sta $D019
+        lda #$1B
+        sta $D011
+        lda #$37
+        sta $01
+        lda #$81
+        sta $DC0D                ; the KERNAL's timer interrupt again
         lda #1
         sta DONE
--       jmp -
+        cli
+        jmp ($A002)              ; BASIC's warm start: READY.
 
 INDEX   .byte 0
 BAND    .byte 0

@@ -132,7 +132,23 @@ def loader_lane(vicemon, transfer, drive):
                     bad.append("file %d differs from $%04X on" % (k, address + at))
         if bad:
             fail("%s on the %s: %s" % (transfer, drive, "; ".join(bad)))
-        print("%s on the %s: %d loads byte for byte" % (transfer, drive, len(files)))
+        if drive != "1541":
+            # (On VICE's 1571 a LOAD"$",8 after PROC2+3 at times finds no
+            # directory, with either transfer: not checked there.)
+            print("%s on the %s: %d loads byte for byte" % (transfer, drive, len(files)))
+            return
+        # After PROC2+3 the drive's DOS answers the KERNAL: the directory.
+        v.cmd("bank cpu")
+        if not v.run_until(lambda: any("READY." in l for l in v.screen_text()), 60):
+            fail("no READY. after PROC2+3: %s" % v.screen_text())
+        vicemon.run_cycles(v, PAL)
+        v.keybuf('load"$",8\\n')
+        if not v.run_until(lambda: sum("READY." in l for l in v.screen_text()) >= 2, 120):
+            fail("LOAD\"$\",8 after PROC2+3 did not end: %s" % v.screen_text())
+        v.keybuf("list\\n")
+        if not v.run_until(lambda: any("BLOCKS FREE" in l for l in v.screen_text()), 60):
+            fail("no directory after PROC2+3: %s" % v.screen_text())
+        print("%s on the %s: %d loads byte for byte, then the KERNAL's LOAD\"$\",8" % (transfer, drive, len(files)))
     finally:
         v.quit()
 
