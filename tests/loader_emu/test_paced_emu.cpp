@@ -183,7 +183,8 @@ INSTANTIATE_TEST_SUITE_P(
 // its effects) on our pair: eight sprites moved down the screen in six bands
 // so that they stand on every line from 30 to 281, six raster interrupts a
 // frame taking half of it, the fine scroll changed every frame and an NMI
-// every 1,000 cycles, while it installs the paced loader and loads the files.
+// every 1,000 cycles, while it installs the paced loader and loads the files;
+// then it gives the bus back (PROC2+3) and returns to BASIC.
 TEST(PacedUnderMultiplexedSprites, EveryLoadArrivesWholeWithTheEndAddress) {
   constexpr std::uint16_t kDriver = 0x0810, kRecords = 0x0F00, kResults = 0x0E00, kInstalled = 0x0DFC;
   constexpr std::uint16_t kDone = 0x0DFF;
@@ -207,13 +208,15 @@ TEST(PacedUnderMultiplexedSprites, EveryLoadArrivesWholeWithTheEndAddress) {
   h.loadAt(kRecords, records);
   h.c64().cpu.jumpTo(kDriver);
   std::uint64_t ran = 0;
+  int slicesWithSprites = 0;  // (the driver switches them off after the loads)
   while (h.c64Ram(kDone, 1)[0] != 1 && ran < 300'000'000) {
-    h.run(1'000'000);
-    ran += 1'000'000;
+    h.run(200'000);
+    ran += 200'000;
+    if (h.c64().vic.reg(0x15) == 0xFF) ++slicesWithSprites;
   }
   ASSERT_EQ(h.c64Ram(kDone, 1)[0], 1) << "the loads did not end";
   EXPECT_EQ(h.c64Ram(kInstalled, 1)[0] & 1, 0) << "PROC1 found no drive";
-  EXPECT_EQ(h.c64().vic.reg(0x15), 0xFF) << "the sprites were on";
+  EXPECT_GT(slicesWithSprites, 0) << "the sprites were on during the loads";
   const Bytes results = h.c64Ram(kResults, 9);
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE("file " + std::to_string(i));
