@@ -89,7 +89,9 @@ Json infoJson(const std::string& path, std::size_t size, const DiskInfo& info) {
     j["loaderTable"] = nullptr;
   }
   if (info.interleave)
-    j["interleave"] = {{"value", *info.interleave}, {"shownByFirstBlock", info.interleaveShown}};
+    j["interleave"] = {{"value", *info.interleave},
+                       {"shownByFirstBlock", info.interleaveShown},
+                       {"markedOn18_2", info.interleaveMarked}};
   else
     j["interleave"] = nullptr;
   Json files = Json::array();
@@ -139,7 +141,8 @@ void printText(const std::string& path, std::size_t size, const DiskInfo& info) 
   }
   if (info.interleave)
     std::printf("Interleave: %s (%s)\n", hex(static_cast<unsigned>(*info.interleave), 2).c_str(),
-                !info.interleaveShown        ? "best fit; 1/0 shows none"
+                info.interleaveMarked        ? "marked on 18/2"
+                : !info.interleaveShown      ? "best fit; 1/0 shows none"
                 : *info.interleave == kMaxInterleave ? "from the links of 1/0 and 19/0"
                                                      : "from the link of 1/0");
   std::printf("\nFiles:\n");

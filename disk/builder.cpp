@@ -36,6 +36,7 @@ void renderTrackmo(DiskImage& image, const DiskPlan& plan, DiskBuild& build) {
   const DiskLayout& layout = build.layout;
   writeFiles(image, plan, layout);
   LoaderInfoBlock info;
+  info.setInterleave(plan.interleave.value());
   build.includeFiles.reserve(plan.files.size());
   for (std::size_t i = 0; i < plan.files.size(); ++i) {
     const PlannedFile& file = plan.files[i];

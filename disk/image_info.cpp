@@ -21,7 +21,7 @@ constexpr int kBamOwner = -2;
 constexpr int kDirectoryOwner = -3;
 constexpr int kLoaderTableOwner = -4;
 
-constexpr int kLoaderTableTail = 250;  // bytes 250-255 of a loader table are 0
+constexpr int kLoaderTableTail = kInfoMarkerOffset;  // bytes 250-255: 0 or the interleave marker
 
 // Error bytes behind a D64: 0 (not set) and 1 mean the sector reads without error.
 constexpr std::uint8_t kNoErrorCode = 1;
@@ -217,13 +217,16 @@ class Inspector {
   }
 
   // 18/2 holds a loader table when it is used in the BAM, is no directory
-  // sector, ends in six zero bytes and names only data sectors.
+  // sector, ends in six zero bytes or the interleave marker and names only
+  // data sectors.
   void readLoaderTable() {
     const SectorRef table{kDirectoryTrack, kLoaderInfoSector};
     const auto index = static_cast<std::size_t>(linearIndex(table));
     if (owner_[index] != kNobody || bamFree(image_, table)) return;
     const auto bytes = bytesOf(table);
-    if (std::any_of(bytes.begin() + kLoaderTableTail, bytes.end(), [](std::uint8_t b) { return b != 0; })) return;
+    if (!markedInterleave(bytes) &&
+        std::any_of(bytes.begin() + kLoaderTableTail, bytes.end(), [](std::uint8_t b) { return b != 0; }))
+      return;
     int last = -1;
     for (int i = 0; i < kLoaderInfoFiles; ++i) {
       const SectorRef start{bytes[static_cast<std::size_t>(kInfoStartTrackTable + i)],
@@ -393,6 +396,12 @@ class Inspector {
   // up to the first unused one.
   void checkBlockOrder() {
     if (!info_.hasLoaderTable) return;
+    if (const auto marked = markedInterleave(bytesOf({kDirectoryTrack, kLoaderInfoSector}))) {
+      info_.interleave = *marked;
+      info_.interleaveMarked = true;
+      for (auto& f : orderFindings(*marked)) info_.findings.push_back(std::move(f));
+      return;
+    }
     const auto first = bytesOf({1, 0});
     const bool firstUsed = owner_[0] >= 0;
     if (firstUsed && first[0] == 1 && first[1] >= 1 && first[1] < sectorsPerTrack(1)) {

@@ -6,7 +6,9 @@
 // each of its files must also lie on a consecutive run of the block order of
 // the interleave that the link of block 1/0 shows (a 1 there read as 21 when
 // 19/0 links to 19/2), since the drive code finds the blocks of a file from
-// that order alone. Images written by other tools
+// that order alone; where 18/2 marks the interleave (bytes 250-255), as the
+// drive code then takes it, the files are checked against that one. Images
+// written by other tools
 // are read too, also with the 683 error bytes behind the sectors.
 //
 // The check works on values: it reports what it finds and never decides what
@@ -94,6 +96,7 @@ struct DiskInfo {
   std::vector<LoaderTableEntry> loaderTable;  // up to the last entry with a start track
   std::optional<int> interleave;     // the block order the loader table is checked against
   bool interleaveShown = false;      // taken from the link of 1/0 (else the best fit)
+  bool interleaveMarked = false;     // taken from the marker in bytes 250-255 of 18/2
 
   std::vector<DiskFile> files;
   std::vector<TrackBam> bam;         // tracks 1..35

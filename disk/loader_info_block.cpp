@@ -1,5 +1,9 @@
 #include "disk/loader_info_block.h"
 
+#include <algorithm>
+
+#include "disk/interleave.h"
+
 namespace pw {
 
 bool LoaderInfoBlock::set(int file, const LoaderInfoEntry& entry) {
@@ -19,6 +23,21 @@ LoaderInfoEntry LoaderInfoBlock::get(int file) const {
   return LoaderInfoEntry{bytes_[kInfoStartTrackTable + i], bytes_[kInfoStartSectorTable + i],
                          bytes_[kInfoBlocksTable + i],
                          static_cast<std::uint16_t>(bytes_[kInfoLoadLowTable + i] | (bytes_[kInfoLoadHighTable + i] << 8))};
+}
+
+void LoaderInfoBlock::setInterleave(int interleave) {
+  if (!Interleave::of(interleave)) return;
+  std::copy(kInterleaveSignature.begin(), kInterleaveSignature.end(), bytes_.begin() + kInfoMarkerOffset);
+  bytes_[kInfoInterleaveOffset] = static_cast<std::uint8_t>(interleave);
+}
+
+std::optional<int> markedInterleave(std::span<const std::uint8_t> block) {
+  if (block.size() < static_cast<std::size_t>(kLoaderInfoBlockSize)) return std::nullopt;
+  if (!std::equal(kInterleaveSignature.begin(), kInterleaveSignature.end(), block.begin() + kInfoMarkerOffset))
+    return std::nullopt;
+  const int value = block[kInfoInterleaveOffset];
+  if (!Interleave::of(value)) return std::nullopt;
+  return value;
 }
 
 }  // namespace pw

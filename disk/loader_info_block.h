@@ -2,8 +2,13 @@
 // Sector 18/2 of a trackmo disk: five tables of 50 bytes giving the
 // deterministic loader each file's start track, start sector, length in blocks
 // (low eight bits) and load address, so a demo can read them at run time.
+// Bytes 250-255, which the tables leave free, mark the disk's interleave:
+// "PWIL=" in 250-254 and the interleave (1-21) in 255. The drive program reads
+// it from there when it is present, so it never has to guess the interleave
+// from the links of the first blocks.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace pw {
@@ -15,6 +20,9 @@ inline constexpr int kInfoBlocksTable = 100;
 inline constexpr int kInfoLoadLowTable = 150;
 inline constexpr int kInfoLoadHighTable = 200;
 inline constexpr int kLoaderInfoBlockSize = 256;
+inline constexpr int kInfoMarkerOffset = 250;  // the signature, then the interleave at 255
+inline constexpr int kInfoInterleaveOffset = 255;
+inline constexpr std::array<std::uint8_t, 5> kInterleaveSignature = {0x50, 0x57, 0x49, 0x4C, 0x3D};  // "PWIL="
 
 struct LoaderInfoEntry {
   std::uint8_t track = 0;
@@ -29,10 +37,16 @@ class LoaderInfoBlock {
   // Returns whether the entry was stored.
   bool set(int file, const LoaderInfoEntry& entry);
   [[nodiscard]] LoaderInfoEntry get(int file) const;
+  // The interleave marker in bytes 250-255 (1-21; other values are not stored).
+  void setInterleave(int interleave);
   [[nodiscard]] std::span<const std::uint8_t, kLoaderInfoBlockSize> bytes() const { return bytes_; }
 
  private:
   std::array<std::uint8_t, kLoaderInfoBlockSize> bytes_{};
 };
+
+// The interleave marked in the bytes of a sector 18/2: present when bytes
+// 250-254 hold the signature and byte 255 is 1-21.
+[[nodiscard]] std::optional<int> markedInterleave(std::span<const std::uint8_t> block);
 
 }  // namespace pw

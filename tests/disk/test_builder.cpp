@@ -45,7 +45,10 @@ TEST_F(DiskBuilder, EmptyListGivesTemplateWithHeaderStartLinkAndEmptyInfoBlock) 
   const BuildOutcome out = buildDisk(FileList{}, trackmo(DirLoaderMode::DirLoaderV1));
   ASSERT_EQ(out.status, BuildOutcome::Status::Built) << out.message;
   const DiskImage image = imageOf(out);
-  EXPECT_TRUE(std::all_of(infoBlock(image).begin(), infoBlock(image).end(), [](std::uint8_t b) { return b == 0; }));
+  // The tables are empty; bytes 250-255 mark the interleave.
+  EXPECT_TRUE(std::all_of(infoBlock(image).begin(), infoBlock(image).begin() + kInfoMarkerOffset,
+                          [](std::uint8_t b) { return b == 0; }));
+  EXPECT_EQ(markedInterleave(infoBlock(image)), 10);
   EXPECT_FALSE(test::sectorFree(image, kDirectoryTrack, kLoaderInfoSector));
   EXPECT_EQ(freeCount(image, kDirectoryTrack), 5);
   EXPECT_EQ(startLink(image), (std::pair{1, 0}));
@@ -54,10 +57,10 @@ TEST_F(DiskBuilder, EmptyListGivesTemplateWithHeaderStartLinkAndEmptyInfoBlock) 
   // The text of an empty list: the fixed comment head and the five table
   // labels, and no variable.
   const std::vector<std::string> lines = splitLines(out.includeText);
-  ASSERT_GE(lines.size(), 13u);
+  ASSERT_GE(lines.size(), 14u);
   EXPECT_EQ(lines[0], ";SOME INFO FOR LOADER...  THIS DATA ADDED ALSO");
-  EXPECT_EQ(lines[9], ";YOU CAN USE THIS DATA FROM THIS FILE - OR FROM DISK TRACK 18 SECTOR 2");
-  EXPECT_EQ(lines[12], "TBTRCK");
+  EXPECT_EQ(lines[10], ";YOU CAN USE THIS DATA FROM THIS FILE - OR FROM DISK TRACK 18 SECTOR 2");
+  EXPECT_EQ(lines[13], "TBTRCK");
   for (const char* label : {"TBSECT", "TBLENBLCK", "TBLOWLDAD", "TBHILDAD"})
     EXPECT_EQ(std::count(lines.begin(), lines.end(), label), 1) << label;
   EXPECT_EQ(out.includeText.find("_FILE"), std::string::npos);
@@ -359,12 +362,41 @@ TEST_F(DiskBuilder, MoreThanFiftyFilesBuildWithANotice) {
     EXPECT_EQ(info[static_cast<std::size_t>(kInfoStartSectorTable + i)], table.block(i + 1).sector) << i;
     EXPECT_EQ(info[static_cast<std::size_t>(kInfoLoadLowTable + i)], i) << i;
   }
-  EXPECT_TRUE(std::all_of(info.begin() + 250, info.end(), [](std::uint8_t b) { return b == 0; }));
+  EXPECT_EQ(markedInterleave(info), 10) << "bytes 250-255 keep the interleave marker";
   EXPECT_NE(out.includeText.find("STARTTRCK_FILE51 = $03  ; F51"), std::string::npos);
   EXPECT_NE(out.includeText.find("LDADR_FILE51 = $1033  ; F51"), std::string::npos);
 
   paths.resize(50);
   EXPECT_TRUE(buildDisk(listOf(paths), trackmo(DirLoaderMode::DirLoaderV1)).notices.empty());
+}
+
+// Bytes 250-255 of 18/2 mark the interleave the disk was built with, in every
+// mode that writes 18/2, whatever the tables hold; a directory-only disk has no
+// 18/2 table and no marker.
+TEST_F(DiskBuilder, EveryLoaderModeMarksTheInterleaveIn18_2) {
+  const std::string a = files.blocks("A.PRG", 1, 0x0801), b = files.blocks("B.PRG", 30, 0x2000);
+  struct Case {
+    DirLoaderMode mode;
+    const char* interleave;
+    std::optional<int> marked;
+  };
+  for (const Case& c : {Case{DirLoaderMode::WithoutDirLoader, "4", 4}, Case{DirLoaderMode::DirLoaderV1, "$15", 21},
+                        Case{DirLoaderMode::DirLoaderV2, "1", 1}, Case{DirLoaderMode::WithoutDirLoader, "$0a", 10},
+                        Case{DirLoaderMode::DirEntries, "4", std::nullopt}}) {
+    SCOPED_TRACE(std::string(c.interleave) + " mode " + std::to_string(static_cast<int>(c.mode)));
+    DiskSettings settings = trackmo(c.mode);
+    settings.interleave = c.interleave;
+    const BuildOutcome out = buildDisk(listOf({a, b}), settings);
+    ASSERT_EQ(out.status, BuildOutcome::Status::Built) << out.message;
+    const auto info = infoBlock(imageOf(out));
+    EXPECT_EQ(markedInterleave(info), c.marked);
+    if (c.marked) {
+      EXPECT_EQ(std::string(info.begin() + kInfoMarkerOffset, info.begin() + kInfoInterleaveOffset), "PWIL=");
+      EXPECT_EQ(info[kInfoBlocksTable], 1) << "the tables beside the marker";
+      EXPECT_EQ(info[kInfoBlocksTable + 1], 30);
+      EXPECT_EQ(info[kInfoLoadHighTable + 1], 0x20);
+    }
+  }
 }
 
 TEST_F(DiskBuilder, SettingsReadBackUpperCasedAndNormalised) {

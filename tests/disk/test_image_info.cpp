@@ -10,6 +10,7 @@
 #include "disk/bam.h"
 #include "disk/block_table.h"
 #include "disk/image_info.h"
+#include "disk/loader_info_block.h"
 #include "program_files.h"
 
 namespace pw {
@@ -65,7 +66,7 @@ TEST_P(ImageInfoOfOurDisks, EveryDiskTheBuilderWritesIsConsistent) {
     EXPECT_EQ(info.loaderTable[3].loadAddress, 0x2000u);
     ASSERT_TRUE(info.interleave);
     EXPECT_EQ(*info.interleave, readWindowInterleave(GetParam().interleave).value);
-    EXPECT_TRUE(info.interleaveShown);
+    EXPECT_TRUE(info.interleaveMarked) << "18/2 marks the interleave";
   } else {
     // One entry per file that exists, eight to a directory sector.
     EXPECT_EQ(info.directory.size(), paths.size() - 1);
@@ -256,6 +257,8 @@ TEST_F(ImageInfoFindings, LastBlockThatHoldsNoBytes) {
 
 // A first file of one block links 1/0 to nothing: the interleave is then the
 // one the other files of the table follow.
+// With the marker of 18/2 the interleave is the marked one; without it (a disk
+// of an earlier build), the best fit.
 TEST(ImageInfo, FirstFileOfOneBlockShowsNoInterleave) {
   ProgramFolder dir;
   DiskSettings s;
@@ -263,10 +266,39 @@ TEST(ImageInfo, FirstFileOfOneBlockShowsNoInterleave) {
   s.interleave = "4";
   const BuildOutcome out =
       buildDisk(listOf({dir.program("ONE.PRG", 100), dir.blocks("A.PRG", 40), dir.blocks("B.PRG", 7)}), s);
-  const DiskInfo info = inspectDisk(imageOf(out));
-  EXPECT_TRUE(info.consistent()) << findingsText(info);
-  EXPECT_FALSE(info.interleaveShown);
-  EXPECT_EQ(info.interleave, 4);
+  const DiskInfo marked = inspectDisk(imageOf(out));
+  EXPECT_TRUE(marked.consistent()) << findingsText(marked);
+  EXPECT_TRUE(marked.interleaveMarked);
+  EXPECT_EQ(marked.interleave, 4);
+  std::vector<std::uint8_t> bytes = out.image;
+  const auto info = static_cast<std::size_t>(sectorOffset(kDirectoryTrack, kLoaderInfoSector));
+  std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(info) + kInfoMarkerOffset,
+            bytes.begin() + static_cast<std::ptrdiff_t>(info) + kLoaderInfoBlockSize, 0);
+  const ImageBytes unmarked = imageFromBytes(bytes);
+  ASSERT_TRUE(unmarked.image);
+  const DiskInfo guessed = inspectDisk(*unmarked.image);
+  EXPECT_TRUE(guessed.consistent()) << findingsText(guessed);
+  EXPECT_FALSE(guessed.interleaveMarked);
+  EXPECT_FALSE(guessed.interleaveShown);
+  EXPECT_EQ(guessed.interleave, 4);
+}
+
+// A marker that names another interleave than the files were laid out with:
+// the files leave the block order the drive would follow.
+TEST(ImageInfo, AMarkerThatDisagreesWithTheLayoutIsAFinding) {
+  ProgramFolder dir;
+  DiskSettings s;
+  s.dirLoaderMode = DirLoaderMode::WithoutDirLoader;
+  s.interleave = "4";
+  const BuildOutcome out = buildDisk(listOf({dir.blocks("A.PRG", 30), dir.blocks("B.PRG", 7)}), s);
+  std::vector<std::uint8_t> bytes = out.image;
+  bytes[static_cast<std::size_t>(sectorOffset(kDirectoryTrack, kLoaderInfoSector) + kInfoInterleaveOffset)] = 10;
+  const ImageBytes r = imageFromBytes(bytes);
+  ASSERT_TRUE(r.image);
+  const DiskInfo info = inspectDisk(*r.image);
+  EXPECT_TRUE(info.interleaveMarked);
+  EXPECT_EQ(info.interleave, 10);
+  EXPECT_FALSE(info.consistent());
 }
 
 TEST(ImageInfo, ImageSizes) {
@@ -325,6 +357,17 @@ TEST(ImageInfoInterleave21, ASector0EndingAFileIsPassedForTheNextTracks) {
   EXPECT_TRUE(info.consistent()) << findingsText(info);
   ASSERT_TRUE(info.interleave);
   EXPECT_EQ(*info.interleave, 21);
+  EXPECT_TRUE(info.interleaveMarked);
+  // Without the marker (a disk of an earlier build) the links tell the same.
+  std::vector<std::uint8_t> bytes = out.image;
+  const auto block = static_cast<std::ptrdiff_t>(sectorOffset(kDirectoryTrack, kLoaderInfoSector));
+  std::fill(bytes.begin() + block + kInfoMarkerOffset, bytes.begin() + block + kLoaderInfoBlockSize, 0);
+  const ImageBytes unmarked = imageFromBytes(bytes);
+  ASSERT_TRUE(unmarked.image);
+  const DiskInfo linked = inspectDisk(*unmarked.image);
+  EXPECT_TRUE(linked.consistent()) << findingsText(linked);
+  EXPECT_EQ(linked.interleave, 21);
+  EXPECT_FALSE(linked.interleaveMarked);
 }
 
 }  // namespace
