@@ -49,7 +49,10 @@ void renderTrackmo(DiskImage& image, const DiskPlan& plan, DiskBuild& build) {
       entry.loadAddress = static_cast<std::uint16_t>(file.facts.loadAddress);
     }
     (void)info.set(static_cast<int>(i), entry);
-    build.includeFiles.push_back(IncludeFile{entry, file.name, file.label});
+    IncludeFile included{entry, file.name, file.label};
+    // The indicator's unique text follows its two load-address bytes.
+    if (file.indicator && file.bytes.size() > 2) included.indicatorText.assign(file.bytes.begin() + 2, file.bytes.end());
+    build.includeFiles.push_back(std::move(included));
   }
   finishTrackmoDirectory(image, layout.startLink.value_or(BlockEntry{}), info);
   build.includeText = includeText(build.includeFiles);

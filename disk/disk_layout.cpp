@@ -43,6 +43,9 @@ DiskLayout layOutDisk(const DiskPlan& plan) {
   if (plan.start.mode == StartLinkMode::LastFile && count == 0)
     layout.startLink = BlockEntry{static_cast<std::uint8_t>(plan.start.track),
                                   static_cast<std::uint8_t>(plan.start.sector), 0};
+  // The side's change-disk indicator, placed last, is no file the start link follows.
+  int lastListed = count - 1;
+  while (lastListed >= 0 && plan.files[static_cast<std::size_t>(lastListed)].indicator) --lastListed;
   int next = 1;
   for (int i = 0; i < count; ++i) {
     const PlannedFile& file = plan.files[static_cast<std::size_t>(i)];
@@ -55,7 +58,7 @@ DiskLayout layOutDisk(const DiskPlan& plan) {
     const FilePlace place{next, file.present() ? static_cast<int>(file.facts.blocks) : 0};
     layout.files.push_back(place);
     // The start link follows the last listed file, also one that is missing or does not fit.
-    if (i == count - 1 && plan.start.mode == StartLinkMode::LastFile) layout.startLink = layout.entry(next);
+    if (i == lastListed && plan.start.mode == StartLinkMode::LastFile) layout.startLink = layout.entry(next);
     if (next + place.blocks > kDataBlockCount + 1) {
       layout.stop = DiskLayout::Stop::DiskFull;
       layout.stoppedAt = i;

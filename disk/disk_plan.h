@@ -33,6 +33,9 @@ struct PlannedFile {
   std::string error;                // Unreadable: the reason, naming the file
   std::string label;                // "" or a name for the include file (STARTTRCK_label ...)
   bool newTrack = false;            // the file starts at sector 0 of a track; the rest of the track before stays free
+  // The change-disk indicator of the side: its first block holds, from offset 4
+  // on, the unique text the engine waits for. Not followed by the start link.
+  bool indicator = false;
 
   // Whether the file is there (every state but Missing).
   [[nodiscard]] bool present() const { return state != State::Missing; }

@@ -153,6 +153,20 @@ std::vector<std::string> includeTextLines(const std::vector<IncludeFile>& files,
     out.push_back(line(constant("LDADR_", f.label, line("$", hexDigits(f.facts.loadAddress, 4))), "  ", c, " ", f.name));
     out.push_back(line(constant("LENBLK_", f.label, std::to_string(f.facts.blocks)), "   ", c, " ", f.name));
   }
+  // The indicator sector of a side the change-disk engine waits for, and the
+  // bytes it must find there, for the engine's source.
+  for (const IncludeFile& f : files) {
+    if (f.indicatorText.empty()) continue;
+    addEmpty(out, 1);
+    out.push_back(line(constant("TRACK_INDICATOR", "", line("$", hexDigits(f.facts.track, 2))), "  ", c,
+                       " THE SIDE'S INDICATOR SECTOR: ", f.name));
+    out.push_back(line(constant("SECT_INDICATOR", "", line("$", hexDigits(f.facts.sector, 2)))));
+    out.push_back(line(constant("INDICATOR_LENGTH", "", std::to_string(f.indicatorText.size())), "   ", c,
+                       " BYTES OF THE UNIQUE TEXT, ITS ENDING 0 INCLUDED"));
+    for (std::size_t k = 0; k < f.indicatorText.size(); ++k)
+      out.push_back(constant("INDICATOR_BYTE", std::to_string(k), line("$", hexDigits(f.indicatorText[k], 2))));
+    break;
+  }
   return out;
 }
 

@@ -5,6 +5,7 @@
 // loader's file record. The default text is written for TASM-style
 // assemblers (64tass reads it); the same table can be written in the syntax of
 // ACME, ca65, DASM or KickAssembler for demos assembled there.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,9 @@ struct IncludeFile {
   LoaderInfoEntry facts;  // start track/sector, blocks modulo 256, load address
   std::string name;       // the file name as the list shows it
   std::string label{};    // "" or the file's own name in the include text, beside FILEn
+  // The change-disk indicator: the unique text's bytes (its ending 0 included)
+  // that the engine compares with the indicator sector from offset 4; empty for other files.
+  std::vector<std::uint8_t> indicatorText{};
 };
 
 // The assembler the include text is written for. Tass64 is the classic text

@@ -20,6 +20,8 @@ namespace pw {
 namespace {
 
 constexpr int kMaxInterleaveValue = 21;
+constexpr unsigned kIndicatorLoadAddress = 0x0900;  // where the indicator file would load; no one loads it
+constexpr std::size_t kMaxIndicatorText = 32;       // the engine's drive part keeps it beside its code
 
 // A problem of the project file, with the line it stands on.
 struct ProjectError {
@@ -116,8 +118,37 @@ class Reader {
     return planned;
   }
 
-  DiskPlan side(const toml::table& entry, const DiskPlan& settings) const {
-    onlyKeys(entry, {"d64", "inc", "file"}, " in [[side]]");
+  // The indicator file of a side: loaded at $0900, the unique text and its ending 0.
+  static PlannedFile indicatorFile(const std::string& text) {
+    PlannedFile f;
+    f.state = PlannedFile::State::Ready;
+    f.name = "INDICATOR";
+    f.path = "(the indicator of the side)";
+    f.indicator = true;
+    f.bytes = {0x00, 0x09};
+    f.bytes.insert(f.bytes.end(), text.begin(), text.end());
+    f.bytes.push_back(0);
+    f.facts = factsFor(static_cast<long long>(f.bytes.size()), kIndicatorLoadAddress);
+    return f;
+  }
+
+  // The unique text of side `number` (1 for the first): the key's, else
+  // "SIDE n" for every side after the first; nullopt for a first side without one.
+  std::optional<std::string> indicatorText(const toml::table& entry, std::size_t number) const {
+    if (const auto text = this->text(entry, "indicator")) {
+      const bool printable = std::all_of(text->begin(), text->end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+      if (text->empty() || text->size() > kMaxIndicatorText || !printable)
+        fail(entry.get("indicator"), "the indicator text must have 1 to " + std::to_string(kMaxIndicatorText) +
+                                         " printable characters (it is compared up to its ending 0).");
+      return text;
+    }
+    if (number == 1) return std::nullopt;
+    return "SIDE " + std::to_string(number);
+  }
+
+  DiskPlan side(const toml::table& entry, const DiskPlan& settings, std::size_t number,
+                std::set<std::string>& indicators) const {
+    onlyKeys(entry, {"d64", "inc", "file", "indicator"}, " in [[side]]");
     DiskPlan plan = settings;
     if (const auto d64 = text(entry, "d64")) plan.outputs.d64Name = pathOf(*d64);
     if (const auto inc = text(entry, "inc")) plan.outputs.includeName = pathOf(*inc);
@@ -134,6 +165,13 @@ class Reader {
         if (!label.empty() && !labels.insert(upperCaseAscii(label)).second)
           fail(f.as_table()->get("label"), "the label \"" + label + "\" is given twice on this side.");
       }
+    }
+    // Every side the change-disk engine waits for carries its own text, placed last.
+    if (const auto text = indicatorText(entry, number)) {
+      if (!indicators.insert(*text).second)
+        fail(entry.get("indicator") != nullptr ? entry.get("indicator") : &entry,
+             "the indicator text \"" + *text + "\" is that of another side: each side needs its own.");
+      plan.files.push_back(indicatorFile(*text));
     }
     if (!listFitsMode(plan.files.size(), plan.mode))
       fail(&entry, std::to_string(plan.files.size()) + " files are listed, but a side with the loader holds 50.");
@@ -157,7 +195,9 @@ class Reader {
       const toml::array* list = sides != nullptr ? sides->as_array() : nullptr;
       if (list == nullptr || list->empty() || !list->is_array_of_tables())
         fail(sides, "the project needs at least one [[side]] table.");
-      for (const toml::node& s : *list) project.sides.push_back(side(*s.as_table(), settings));
+      std::set<std::string> indicators;
+      for (const toml::node& s : *list)
+        project.sides.push_back(side(*s.as_table(), settings, project.sides.size() + 1, indicators));
     } catch (const ProjectError& e) {
       project.sides.clear();
       project.error = e.text;

@@ -13,6 +13,9 @@
 //   [[side]]
 //   d64 = "out/side1.d64"
 //   inc = "out/side1.inc"
+//   indicator = "SIDE 1"     # the change-disk indicator's unique text (every later
+//                            # side gets "SIDE n" unless it names its own); placed
+//                            # last, TRACK_INDICATOR/SECT_INDICATOR in the include
 //   [[side.file]]
 //   path = "parts/boot.prg"
 //   label = "BOOT"           # STARTTRCK_BOOT ... beside FILEn

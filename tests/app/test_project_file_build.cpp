@@ -25,6 +25,7 @@ label = "INTRO"
 new_track = true
 [[side]]
 d64 = "out/side2.d64"
+inc = "out/side2.inc"
 [[side.file]]
 path = "parts/side2.prg"
 )";
@@ -64,6 +65,20 @@ TEST_F(ProjectFileBuild, BuildsEverySideTheSameFromAnyFolder) {
   EXPECT_EQ(side1[at(2, 0) + 2], 0x00);  // the intro's load address, low byte, at 2/0
   EXPECT_EQ(side1[at(2, 0) + 3], 0x20);
   EXPECT_EQ(side2[at(1, 0) + 3], 0x40);
+  // Side 2's indicator lies where its include file says, the text from offset 4.
+  const std::string inc2 = slurp(dir.path("out/side2.inc"));
+  const auto value = [&](const std::string& name) {
+    const auto p = inc2.find(name + " = $");
+    return p == std::string::npos ? -1 : std::stoi(inc2.substr(p + name.size() + 4, 2), nullptr, 16);
+  };
+  const int track = value("TRACK_INDICATOR"), sector = value("SECT_INDICATOR");
+  ASSERT_GT(track, 0) << inc2;
+  EXPECT_EQ(track, 1);
+  EXPECT_EQ(sector, 4 * 3 % 21);  // behind the 3 blocks of side2.prg at interleave 4: 1/0, 1/4, 1/8, then 1/12
+  const std::string text(side2.begin() + static_cast<long>(at(track, sector) + 4),
+                         side2.begin() + static_cast<long>(at(track, sector) + 11));
+  EXPECT_EQ(text, std::string("SIDE 2") + '\0');
+  EXPECT_NE(inc2.find("INDICATOR_LENGTH = 7"), std::string::npos) << inc2;
 
   fs::remove_all(dir.dir() / "out");
   fs::create_directories(dir.dir() / "out");
@@ -97,7 +112,7 @@ TEST_F(ProjectFileBuild, AFaultWritesNoSide) {
   dir.text("demo.pwproj", bad);
   const ProgramRun r = runIn(dir.dir(), {"build", "demo.pwproj"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("demo.pwproj:18: the listed file"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("demo.pwproj:19: the listed file"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(dir.path("out/side1.d64")));
   EXPECT_FALSE(fs::exists(dir.path("out/side2.d64")));
 

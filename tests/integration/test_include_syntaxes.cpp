@@ -64,12 +64,14 @@ std::vector<std::string> fileNames() {
 // A source that includes the file and uses every variable of `names`, so no
 // assembler can drop one as unused.
 std::string userSource(const std::string& include, const std::string& byteDirective, const std::string& wordDirective,
-                       const std::string& head, const std::vector<std::string>& names) {
+                       const std::string& head, const std::vector<std::string>& names,
+                       const std::vector<std::string>& byteNames) {
   std::string s = head + include + "\n";
   for (const std::string& n : names) {
     s += "        " + byteDirective + " STARTTRCK_" + n + ", STARTSECT_" + n + ", LENBLK_" + n + "\n";
     s += "        " + wordDirective + " LDADR_" + n + "\n";
   }
+  for (const std::string& n : byteNames) s += "        " + byteDirective + " " + n + "\n";
   return s;
 }
 
@@ -110,8 +112,9 @@ class IntegrationIncludeSyntaxes : public ::testing::Test {
   }
 
   // 64tass, ACME, ca65 and DASM, each assembling a source that uses the
-  // variables of `names` from an include file in the scratch folder.
-  std::vector<Assembler> assemblers(const std::vector<std::string>& names) {
+  // variables of `names` and the constants `byteNames` from an include file in the scratch folder.
+  std::vector<Assembler> assemblers(const std::vector<std::string>& names,
+                                    const std::vector<std::string>& byteNames = {}) {
     const auto listing = [](RunResult r, const std::string& file) {
       // A warning or error of the assembler fails the check; the listing replaces the output.
       if (r.exitCode == 0 && r.output.find_first_not_of(" \n") == std::string::npos) r.output = std::string();
@@ -122,24 +125,24 @@ class IntegrationIncludeSyntaxes : public ::testing::Test {
     };
     return {
         {"64tass",
-         [this, names, listing](const std::string& inc) {
-           dir.text("t.asm", userSource("        .include \"" + inc + "\"", ".byte", ".word", "        * = $1000\n", names));
+         [this, names, byteNames, listing](const std::string& inc) {
+           dir.text("t.asm", userSource("        .include \"" + inc + "\"", ".byte", ".word", "        * = $1000\n", names, byteNames));
            return listing(runIn(dir.path(""), PW_64TASS, {"--ascii", "--case-sensitive", "-Wall", "-Werror", "--quiet", "--nostart", "-o",
                                           dir.path("t.bin"), "--labels=" + dir.path("t.lbl"), dir.path("t.asm")}),
                           dir.path("t.lbl"));
          },
          std::regex(R"(^(\w+)\s*=\s*(\$[0-9A-Fa-f]+|[0-9]+))"), false},
         {"acme",
-         [this, names, listing](const std::string& inc) {
-           dir.text("a.asm", userSource("        !source \"" + inc + "\"", "!byte", "!word", "        * = $1000\n", names));
+         [this, names, byteNames, listing](const std::string& inc) {
+           dir.text("a.asm", userSource("        !source \"" + inc + "\"", "!byte", "!word", "        * = $1000\n", names, byteNames));
            return listing(runIn(dir.path(""), PW_ACME, {"-v0", "-Wtype-mismatch", "-f", "plain", "-o", dir.path("a.bin"), "--symbollist",
                                         dir.path("a.sym"), dir.path("a.asm")}),
                           dir.path("a.sym"));
          },
          std::regex(R"(^\s*(\w+)\s*=\s*(\$[0-9A-Fa-f]+|[0-9]+))"), false},
         {"ca65",
-         [this, names, listing](const std::string& inc) {
-           dir.text("c.s", userSource("        .include \"" + inc + "\"", ".byte", ".word", "", names));
+         [this, names, byteNames, listing](const std::string& inc) {
+           dir.text("c.s", userSource("        .include \"" + inc + "\"", ".byte", ".word", "", names, byteNames));
            RunResult r = runIn(dir.path(""), PW_CA65, {"-g", "-o", dir.path("c.o"), dir.path("c.s")});
            if (r.exitCode != 0 || !r.output.empty()) return r;
            return listing(runIn(dir.path(""), PW_LD65, {"-t", "none", "-o", dir.path("c.bin"), "--dbgfile", dir.path("c.dbg"),
@@ -148,9 +151,9 @@ class IntegrationIncludeSyntaxes : public ::testing::Test {
          },
          std::regex(R"rx(^sym\s.*name="(\w+)".*val=0x([0-9A-Fa-f]+))rx"), true},
         {"dasm",
-         [this, names, listing](const std::string& inc) {
+         [this, names, byteNames, listing](const std::string& inc) {
            dir.text("d.asm", userSource("        include \"" + inc + "\"", ".byte", ".word",
-                                        "        processor 6502\n        org $1000\n", names));
+                                        "        processor 6502\n        org $1000\n", names, byteNames));
            RunResult r = runIn(dir.path(""), PW_DASM, {dir.path("d.asm"), "-f3", "-S", "-o" + dir.path("d.bin"), "-s" + dir.path("d.sym")});
            // DASM reports its end on stdout; anything else is a complaint.
            if (r.exitCode == 0 && r.output.find("Complete. (0)") != std::string::npos &&
@@ -182,9 +185,13 @@ TEST_F(IntegrationIncludeSyntaxes, EachAssemblerReadsTheTableOfTheDisk) {
 }
 
 // A project file's labels (one of them on a file that starts a new track)
-// name the values of 18/2 in every assembler's syntax.
+// name the values of 18/2 in every assembler's syntax; side 2's include file
+// names its indicator sector, the last entry of its 18/2, and the unique text.
 TEST_F(IntegrationIncludeSyntaxes, ProjectFileLabelsNameTheTableOfTheDisk) {
   const std::vector<std::string> labels = {"BOOT", "INTRO", "Part_2"};
+  const std::vector<std::string> indicator = {"TRACK_INDICATOR", "SECT_INDICATOR", "INDICATOR_LENGTH", "INDICATOR_BYTE0"};
+  const auto sideTwo = assemblers({}, indicator);
+  std::size_t k = 0;
   for (const Assembler& a : assemblers(labels)) {
     SCOPED_TRACE(a.syntax);
     const std::string file = dir.text(a.syntax + ".pwproj",
@@ -192,7 +199,9 @@ TEST_F(IntegrationIncludeSyntaxes, ProjectFileLabelsNameTheTableOfTheDisk) {
                                           "\"\n[[side]]\nd64 = \"" + a.syntax + "_p.d64\"\ninc = \"" + a.syntax +
                                           "_p.INC\"\n[[side.file]]\npath = \"PART0.PRG\"\nlabel = \"BOOT\"\n"
                                           "[[side.file]]\npath = \"PART1.PRG\"\nlabel = \"INTRO\"\nnew_track = true\n"
-                                          "[[side.file]]\npath = \"PART2.PRG\"\nlabel = \"Part_2\"\n");
+                                          "[[side.file]]\npath = \"PART2.PRG\"\nlabel = \"Part_2\"\n"
+                                          "[[side]]\nd64 = \"" + a.syntax + "_2.d64\"\ninc = \"" + a.syntax +
+                                          "_2.INC\"\n[[side.file]]\npath = \"PART3.PRG\"\n");
     const RunResult built = run(PW_PLATTERWRIGHT, {"build", file});
     ASSERT_EQ(built.exitCode, 0) << built.output;
     const Bytes image = readBytes(dir.path(a.syntax + "_p.d64"));
@@ -202,6 +211,15 @@ TEST_F(IntegrationIncludeSyntaxes, ProjectFileLabelsNameTheTableOfTheDisk) {
     EXPECT_EQ(symbolsIn(r.output, a.symbol, a.hex, wanted), wanted) << r.output;
     EXPECT_EQ(wanted.at("STARTTRCK_INTRO"), 2);  // the new track
     EXPECT_EQ(wanted.at("STARTSECT_INTRO"), 0);
+
+    const Assembler& two = sideTwo.at(k++);
+    const RunResult r2 = two.assemble(a.syntax + "_2.INC");
+    ASSERT_EQ(r2.exitCode, 0) << r2.output;
+    const Bytes image2 = readBytes(dir.path(a.syntax + "_2.d64"));
+    const auto info = sectorOf(image2, 18, 2);
+    const Symbols want2 = {{"TRACK_INDICATOR", info[1]}, {"SECT_INDICATOR", info[51]}, {"INDICATOR_LENGTH", 7},
+                           {"INDICATOR_BYTE0", 'S'}};
+    EXPECT_EQ(symbolsIn(r2.output, two.symbol, two.hex, want2), want2) << r2.output;
   }
 }
 

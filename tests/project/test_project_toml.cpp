@@ -69,8 +69,14 @@ path = "parts/side2.prg"
   const DiskPlan& two = p.sides[1];
   EXPECT_EQ(two.interleave.value(), 4);  // the settings serve every side
   EXPECT_TRUE(two.outputs.includeName.empty());
-  ASSERT_EQ(two.files.size(), 1u);
+  ASSERT_EQ(two.files.size(), 2u);
   EXPECT_EQ(two.files[0].name, "side2.prg");
+  // A later side carries its change-disk indicator last: the unique text from
+  // offset 2 of the file (4 of its first sector) with its ending 0.
+  const PlannedFile& indicator = two.files[1];
+  EXPECT_TRUE(indicator.indicator);
+  EXPECT_EQ(std::string(indicator.bytes.begin() + 2, indicator.bytes.end()), std::string("SIDE 2") + '\0');
+  EXPECT_FALSE(one.files.back().indicator);  // the first side waits for no change
 }
 
 // Each fault names the file, its line and what is wrong; no side comes back.
@@ -97,6 +103,8 @@ TEST_F(TomlProjectFile, ErrorsNameTheLineAndTheKey) {
       {"mode = \"none\"\n", " the project needs at least one [[side]] table."},
       {"[[side]]\n[[side.file]]\npath = \"parts/boot.prg\"\n", "1: a [[side]] needs d64 or inc (or both)."},
       {side + "[[side.file]]\nlabel = \"X\"\n", "3: a [[side.file]] needs its path."},
+      {side + "indicator = \"SIDE 2\"\n" + side, "4: the indicator text \"SIDE 2\" is that of another side: each side needs its own."},
+      {"[[side]]\nd64 = \"x.d64\"\nindicator = \"\"\n", "3: the indicator text must have 1 to 32 printable characters"},
       {"mode = \n" + side, "1: "},  // not TOML at all
   };
   for (const auto& c : cases) {
