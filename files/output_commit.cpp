@@ -282,6 +282,29 @@ bool isTemporaryName(const std::string& name) {
                      name.end() - static_cast<std::ptrdiff_t>(suffix.size()), isHexDigit);
 }
 
+bool isEarlierTemporaryOf(const std::string& name, const std::string& targetName) {
+  const std::string suffix = kTempSuffix;
+  if (name.size() <= targetName.size() + suffix.size() || name.compare(0, targetName.size(), targetName) != 0 ||
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+    return false;
+  // Between the target's name and ".tmp": ".<process>.<8 digits>".
+  const std::string middle = name.substr(targetName.size(), name.size() - targetName.size() - suffix.size());
+  const auto second = middle.rfind('.');
+  if (middle.size() < 3 || middle[0] != '.' || second == std::string::npos || second == 0) return false;
+  const std::string process = middle.substr(1, second - 1);
+  const std::string digits = middle.substr(second + 1);
+  return !process.empty() && digits.size() == kTempDigits && std::all_of(process.begin(), process.end(), isHexDigit) &&
+         std::all_of(digits.begin(), digits.end(), isHexDigit);
+}
+
+void removeEarlierTemporaries(const std::string& target, const std::string& folder) {
+  const std::string targetName = pathText(nativePath(target).filename());
+  if (targetName.empty()) return;
+  for (const auto& name : namesIn(folder)) {
+    if (isEarlierTemporaryOf(name, targetName)) removeFile(inFolder(folder, name));
+  }
+}
+
 std::string folderOf(const std::string& path) {
   const fs::path parent = nativePath(path).parent_path();
   return parent.empty() ? std::string(".") : pathText(parent);

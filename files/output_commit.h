@@ -33,6 +33,13 @@ inline constexpr const char* kRecordName = ".pw-commit";
 // ".pw-" eight hexadecimal digits ".tmp": a temporary file (or a backup) of this module.
 [[nodiscard]] bool isTemporaryName(const std::string& fileName);
 
+// The temporary files earlier versions of this program left beside a target
+// when they were killed: the target's name, "." and a hexadecimal process
+// number, "." and eight hexadecimal digits, ".tmp". Removed by a writer of the
+// target that holds its folder's lock, like this module's own.
+[[nodiscard]] bool isEarlierTemporaryOf(const std::string& fileName, const std::string& targetName);
+void removeEarlierTemporaries(const std::string& target, const std::string& folder);
+
 // One rename of a commit: a complete temporary file that replaces its target.
 struct Rename {
   std::string temp;    // absolute

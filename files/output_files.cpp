@@ -220,7 +220,10 @@ void settleOutputs(const std::vector<std::string>& targets) {
   for (const auto& t : targets) {
     if (!t.empty()) folders.push_back(commit::canonicalFolder(commit::folderOf(t)));
   }
-  commit::FolderLocks::lockAndSettle(std::move(folders)).release();
+  commit::FolderLocks locks = commit::FolderLocks::lockAndSettle(folders);
+  for (std::size_t i = 0, f = 0; i < targets.size(); ++i) {
+    if (!targets[i].empty()) commit::removeEarlierTemporaries(targets[i], folders[f++]);
+  }
 }
 
 OutputsWritten writeOutputsTogether(std::span<const OutputFile> outputs, const BeforeReplace& beforeReplace) {
@@ -247,6 +250,9 @@ OutputsWritten writeOutputsTogether(std::span<const OutputFile> outputs, const B
 
   // From the first temporary file to the last rename no other writer works in these folders.
   commit::FolderLocks locks = commit::FolderLocks::lockAndSettle(foldersOf(pending));
+  for (const auto& p : pending) {
+    if (!p.direct) commit::removeEarlierTemporaries(p.target, p.folder);
+  }
   Leftovers leftovers(pending);
   for (std::size_t i = 0; i < outputs.size(); ++i) {
     if (pending[i].direct) continue;

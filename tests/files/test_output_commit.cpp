@@ -10,6 +10,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -129,6 +130,22 @@ TEST(OutputCommit, TheNextWriterRemovesWhatAKilledOneLeft) {
   EXPECT_EQ(contentOf(d64), "image");
   EXPECT_EQ(leftoversIn(dir.dir()), std::vector<std::string>{".pw-notours.tmp"});
   EXPECT_TRUE(fs::exists(dir.path("notes.tmp")));
+}
+
+// Earlier versions named a temporary file after its target and left it when
+// killed: the next writer of that target removes them too, and nothing else.
+TEST(OutputCommit, TheNextWriterRemovesTheTemporaryFilesOfEarlierVersions) {
+  TestFolder dir;
+  const std::vector<std::uint8_t> image(174848, 0x5A);
+  for (const char* left : {"demo.D64.1f3a.0badf00d.tmp", "demo.D64.7.12345678.tmp"}) dir.raw(left, image);
+  for (const char* kept : {"demo.D64.notes.tmp", "demo.D64.1f3a.123.tmp", "other.D64.1f3a.0badf00d.tmp"})
+    dir.text(kept, "kept");
+  ASSERT_FALSE(writeFileAtomic(dir.path("demo.D64"), std::string("image")));
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir.dir())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"demo.D64", "demo.D64.1f3a.123.tmp", "demo.D64.notes.tmp",
+                                             "other.D64.1f3a.0badf00d.tmp"}));
 }
 
 // A writer of a folder another one has locked waits until the lock is given
