@@ -197,8 +197,34 @@ def example_lane(vicemon, mode):
         if bad:
             fail("%s: %s" % (mode, "; ".join(bad)))
         print("example with %s: every part in memory byte for byte" % mode)
+        example_screen(v, vicemon, work)
+        print("example with %s: colour bars of 8 lines in the right border, sprites on" % mode)
     finally:
         v.quit()
+
+
+def example_screen(v, vicemon, work):
+    """The finale on VICE's screen: in the right border, where every colour of
+    a line is drawn after the line's write, the bars of eight lines each (the
+    first is black, so it joins the black above: fifteen more runs of eight
+    between black); and all eight sprites on."""
+    import png
+    v.cmd("bank io")
+    if v.mem(0xD015, 1)[0] != 0xFF:
+        fail("the sprites are not all on: $D015 = $%02X" % v.mem(0xD015, 1)[0])
+    shot = os.path.join(work, "finale.png")
+    v.screenshot(shot)
+    width, height, rows = png.read_png(shot)
+    column = [rows[y][width - 6] for y in range(height)]
+    runs = []
+    for c in column:
+        if runs and runs[-1][0] == c:
+            runs[-1][1] += 1
+        else:
+            runs.append([c, 1])
+    inner = [n for _, n in runs[1:-1]]
+    if len(runs) != 17 or inner != [8] * 15 or runs[0][0] != runs[-1][0]:
+        fail("the right border's colour runs: %s" % [n for _, n in runs])
 
 
 def main():
