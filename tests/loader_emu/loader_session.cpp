@@ -1,6 +1,8 @@
 #include "loader_session.h"
 
 #include <cstdlib>
+#include <map>
+#include <tuple>
 #include <fstream>
 
 #include "disk/d64_geometry.h"
@@ -193,6 +195,24 @@ void LoaderSession::onSerialAccess(void* self) {
   if (s->previousHook_) s->previousHook_(s->previousCtx_);
   if (s->h_.drive().fastClock()) s->sawFastClock_ = true;
   if (s->watchedBank_ && (s->h_.c64().cia2.paDriven() & 3) != *s->watchedBank_) ++s->bankViolations_;
+}
+
+const LoaderSession* installedSession(const Bytes& image, unsigned installerPage, unsigned loaderPage,
+                                      emu::Drive1541::Model model, Transfer transfer) {
+  using Key = std::tuple<Bytes, unsigned, unsigned, emu::Drive1541::Model, Transfer>;
+  static std::map<Key, std::unique_ptr<LoaderSession>> made;
+  Key key{image, installerPage, loaderPage, model, transfer};
+  auto found = made.find(key);
+  if (found == made.end()) {
+    auto s = std::make_unique<LoaderSession>(model, LoaderSession::kDefaultHelperPage, transfer);
+    bool ok = s->booted() && s->insert(image);
+    if (ok) {
+      const auto r = s->install(installerPage);
+      ok = r.returned && (r.p & 1) == 0 && s->placeLoader(loaderPage);
+    }
+    found = made.emplace(std::move(key), ok ? std::move(s) : nullptr).first;
+  }
+  return found->second.get();
 }
 
 std::optional<unsigned> installerLabel(const std::string& name, Transfer transfer) {

@@ -158,6 +158,14 @@ class LoaderSession {
   bool sawFastClock_ = false;
 };
 
+// A session booted with `image` in, the loader installed from `installerPage` (the export's
+// build) and placed at `loaderPage`, made once per process for the same arguments: tests
+// take copies of it (LoaderSession's copy constructor) instead of booting and installing
+// each time. nullptr when the set-up failed (PROC1 not returning or with carry set).
+[[nodiscard]] const LoaderSession* installedSession(const Bytes& image, unsigned installerPage, unsigned loaderPage,
+                                                    emu::Drive1541::Model model = emu::Drive1541::Model::D1541,
+                                                    Transfer transfer = defaultTransfer());
+
 // A label of the installer's $0900 build (drive addresses of the drive
 // program among them), from the label list the build writes; nothing when
 // the list or the label is missing.

@@ -22,23 +22,37 @@ std::ostream& operator<<(std::ostream& os, const DemoCase& c) { return os << c.n
 
 class TimedLoaderUnderDemoConditions : public ::testing::TestWithParam<DemoCase> {};
 
+// The table's disk, made once.
+struct TableDisk {
+  DiskMaker maker;
+  BuildOutcome disk;
+  TableDisk() {
+    maker.add("A.PRG", 24 * 254, 0x2000, 11);
+    disk = maker.build("4", DirLoaderMode::WithoutDirLoader);
+  }
+};
+const TableDisk& tableDisk() {
+  static const TableDisk once;
+  return once;
+}
+
 TEST_P(TimedLoaderUnderDemoConditions, EachLoadArrivesWholeOrFailsWithCarrySetAndA23) {
   if (defaultTransfer() != Transfer::Timed) GTEST_SKIP() << "the timed transfer's table runs in the timed suite";
   const DemoCase& c = GetParam();
-  DiskMaker maker;
-  maker.add("A.PRG", 24 * 254, 0x2000, 11);
-  const auto disk = maker.build("4", DirLoaderMode::WithoutDirLoader);
+  const TableDisk& table = tableDisk();
+  const auto& disk = table.disk;
   ASSERT_EQ(disk.status, BuildOutcome::Status::Built) << disk.message;
-  const Bytes& f = maker.file(0);
+  // Booted, the disk in, the loader installed at $0900 and placed at $0300: every run
+  // starts from a copy of that one set-up.
+  const LoaderSession* installed =
+      installedSession(disk.image, 0x0900, 0x0300, emu::Drive1541::Model::D1541, Transfer::Timed);
+  ASSERT_NE(installed, nullptr);
+  const Bytes& f = table.maker.file(0);
   const Bytes data(f.begin() + 2, f.end());
   int whole = 0;
   for (std::uint64_t phase : {11u, 3001u, 7777u}) {
     SCOPED_TRACE("phase " + std::to_string(phase));
-    LoaderSession s(emu::Drive1541::Model::D1541, LoaderSession::kDefaultHelperPage, Transfer::Timed);
-    ASSERT_TRUE(s.booted());
-    ASSERT_TRUE(s.insert(disk.image));
-    ASSERT_EQ(s.install(0x0900).p & 1, 0);
-    ASSERT_TRUE(s.placeLoader(0x0300));
+    LoaderSession s(*installed);
     s.enterDemo(c.demo);
     s.harness().run(phase);
     // The stack as the demo's main loop has it (not inside an interrupt handler).

@@ -181,13 +181,20 @@ class Installed : public ::testing::Test {
     maker_->add("C.PRG", 254, kFileC, 3);
     disk_ = maker_->build("$0a", DirLoaderMode::WithoutDirLoader);
     ASSERT_EQ(disk_.status, BuildOutcome::Status::Built);
-    s_ = std::make_unique<LoaderSession>(model);
-    ASSERT_TRUE(s_->booted());
-    ASSERT_TRUE(s_->insert(disk_.image));
-    const auto r = installer.empty() ? s_->install(0x0900) : s_->install(installer, 0x0900);
-    ASSERT_TRUE(r.returned);
-    ASSERT_EQ(r.p & 1, 0);
-    ASSERT_TRUE(s_->placeLoader(loaderPage));
+    if (installer.empty()) {
+      // The same disk and pages in many tests: one installation, each test on a copy of it.
+      const LoaderSession* installed = installedSession(disk_.image, 0x0900, loaderPage, model);
+      ASSERT_NE(installed, nullptr);
+      s_ = std::make_unique<LoaderSession>(*installed);
+    } else {
+      s_ = std::make_unique<LoaderSession>(model);
+      ASSERT_TRUE(s_->booted());
+      ASSERT_TRUE(s_->insert(disk_.image));
+      const auto r = s_->install(installer, 0x0900);
+      ASSERT_TRUE(r.returned);
+      ASSERT_EQ(r.p & 1, 0);
+      ASSERT_TRUE(s_->placeLoader(loaderPage));
+    }
     s_->enterDemo();
   }
 
@@ -614,13 +621,11 @@ TEST_P(ScreenModes, ALoadEitherArrivesWholeOrFailsWithCarrySet) {
   ASSERT_EQ(disk.status, BuildOutcome::Status::Built) << disk.message;
   const Bytes& f = maker.file(0);
   const Bytes data(f.begin() + 2, f.end());
+  const LoaderSession* installed = installedSession(disk.image, 0x0900, 0x0300);
+  ASSERT_NE(installed, nullptr);
   for (std::uint64_t phase : {11u, 1248u, 2485u}) {
     SCOPED_TRACE("phase " + std::to_string(phase));
-    LoaderSession s;
-    ASSERT_TRUE(s.booted());
-    ASSERT_TRUE(s.insert(disk.image));
-    ASSERT_EQ(s.install(0x0900).p & 1, 0);
-    ASSERT_TRUE(s.placeLoader(0x0300));
+    LoaderSession s(*installed);
     s.enterDemo();
     s.harness().loadAt(0xC000, Bytes{0xA9, c.d011, 0x8D, 0x11, 0xD0, 0x60});  // lda #d011 / sta $D011 / rts
     ASSERT_TRUE(s.harness().call(0xC000, 0, 0, 0, 1000).returned);
