@@ -235,8 +235,11 @@ int runSweep(const SimulateLine& line, MessagePort& messages) {
     Json rows = Json::array();
     for (const sim::SweepRow& row : sweep.rows) {
       Json files = Json::array();
-      if (!row.simulation.files.empty())
-        for (const FileFigures& f : fileFigures({row.simulation})) files.push_back(fileJson(f));
+      if (!row.simulation.files.empty()) {
+        // The figures point into the runs they were made from: keep the runs alive.
+        const std::vector<sim::DiskSimulation> runs{row.simulation};
+        for (const FileFigures& f : fileFigures(runs)) files.push_back(fileJson(f));
+      }
       Json r{{"interleave", row.interleave}, {"total_ms", rounded(row.simulation.totalMs(), 1000)}, {"files", files}};
       r["usable"] = row.usable();
       if (!row.error.empty()) r["error"] = row.error;
