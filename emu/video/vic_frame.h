@@ -20,10 +20,11 @@ namespace pw::emu {
 class C64;
 
 // The picture: the 320 x 200 display window with a border of 32 pixels left
-// and right and 36 above and below.
+// and right, 35 lines above (from raster line 16) and 37 below: the part of
+// the PAL frame a monitor shows, as VICE's screenshots of x64sc frame it.
 struct VicFrame {
   static constexpr int kWidth = 384, kHeight = 272;
-  static constexpr int kWindowX = 32, kWindowY = 36;
+  static constexpr int kWindowX = 32, kWindowY = 35;
   std::vector<std::uint8_t> colours = std::vector<std::uint8_t>(kWidth * kHeight);  // 0-15 per pixel
 
   [[nodiscard]] std::uint8_t at(int x, int y) const { return colours[static_cast<std::size_t>(y * kWidth + x)]; }
