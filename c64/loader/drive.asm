@@ -392,6 +392,14 @@ PHASE_DATA = *
 ; C = c5c6, D = c7c8). Within the disk's byte time this loop completes c1,
 ; c4, c5 and c8 and stores g0, g1, g3, g4 raw where c2, c3, c6, c7 go. The
 ; first group's byte A is the block marker; it lands in $05FF / $06FF.
+; A group passes the head in 130 cycles on tracks 1-17 (26 a byte), 121 with
+; the disk at 315 rpm under a drive clock 2 % slow; the loop takes 117, and
+; no stretch between two reads is long enough to let a byte be overwritten
+; (then the read of the next g0 comes at most about 9 cycles after its byte
+; is ready, well inside the 24 before the next one). Everything else
+; of the decode waits for the second pass below: the 2 KiB of drive RAM
+; leave no room for decoding tables, nor for a second loop that finishes
+; every code while reading on a 1571's fast clock.
 _group  bvc *                   ;        cycles per group: 117 of 130
         clv
         lda VIA2_PA             ; g0
