@@ -388,7 +388,8 @@ TEST_F(DiskBuilder, EveryLoaderModeMarksTheInterleaveIn18_2) {
     settings.interleave = c.interleave;
     const BuildOutcome out = buildDisk(listOf({a, b}), settings);
     ASSERT_EQ(out.status, BuildOutcome::Status::Built) << out.message;
-    const auto info = infoBlock(imageOf(out));
+    const DiskImage image = imageOf(out);  // the table is a view into it
+    const auto info = infoBlock(image);
     EXPECT_EQ(markedInterleave(info), c.marked);
     if (c.marked) {
       EXPECT_EQ(std::string(info.begin() + kInfoMarkerOffset, info.begin() + kInfoInterleaveOffset), "PWIL=");
