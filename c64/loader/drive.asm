@@ -107,8 +107,6 @@ CMD_GETRAM = $04
 
 DEFAULT_IL = $0A                 ; interleave of a disk whose first blocks
                                  ; give no link to learn from
-STARTUP_TRIES = 3                ; reads of a track's sector 0 at start-up,
-                                 ; each with the DOS's own retries
 
 ; SENDPAIRS_OF: SENDONE's four line patterns of A, into X, S2, Y and S4.
 SENDPAIRS_OF .macro
@@ -801,6 +799,8 @@ DISPATCH
         jmp STRTLDR
 
 INTERLV .byte DEFAULT_IL          ; learnt at start-up
+; Bytes 250-254 of sector 18/2 of a disk that marks its interleave (byte 255).
+IL_SIGNATURE .byte $50, $57, $49, $4C, $3D  ; "PWIL=" in ASCII
 
 ; DELAY: about 0.33 s (256 x 256 passes of 5 cycles). Keeps X.
 DELAY   ldy #0
@@ -834,28 +834,17 @@ INITRAM100
         stx BUF4TS+1
         inx
         stx BUF4TS
-        lda #$B0                ; seek
-        jsr STARTUPJOB
-        bcc +
-        lda #$C0                ; bump, and seek again
-        jsr STARTUPJOB
-        lda #$B0
-        jsr STARTUPJOB
-+
 ; Learn the interleave: the link sector of the first block of track 1 (the
 ; block after sector 0 lies at the interleave), else of tracks 2-6. A 1 may
 ; stand for 21 as well: then sector 0 of track 19 tells (on the shorter
 ; tracks 21 links sector 0 to 2, 3 or 4; 1 links it to 1). Where that block
 ; ends a file, the next track's sector 0 tells; the walk ends at the first
 ; sector 0 that is unused or cannot be read (no track past 35 holds a file).
-_track  lda #STARTUP_TRIES
-        sta CNTR1               ; ($0E/$0F: buffer 4's track and sector)
-_read   lda #$80
+; Each read is a DOS job, which moves the head there itself and retries
+; (bumping the head if it must).
+_track  lda #$80                ; ($0E/$0F: buffer 4's track and sector)
         jsr STARTUPJOB
-        bcc _got
-        dec CNTR1
-        bne _read
-        beq _nolink             ; unreadable: as a block without a link
+        bcs _nolink             ; unreadable: as a block without a link
 _got    ldx BUF4TS
         lda BFLO+1              ; the link sector of the block in $0700
         ldy BFLO                ; its link track
@@ -871,10 +860,7 @@ _linked cpx #19
         cmp #1                  ; 1 links sector 0 to 1; 21 to 2, 3 or 4
         beq _learnt
         lda #21
-_first  cmp #22                 ; above 21: as the disk builder, 1
-        bcc +
-        lda #1
-+       sta INTERLV
+_first  sta INTERLV
         cmp #1                  ; 1 may stand for 21 (21 sectors: 0+21
         bne _learnt             ;   gives 1); on a track of 19 it gives 2
         ldx #19
@@ -884,20 +870,34 @@ _nolink inc BUF4TS
         lda BUF4TS
         cmp #7
         bcc _track
-_learnt lda #1                  ; the head back to track 1
-        sta TRACK
+; Then 18/2: where its bytes 250-254 are the signature, byte 255 is the
+; interleave the disk was built with, whatever the links suggested.
+_learnt ldx #18
+        stx BUF4TS
+        ldx #2
+        stx BUF4TS+1
+        lda #$80
+        jsr STARTUPJOB
+        bcs _home               ; unreadable: as unmarked
+        ldx #4
+-       lda BFLO+250,x
+        cmp IL_SIGNATURE,x
+        bne _home
+        dex
+        bpl -
+        lda BFLO+255
+        sta INTERLV
+_home   lda #1                  ; the head back to track 1
+        sta BUF4TS
         lda #$B0
-        ldx #0
-        jsr STARTUPJOBX
+        jsr STARTUPJOB
         jsr SWAP1BA
         jmp STRTLDR
 
-; STARTUPJOB: run DOS job A on buffer 4 (X = buffer for STARTUPJOBX) and
-; wait for it. C = 1 on a failure.
+; STARTUPJOB: run DOS job A on buffer 4 and wait for it (interrupts are off
+; when it is called and after it). C = 1 on a failure.
 STARTUPJOB
         ldx #4
-STARTUPJOBX
-        sei
         sta JOBCMD
         jsr DOS_STARTJOB
         lda #5

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "disk/d64_geometry.h"
+#include "disk/loader_info_block.h"
 #include "project/file_list.h"
 #include "loader/carried_builds.h"
 #include "loader/pages.h"
@@ -62,6 +63,13 @@ BuildOutcome DiskMaker::build(const std::string& interleave, DirLoaderMode mode)
   settings.interleave = interleave;
   settings.dirLoaderMode = mode;
   return buildDisk(list, settings);
+}
+
+Bytes withoutInterleaveMarker(Bytes image) {
+  const auto info = static_cast<std::size_t>(sectorOffset(kDirectoryTrack, kLoaderInfoSector));
+  std::fill(image.begin() + static_cast<std::ptrdiff_t>(info + kInfoMarkerOffset),
+            image.begin() + static_cast<std::ptrdiff_t>(info + kLoaderInfoBlockSize), 0);
+  return image;
 }
 
 Bytes recordFromInfoBlock(const Bytes& image, int i) {

@@ -60,6 +60,11 @@ class DiskMaker {
   std::vector<Bytes> files_;
 };
 
+// The image with bytes 250-255 of 18/2 cleared, as a disk of an earlier build
+// without the interleave marker: the drive then learns the interleave from
+// the links of the first blocks.
+[[nodiscard]] Bytes withoutInterleaveMarker(Bytes image);
+
 // The five bytes of a FileRecord for file i, from the loader info block on 18/2.
 [[nodiscard]] Bytes recordFromInfoBlock(const Bytes& image, int i);
 // The five bytes of a FileRecord for file i from the include text's variables

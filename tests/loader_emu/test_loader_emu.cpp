@@ -47,6 +47,7 @@ struct LoadCase {
   Model model = Model::D1541;
   std::uint8_t vicBank = 3;
   std::uint64_t startDelay = 0;  // C64 cycles before the first load (disk rotation)
+  bool unmarked = false;         // 18/2 without the interleave marker (an earlier build's disk)
 };
 
 std::ostream& operator<<(std::ostream& os, const LoadCase& c) { return os << c.name; }
@@ -64,8 +65,9 @@ TEST_P(Loads, EveryFileArrivesByteForByteAndNothingElseChanges) {
   DiskMaker maker;
   for (std::size_t i = 0; i < c.files.size(); ++i)
     maker.add("F" + std::to_string(i) + ".PRG", c.files[i].bytes, c.files[i].address, static_cast<unsigned>(i) + 7);
-  const auto disk = maker.build(c.interleave, c.mode);
+  auto disk = maker.build(c.interleave, c.mode);
   ASSERT_EQ(disk.status, BuildOutcome::Status::Built) << disk.message;
+  if (c.unmarked) disk.image = withoutInterleaveMarker(disk.image);
 
   LoaderSession s(c.model, c.helperPage);
   ASSERT_TRUE(s.booted());
@@ -151,6 +153,17 @@ const LoadCase kCases[] = {
     {"Track17To19Interleave19", DirLoaderMode::WithoutDirLoader, "19", bigDisk(), {2, 3}, 0x0900, 0x0300, kStartLoad},
     {"Track17To19Interleave20", DirLoaderMode::WithoutDirLoader, "$14", bigDisk(), {2, 3}, 0x0900, 0x0300, kStartLoad},
     {"SmallFilesFromOtherRotations", DirLoaderMode::WithoutDirLoader, "$0a", kSmallFiles, {4, 3}, 0x0900, 0x0300, kStartLoad, LoaderSession::kDefaultHelperPage, Model::D1541, 3, 77'777},
+    // The first file has one block and nothing reaches track 2: no link of 1/0-6/0 shows the
+    // interleave, 18/2's marker does.
+    {"FirstFileOfOneBlockInterleave4", DirLoaderMode::DirLoaderV2, "4", {{100, 0x2000}, {12 * 254 + 7, 0x3000}, {509, 0x7000}},
+     {1, 2, 0}, 0x0900, 0x0300, kStartLoad},
+    {"FirstFileOfOneBlockInterleave21", DirLoaderMode::WithoutDirLoader, "21", {{2, 0x2000}, {15 * 254, 0x3000}}, {1}, 0x0900, 0x0300, kLoadMotorOn},
+    // Disks without the marker: the links tell, as before.
+    {"Interleave21FileEndingAt19_0Unmarked", DirLoaderMode::WithoutDirLoader, "21",
+     {{200 * 254, 0x0800}, {158 * 254, 0x0800}, {30 * 254, 0x4000}, {509, 0x9000}}, {2, 3}, 0x0900, 0x0300, kStartLoad,
+     LoaderSession::kDefaultHelperPage, Model::D1541, 3, 0, true},
+    {"SmallFilesInterleave4Unmarked", DirLoaderMode::DirLoaderV1, "4", kSmallFiles, {5, 0}, 0x0900, 0x0300, kStartLoad,
+     LoaderSession::kDefaultHelperPage, Model::D1571, 3, 0, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Disks, Loads, ::testing::ValuesIn(kCases),
@@ -448,15 +461,16 @@ TEST(LoaderFaults, AMissingSectorHeaderMakesTheDriveGiveUpAndTheLoadFail) {
   EXPECT_EQ(r.a, kLoadErrorCode);
 }
 
-// The drive's start-up cannot read 1/0 (no header): it gives up after a few
-// tries and goes on to sector 0 of track 2, whose link gives the interleave.
+// On a disk without the interleave marker the drive's start-up cannot read
+// 1/0 (no header): it gives up after the DOS's retries and goes on to sector
+// 0 of track 2, whose link gives the interleave.
 TEST(LoaderFaults, AnUnreadableFirstBlockStillLetsTheDriveLearnTheInterleave) {
   DiskMaker maker;
   maker.add("A.PRG", 100, 0x2000, 1);       // 1/0
   maker.add("B.PRG", 30 * 254, 0x3000, 2);  // 1/4 ... through 2/0 -> 2/4
   auto disk = maker.build("4", DirLoaderMode::WithoutDirLoader);
   ASSERT_EQ(disk.status, BuildOutcome::Status::Built);
-  auto surface = emu::GcrDisk::fromD64(disk.image);
+  auto surface = emu::GcrDisk::fromD64(withoutInterleaveMarker(disk.image));
   ASSERT_TRUE(surface);
   ASSERT_TRUE(surface->damage(1, 0, emu::GcrDisk::Damage::NoHeader));
   LoaderSession s;
@@ -473,8 +487,8 @@ TEST(LoaderFaults, AnUnreadableFirstBlockStillLetsTheDriveLearnTheInterleave) {
   EXPECT_EQ(s.ram(0x3000, f.size() - 2), Bytes(f.begin() + 2, f.end()));
 }
 
-// Sector 0 of tracks 1-6 holds the end of a file or nothing: the drive reads
-// with the interleave $0A.
+// Without the interleave marker, sector 0 of tracks 1-6 holds the end of a
+// file or nothing: the drive reads with the interleave $0A.
 TEST(LoaderFaults, WithoutALinkInTracks1To6TheDriveReadsWithInterleave10) {
   DiskMaker maker;
   maker.add("A.PRG", 100, 0x2000, 1);      // 1/0, one block: no link
@@ -482,7 +496,7 @@ TEST(LoaderFaults, WithoutALinkInTracks1To6TheDriveReadsWithInterleave10) {
   auto disk = maker.build("$0a", DirLoaderMode::WithoutDirLoader);
   LoaderSession s;
   ASSERT_TRUE(s.booted());
-  ASSERT_TRUE(s.insert(disk.image));
+  ASSERT_TRUE(s.insert(withoutInterleaveMarker(disk.image)));
   ASSERT_EQ(s.install(0x0900).p & 1, 0);
   ASSERT_TRUE(s.placeLoader(0x0300));
   s.enterDemo();
