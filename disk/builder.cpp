@@ -23,6 +23,12 @@ void finishTrackmoDirectory(DiskImage& image, const BlockEntry& start, const Loa
   allocateBam(image, kDirectoryTrack, kLoaderInfoSector);
 }
 
+// Lines of directory art from entry `first` on; returns the entry after them.
+int writeArt(DiskImage& image, int first, const std::vector<std::vector<std::uint8_t>>& lines) {
+  for (const auto& line : lines) writeDirectoryArt(image, first++, line);
+  return first;
+}
+
 void writeFiles(DiskImage& image, const DiskPlan& plan, const DiskLayout& layout) {
   std::vector<int> owners(kDataBlockCount + 1, -1);
   for (std::size_t i = 0; i < layout.files.size(); ++i) {
@@ -55,19 +61,23 @@ void renderTrackmo(DiskImage& image, const DiskPlan& plan, DiskBuild& build) {
     build.includeFiles.push_back(std::move(included));
   }
   finishTrackmoDirectory(image, layout.startLink.value_or(BlockEntry{}), info);
+  // Without a loader the listing is the template's three entries; art goes below them.
+  if (plan.mode == DirLoaderMode::WithoutDirLoader)
+    (void)writeArt(image, writeArt(image, kTemplateDirEntries, plan.dirArtAbove), plan.dirArtBelow);
   build.includeText = includeText(build.includeFiles);
   if (plan.files.size() > static_cast<std::size_t>(kLoaderInfoFiles)) build.notices.emplace_back(kTooManyFilesNotice);
 }
 
 void renderDirectory(DiskImage& image, const DiskPlan& plan, const DiskLayout& layout) {
   writeFiles(image, plan, layout);
-  int entries = 0;
+  int entries = writeArt(image, 0, plan.dirArtAbove);
   for (std::size_t i = 0; i < plan.files.size(); ++i) {
     const PlannedFile& file = plan.files[i];
     if (!file.present()) continue;  // no entry, no blocks
     writeDirectoryEntry(image, entries++, file.name, layout.entry(layout.files[i].firstBlock),
                         static_cast<int>(file.facts.blocks));
   }
+  (void)writeArt(image, entries, plan.dirArtBelow);
 }
 
 }  // namespace

@@ -25,6 +25,10 @@ inline constexpr int kDirEntryBlocksLowOffset = 30;
 inline constexpr int kDirEntryBlocksHighOffset = 31;
 
 inline constexpr std::uint8_t kFileTypeClosedPrg = 0x82;
+inline constexpr std::uint8_t kFileTypeClosedDel = 0x80;  // a line of directory art: no file, 0 blocks
+
+// The entries the templates without a directory loader keep in 18/1 (a DEL, the start file, a DEL).
+inline constexpr int kTemplateDirEntries = 3;
 
 // Entry 1 of the template directories starts the demo; the build points its
 // first track/sector (sector 18/1 bytes $23, $24) at the start file.

@@ -10,7 +10,10 @@ namespace pw {
 
 int directorySectorFor(int index) { return kDirSectorOrder.at(static_cast<std::size_t>(index / kDirEntriesPerSector)); }
 
-void writeDirectoryEntry(DiskImage& image, int index, std::string_view name, const BlockEntry& start, int blocks) {
+namespace {
+
+// The 32 bytes of entry `index`, its sector linked in first when it opens one.
+std::span<std::uint8_t> entrySlot(DiskImage& image, int index) {
   const int slot = index % kDirEntriesPerSector;
   const int sectorNumber = directorySectorFor(index);
   auto dir = image.sector(kDirectoryTrack, sectorNumber);
@@ -24,6 +27,21 @@ void writeDirectoryEntry(DiskImage& image, int index, std::string_view name, con
   }
   auto entry = dir.subspan(static_cast<std::size_t>(slot * kDirEntrySize), kDirEntrySize);
   std::fill(entry.begin() + kDirEntryTypeOffset, entry.end(), std::uint8_t{0});
+  return entry;
+}
+
+}  // namespace
+
+void writeDirectoryArt(DiskImage& image, int index, std::span<const std::uint8_t> line) {
+  auto entry = entrySlot(image, index);
+  entry[kDirEntryTypeOffset] = kFileTypeClosedDel;
+  auto nameField = entry.subspan(kDirEntryNameOffset, kDirEntryNameLength);
+  std::fill(nameField.begin(), nameField.end(), kShiftedSpace);
+  std::copy_n(line.begin(), std::min<std::size_t>(line.size(), kDirEntryNameLength), nameField.begin());
+}
+
+void writeDirectoryEntry(DiskImage& image, int index, std::string_view name, const BlockEntry& start, int blocks) {
+  auto entry = entrySlot(image, index);
   entry[kDirEntryTypeOffset] = kFileTypeClosedPrg;
   entry[kDirEntryTrackOffset] = start.track;
   entry[kDirEntrySectorOffset] = start.sector;

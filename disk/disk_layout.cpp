@@ -29,11 +29,16 @@ DiskLayout layOutDisk(const DiskPlan& plan) {
   layout.table = BlockTable(plan.interleave.value());
   layout.blockOwner.assign(kDataBlockCount + 1, -1);
   const int count = static_cast<int>(plan.files.size());
-  if (plan.mode == DirLoaderMode::DirEntries &&
-      std::count_if(plan.files.begin(), plan.files.end(), [](const PlannedFile& f) { return f.present(); }) >
-          kMaxDirEntries) {
-    layout.stop = DiskLayout::Stop::DirectoryFull;
-    return layout;
+  const auto art = plan.takesDirArt() ? static_cast<long long>(plan.dirArtAbove.size() + plan.dirArtBelow.size()) : 0;
+  const long long entries =
+      plan.mode == DirLoaderMode::DirEntries
+          ? std::count_if(plan.files.begin(), plan.files.end(), [](const PlannedFile& f) { return f.present(); })
+          : kTemplateDirEntries;
+  if (art > 0 || plan.mode == DirLoaderMode::DirEntries) {
+    if (entries + art > kMaxDirEntries) {
+      layout.stop = DiskLayout::Stop::DirectoryFull;
+      return layout;
+    }
   }
   if (plan.start.mode == StartLinkMode::FirstFile) layout.startLink = BlockEntry{1, 0, 0};
   if (plan.start.mode == StartLinkMode::OtherTrackSector)

@@ -61,6 +61,16 @@ struct DiskPlan {
   std::string diskName = "PLATTERWRIGHT";  // written in capitals
   std::string diskId = "V1.2!";
   DiskOutputs outputs;
+  // Directory art of a disk without a directory loader (WithoutDirLoader and
+  // DirEntries): lines of up to 16 PETSCII bytes, listed as DEL entries of 0
+  // blocks above and below the program entries (below the template's own
+  // entries without a loader). The loader modes' listings keep theirs.
+  std::vector<std::vector<std::uint8_t>> dirArtAbove;
+  std::vector<std::vector<std::uint8_t>> dirArtBelow;
+
+  [[nodiscard]] bool takesDirArt() const {
+    return mode == DirLoaderMode::DirEntries || mode == DirLoaderMode::WithoutDirLoader;
+  }
 };
 
 }  // namespace pw

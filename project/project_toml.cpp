@@ -11,6 +11,7 @@
 #include <toml++/toml.h>
 
 #include "base/ascii.h"
+#include "base/hex.h"
 #include "files/file_io.h"
 #include "project/batch.h"
 #include "project/plan_files.h"
@@ -22,6 +23,7 @@ namespace {
 constexpr int kMaxInterleaveValue = 21;
 constexpr unsigned kIndicatorLoadAddress = 0x0900;  // where the indicator file would load; no one loads it
 constexpr std::size_t kMaxIndicatorText = 32;       // the engine's drive part keeps it beside its code
+constexpr std::size_t kDirLineBytes = 16;           // the name field of a directory entry
 
 // A problem of the project file, with the line it stands on.
 struct ProjectError {
@@ -146,9 +148,58 @@ class Reader {
     return "SIDE " + std::to_string(number);
   }
 
+  // One line of directory art: printable characters as they are, "{$NN}" for
+  // any other PETSCII code; 16 bytes at the most.
+  std::vector<std::uint8_t> artLine(const toml::node* at, const std::string& line) const {
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const char c = line[i];
+      if (c == '{') {
+        const auto close = line.find('}', i);
+        const auto code = close == std::string::npos || close < i + 3 || line[i + 1] != '$'
+                              ? std::nullopt
+                              : parseHexDigits(std::string_view(line).substr(i + 2, close - i - 2));
+        if (!code || *code > 0xFF)
+          fail(at, "the directory line \"" + line + "\" has an escape that is not {$NN} (a code $00-$FF).");
+        out.push_back(static_cast<std::uint8_t>(*code));
+        i = close;
+      } else if (c >= 0x20 && c < 0x7F) {
+        out.push_back(static_cast<std::uint8_t>(c));
+      } else {
+        fail(at, "the directory line \"" + line + "\" holds a character that is no printable ASCII: write it as {$NN}.");
+      }
+    }
+    if (out.size() > kDirLineBytes)
+      fail(at, "the directory line \"" + line + "\" holds " + std::to_string(out.size()) + " codes; a line has 16.");
+    return out;
+  }
+
+  // The art of `key`: a list of lines, or the lines of a text file beside the project.
+  std::vector<std::vector<std::uint8_t>> art(const toml::table& entry, std::string_view key) const {
+    std::vector<std::vector<std::uint8_t>> lines;
+    const toml::node* node = entry.get(key);
+    if (node == nullptr) return lines;
+    if (node->is_string()) {
+      const std::string file = pathOf(std::string(**node->as_string()));
+      const ReadResult read = readWholeFile(file);
+      if (read.error) fail(node, read.error->text);
+      for (const std::string& l : splitLines(std::string(read.bytes.begin(), read.bytes.end())))
+        lines.push_back(artLine(node, l));
+      return lines;
+    }
+    const toml::array* list = node->as_array();
+    if (list == nullptr)
+      fail(node, std::string(key) + " must be a list of lines in quotes, or the name of a text file of them.");
+    for (const toml::node& l : *list) {
+      if (!l.is_string()) fail(&l, std::string(key) + " must be a list of lines in quotes.");
+      lines.push_back(artLine(&l, std::string(**l.as_string())));
+    }
+    return lines;
+  }
+
   DiskPlan side(const toml::table& entry, const DiskPlan& settings, std::size_t number,
                 std::set<std::string>& indicators) const {
-    onlyKeys(entry, {"d64", "inc", "file", "indicator"}, " in [[side]]");
+    onlyKeys(entry, {"d64", "inc", "file", "indicator", "dir_art", "dir_art_below"}, " in [[side]]");
     DiskPlan plan = settings;
     if (const auto d64 = text(entry, "d64")) plan.outputs.d64Name = pathOf(*d64);
     if (const auto inc = text(entry, "inc")) plan.outputs.includeName = pathOf(*inc);
@@ -166,6 +217,11 @@ class Reader {
           fail(f.as_table()->get("label"), "the label \"" + label + "\" is given twice on this side.");
       }
     }
+    plan.dirArtAbove = art(entry, "dir_art");
+    plan.dirArtBelow = art(entry, "dir_art_below");
+    if ((!plan.dirArtAbove.empty() || !plan.dirArtBelow.empty()) && !plan.takesDirArt())
+      fail(entry.get("dir_art") != nullptr ? entry.get("dir_art") : entry.get("dir_art_below"),
+           "directory art is for the modes none and dirent; the directory loaders keep their own listing.");
     // Every side the change-disk engine waits for carries its own text, placed last.
     if (const auto text = indicatorText(entry, number)) {
       if (!indicators.insert(*text).second)

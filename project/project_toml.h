@@ -16,6 +16,8 @@
 //   indicator = "SIDE 1"     # the change-disk indicator's unique text (every later
 //                            # side gets "SIDE n" unless it names its own); placed
 //                            # last, TRACK_INDICATOR/SECT_INDICATOR in the include
+//   dir_art = ["{$A0}  MY DEMO  {$A0}"]  # modes none and dirent: DEL lines above the
+//   dir_art_below = "art.txt"           # files, and below (a list, or a text file's lines)
 //   [[side.file]]
 //   path = "parts/boot.prg"
 //   label = "BOOT"           # STARTTRCK_BOOT ... beside FILEn

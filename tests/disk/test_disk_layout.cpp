@@ -12,6 +12,7 @@
 #include "disk/builder.h"
 #include "disk/directory_layout.h"
 #include "disk/disk_layout.h"
+#include "disk/image_info.h"
 #include "disk/loader_info_block.h"
 
 namespace pw {
@@ -212,6 +213,52 @@ TEST(DiskBuildOfAPlan, LabelsNameTheirFilesInTheIncludeText) {
   EXPECT_TRUE(has("STARTSECT_BOOT = $00"));
   EXPECT_TRUE(has("LDADR_FILE2 = $2000"));  // the index names stay
   for (const auto& l : lines) EXPECT_EQ(l.find("_PLAIN"), std::string::npos) << l;
+}
+
+std::vector<std::uint8_t> artOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+// Directory art: DEL entries of 0 blocks in the order given, above and below
+// the files of a directory-entries disk, below the template's entries without
+// a loader; the listing and the BAM stay sound.
+TEST(DiskBuildOfAPlan, DirectoryArtListsItsLinesAroundThePrograms) {
+  DiskPlan plan = planOf({ready("INTRO", 2), missing("GONE"), ready("PART", 1)}, DirLoaderMode::DirEntries);
+  plan.dirArtAbove = {artOf("----------------"), {0xA0, 0x41, 0xA0}};
+  for (int i = 0; i < 6; ++i) plan.dirArtBelow.push_back(artOf("LINE " + std::to_string(i)));
+  const DiskBuild build = buildDisk(plan);
+  ASSERT_EQ(build.status, DiskBuild::Status::Built) << build.message;
+  const DiskInfo info = inspectDisk(DiskImage(build.image));
+  EXPECT_TRUE(info.consistent());
+  ASSERT_EQ(info.directory.size(), 10u);  // 2 + 2 files + 6: two directory sectors
+  const std::vector<std::string> types = {"DEL", "DEL", "PRG", "PRG", "DEL", "DEL", "DEL", "DEL", "DEL", "DEL"};
+  for (std::size_t i = 0; i < types.size(); ++i) {
+    EXPECT_EQ(info.directory[i].typeName, types[i]) << i;
+    if (types[i] == "DEL") EXPECT_EQ(info.directory[i].blocks, 0) << i;
+  }
+  EXPECT_EQ(info.directory[0].name, "----------------");
+  EXPECT_EQ(info.directory[3].name, "PART");
+  EXPECT_EQ(info.directory[9].name, "LINE 5");
+  const auto dir = DiskImage(build.image).sector(kDirectoryTrack, kFirstDirectorySector);
+  EXPECT_EQ(dir[kDirEntrySize + kDirEntryNameOffset], 0xA0);  // the codes as given
+  EXPECT_EQ(dir[kDirEntrySize + kDirEntryNameOffset + 1], 0x41);
+
+  DiskPlan none = planOf({ready("A", 1)}, DirLoaderMode::WithoutDirLoader);
+  none.dirArtAbove = {artOf("MY DEMO")};
+  none.dirArtBelow = {artOf("2027")};
+  const DiskBuild plain = buildDisk(none);
+  ASSERT_EQ(plain.status, DiskBuild::Status::Built);
+  const DiskInfo noneInfo = inspectDisk(DiskImage(plain.image));
+  EXPECT_TRUE(noneInfo.consistent());
+  ASSERT_EQ(noneInfo.directory.size(), static_cast<std::size_t>(kTemplateDirEntries) + 2);
+  EXPECT_EQ(noneInfo.directory[1].typeName, "PRG");  // the template's start entry stays entry 1
+  EXPECT_EQ(noneInfo.directory[3].name, "MY DEMO");
+  EXPECT_EQ(noneInfo.directory[4].name, "2027");
+
+  // Art counts against the 144 entries.
+  DiskPlan full = planOf({ready("A", 1)}, DirLoaderMode::DirEntries);
+  full.dirArtBelow.assign(kMaxDirEntries, artOf("X"));
+  EXPECT_EQ(buildDisk(full).status, DiskBuild::Status::DirectoryFull);
+  full.dirArtBelow.pop_back();
+  EXPECT_EQ(buildDisk(full).status, DiskBuild::Status::Built);
 }
 
 }  // namespace

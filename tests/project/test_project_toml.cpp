@@ -128,6 +128,42 @@ TEST_F(TomlProjectFile, TooManyFilesForTheLoaderAndMissingFilesAllowed) {
   EXPECT_EQ(allowed.sides[0].files[0].state, PlannedFile::State::Missing);
 }
 
+TEST_F(TomlProjectFile, DirectoryArtFromAListOrATextFile) {
+  dir.text("art.txt", "  2027\r\n{$A0}{$C1}B\n");
+  const TomlProject p = read(R"(mode = "dirent"
+[[side]]
+d64 = "x.d64"
+dir_art = ["----------------", "{$12}MY DEMO{$92}"]
+dir_art_below = "art.txt"
+[[side.file]]
+path = "parts/boot.prg"
+)");
+  ASSERT_EQ(p.error, "");
+  const DiskPlan& side = p.sides[0];
+  ASSERT_EQ(side.dirArtAbove.size(), 2u);
+  EXPECT_EQ(side.dirArtAbove[1], (std::vector<std::uint8_t>{0x12, 'M', 'Y', ' ', 'D', 'E', 'M', 'O', 0x92}));
+  ASSERT_EQ(side.dirArtBelow.size(), 2u);
+  EXPECT_EQ(side.dirArtBelow[0], (std::vector<std::uint8_t>{' ', ' ', '2', '0', '2', '7'}));
+  EXPECT_EQ(side.dirArtBelow[1], (std::vector<std::uint8_t>{0xA0, 0xC1, 'B'}));
+
+  const struct {
+    std::string text;
+    std::string error;
+  } bad[] = {
+      {"[[side]]\nd64 = \"x.d64\"\ndir_art = [\"12345678901234567\"]\n", "3: the directory line \"12345678901234567\" holds 17 codes; a line has 16."},
+      {"[[side]]\nd64 = \"x.d64\"\ndir_art = [\"{$1G}\"]\n", "3: the directory line \"{$1G}\" has an escape that is not {$NN}"},
+      {"[[side]]\nd64 = \"x.d64\"\ndir_art = [\"{$100}\"]\n", "3: the directory line \"{$100}\" has an escape"},
+      {"mode = \"v1\"\n[[side]]\nd64 = \"x.d64\"\ndir_art = [\"A\"]\n", "4: directory art is for the modes none and dirent"},
+      {"[[side]]\nd64 = \"x.d64\"\ndir_art = 5\n", "3: dir_art must be a list of lines in quotes, or the name of a text file of them."},
+  };
+  for (const auto& c : bad) {
+    const TomlProject q = read(c.text);
+    EXPECT_TRUE(q.sides.empty());
+    const std::string prefix = dir.path("demo.pwproj") + ":";
+    EXPECT_EQ(q.error.substr(prefix.size(), c.error.size()), c.error) << q.error;
+  }
+}
+
 TEST(TomlProjectName, ExtensionInAnyCase) {
   EXPECT_TRUE(hasTomlProjectExtension("demo.pwproj"));
   EXPECT_TRUE(hasTomlProjectExtension("DEMO.PWPROJ"));
