@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The reference lane: our disks and loaders on VICE's x64sc (real KERNAL and
 DOS ROMs, true drive emulation), every load checked byte for byte through
-its monitor.
+its monitor; for the example disk also its screen (the colour bars in the
+right border and the sprites, inside a load and in the finale).
 
     reference_lane.py loader timed|paced [1541|1571]
     reference_lane.py example -L1|-L2
@@ -179,6 +180,7 @@ def example_lane(vicemon, mode):
         entry = "TRACKMO  RUN" if mode == "-L1" else "RUN TRACKMO"
         if vicemon.choose_entry(v, entry, timeout_s=120) is None:
             fail("no listing with the demo entry: %s" % v.screen_text())
+        example_during_a_load(v, vicemon, work, marks)
         finished = marks["finished"]
         if not v.run_until(lambda: v.mem(finished, 1)[0] == 1, timeout_s=240, poll_s=0.5):
             fail("%s: the boot part never finished; loaded %d, screen %s" %
@@ -203,27 +205,64 @@ def example_lane(vicemon, mode):
         v.quit()
 
 
+def right_border_runs(path):
+    """The lengths of the colour runs down the right border of a screenshot."""
+    import png
+    width, height, rows = png.read_png(path)
+    runs = []
+    for y in range(height):
+        c = rows[y][width - 6]
+        if runs and runs[-1][0] == c:
+            runs[-1][1] += 1
+        else:
+            runs.append([c, 1])
+    return runs
+
+
+def bars_ok(runs):
+    """The bars of eight lines each (the first is black, so it joins the black
+    above: fifteen more runs of eight between black)."""
+    return len(runs) == 17 and [n for _, n in runs[1:-1]] == [8] * 15 and runs[0][0] == runs[-1][0]
+
+
+def example_during_a_load(v, vicemon, work, marks):
+    """Inside the second part's load (the logo, after the colour bars): two
+    whole frames on VICE's screen, each with the bars, the sprites a step
+    further in the second."""
+    v.cmd("break exec $%04x" % marks["next_part"])
+    for _ in range(2):  # the first part's load, then the second's
+        if vicemon.go_wait(v, 120) is None:
+            fail("the boot part did not start its loads")
+    v.cmd("del")
+    xs = []
+    # Each screenshot stops in the lower border; the second one line earlier,
+    # so it is the next frame's.
+    for frame, line in enumerate((0x12C, 0x12B)):
+        shot = os.path.join(work, "load%d.png" % frame)
+        vicemon.frame_screenshot(v, shot, line)
+        runs = right_border_runs(shot)
+        if not bars_ok(runs):
+            fail("frame %d inside a load: the right border's colour runs %s" % (frame, [n for _, n in runs]))
+        v.cmd("bank io")
+        xs.append(v.mem(0xD000, 1)[0] | ((v.mem(0xD010, 1)[0] & 1) << 8))
+        v.cmd("bank ram")
+    if v.mem(marks["loading"], 1)[0] != 1 or v.mem(marks["have_logo"], 1)[0] != 0:
+        fail("the frames watched were not inside the logo's load")
+    if xs[1] != (xs[0] + 2) % 344:
+        fail("sprite 0 did not move a step in a frame inside the load: x %d, then %d" % (xs[0], xs[1]))
+    print("example: bars of 8 lines and sprites moving in two frames inside a load")
+
+
 def example_screen(v, vicemon, work):
     """The finale on VICE's screen: in the right border, where every colour of
-    a line is drawn after the line's write, the bars of eight lines each (the
-    first is black, so it joins the black above: fifteen more runs of eight
-    between black); and all eight sprites on."""
-    import png
+    a line is drawn after the line's write, the bars; and all eight sprites on."""
     v.cmd("bank io")
     if v.mem(0xD015, 1)[0] != 0xFF:
         fail("the sprites are not all on: $D015 = $%02X" % v.mem(0xD015, 1)[0])
     shot = os.path.join(work, "finale.png")
     v.screenshot(shot)
-    width, height, rows = png.read_png(shot)
-    column = [rows[y][width - 6] for y in range(height)]
-    runs = []
-    for c in column:
-        if runs and runs[-1][0] == c:
-            runs[-1][1] += 1
-        else:
-            runs.append([c, 1])
-    inner = [n for _, n in runs[1:-1]]
-    if len(runs) != 17 or inner != [8] * 15 or runs[0][0] != runs[-1][0]:
+    runs = right_border_runs(shot)
+    if not bars_ok(runs):
         fail("the right border's colour runs: %s" % [n for _, n in runs])
 
 
