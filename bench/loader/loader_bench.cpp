@@ -7,12 +7,13 @@
 //   (b) a disk of six files, 5,000 and 5 x 30,000 bytes, from track 1 to track
 //       32, loaded one after the other with the motor kept on, per speed zone
 //       and overall;
-//   (c) the same with eight sprites on every raster line: whenever a sprite's
-//       DMA has ended (cycle 20 of a line, after its 21 rows), its Y register
-//       is set to the current line, so the check of cycle 55 starts it again
-//       at once and the VIC takes its cycles on every line of the frame (the
-//       bench does this from outside, so no multiplexing interrupt adds to
-//       the raster interrupt's share).
+//   (c) the same with eight sprites on every raster line: the demo
+//       conditions' eight sprites, and whenever a sprite's DMA has ended
+//       (cycle 20 of a line, after its 21 rows) its Y register is set to the
+//       current line, so the check of cycle 55 starts it again at once and
+//       the VIC takes its cycles on every line of the frame (the bench does
+//       this from outside, so no multiplexing interrupt adds to the raster
+//       interrupt's share).
 // Prints file data bytes per second of emulated PAL time (1 kB = 1000 bytes),
 // the time per sector in sector slots of its track (200 ms / sectors of the
 // track: 3.00 means a sector every third header), where the drive spends its
@@ -91,6 +92,7 @@ constexpr int kZoneFirstTrack[kZones] = {31, 25, 18, 1};
 
 struct Run {
   bool ok = false;
+  std::string fault;  // why the loads stopped: "carry set, A = $23", "wrong data", ...
   std::uint64_t cycles = 0;
   std::uint64_t phase[kPhases] = {};
   std::array<std::uint64_t, kZones> zoneCycles{};  // by the track under the head
@@ -139,13 +141,11 @@ class Bench {
     LoaderSession s(model, kHelper, transfer_);
     if (!s.booted() || !s.insert(disk.image)) return out;
     if (!s.install(0x0900).returned || !s.placeLoader(0x0300)) return out;
-    s.enterDemo();
-    if (sprites_) {
-      auto& c64 = s.harness().c64();
-      c64.pokeIo(0xD017, 0x00);
-      for (std::uint16_t n = 0; n < 8; ++n) c64.pokeIo(static_cast<std::uint16_t>(0xD001 + 2 * n), 0x00);
-      c64.pokeIo(0xD015, 0xFF);
-    }
+    // The demo conditions the loader promises to stand (a raster interrupt,
+    // the screen on at fine scroll 3), with eight sprites for (c).
+    pw::emu::DemoConditions demo = s.promisedConditions();
+    if (sprites_) demo.sprites = 0xFF;
+    s.enterDemo(demo);
     // The drive finishes its start-up (it learns the interleave from the disk)
     // before the timed loads.
     s.harness().run(3'000'000);
@@ -154,7 +154,10 @@ class Bench {
       const unsigned entry = i + 1 < files ? pw::loadertest::kLoadMotorOn : pw::loadertest::kStartLoad;
       out.ok = loadOne(s, pw::loadertest::recordFromInfoBlock(disk.image, static_cast<int>(i)), entry, out);
       const Bytes& f = maker.file(i);
-      out.ok = out.ok && s.ram(kDestination, f.size() - 2) == Bytes(f.begin() + 2, f.end());
+      if (out.ok && s.ram(kDestination, f.size() - 2) != Bytes(f.begin() + 2, f.end())) {
+        out.ok = false;
+        out.fault = "wrong data with carry clear";
+      }
     }
     return out;
   }
@@ -200,7 +203,17 @@ class Bench {
         waitRun = 0;
       }
     }
-    return out.cycles - start < kLimit && (cpu.p & 1) == 0;
+    if (out.cycles - start >= kLimit) {
+      out.fault = "no return";
+      return false;
+    }
+    if (cpu.p & 1) {
+      char text[40];
+      std::snprintf(text, sizeof text, "carry set, A = $%02X", cpu.a);
+      out.fault = text;
+      return false;
+    }
+    return true;
   }
 
   // Every sprite whose DMA has ended starts again on this line.
@@ -272,7 +285,7 @@ void benchSingleFile(Bench& bench) {
                   static_cast<unsigned long long>(r.cycles), seconds, kbs, seconds * 1000.0 / kBlocks,
                   seconds * 1000.0 / kBlocks / kSlotMs);
       printPhases(r);
-      std::printf("%s\n", r.ok ? "" : "  LOAD FAILED");
+      std::printf("%s\n", r.ok ? "" : ("  LOAD FAILED: " + r.fault).c_str());
     }
     std::printf("best %s: %.3f kB/s at interleave %d (target 8.000 on the 1541: ratio %.3f)\n\n",
                 modelName(model), best, bestIl, best / 8.0);
@@ -330,7 +343,7 @@ void benchSixFiles(Bench& bench, bool sprites) {
                 static_cast<unsigned long long>(blocks), static_cast<unsigned long long>(r.cycles), seconds, kbs,
                 blocks ? seconds * 1000.0 / static_cast<double>(blocks) : 0.0, "");
     printPhases(r);
-    std::printf("%s\n", r.ok ? "" : "  LOAD FAILED");
+    std::printf("%s\n", r.ok ? "" : ("  LOAD FAILED: " + r.fault).c_str());
     if (blocks) {
       std::printf("%s per sector:", modelName(model));
       for (int p = 0; p < kPhases; ++p)
