@@ -29,6 +29,17 @@ unsigned highestBelow(const std::vector<unsigned>& pages, unsigned limit) {
   return best;
 }
 
+// A load that either arrived whole (carry clear, A/X its end, the bytes at
+// dest) or failed with carry set and A = $23: never success with wrong data.
+void expectWholeOrLoadError(const LoaderSession& s, const LoadResult& r, std::uint16_t dest, const Bytes& data) {
+  if (r.carry) {
+    EXPECT_EQ(r.a, kLoadErrorCode);
+  } else {
+    EXPECT_EQ(r.end, dest + data.size());
+    EXPECT_EQ(s.ram(dest, data.size()), data) << "success reported with wrong data";
+  }
+}
+
 struct FileOnDisk {
   std::size_t bytes;       // with the load address
   std::uint16_t address;   // load address (the record's destination)
@@ -651,12 +662,7 @@ TEST_P(ScreenModes, ALoadEitherArrivesWholeOrFailsWithCarrySet) {
     if (c.mustLoad) {
       ASSERT_FALSE(r.carry) << "load error, A = " << int(r.a);
     }
-    if (r.carry) {
-      EXPECT_EQ(r.a, kLoadErrorCode);
-    } else {
-      EXPECT_EQ(r.end, 0x2000 + data.size());
-      EXPECT_EQ(s.ram(0x2000, data.size()), data) << "success reported with wrong data";
-    }
+    expectWholeOrLoadError(s, r, 0x2000, data);
   }
 }
 
@@ -759,12 +765,7 @@ TEST_P(BlockCheck, ALoadArrivesWholeOrFailsWithCarrySetNeverWithWrongData) {
     if (c.expect == TimingFault::MustLoad) {
       ASSERT_FALSE(r.carry) << "load error, A = " << int(r.a);
     }
-    if (r.carry) {
-      EXPECT_EQ(r.a, kLoadErrorCode);
-    } else {
-      EXPECT_EQ(r.end, 0x2000 + data.size());
-      EXPECT_EQ(s.ram(0x2000, data.size()), data) << "success reported with wrong data";
-    }
+    expectWholeOrLoadError(s, r, 0x2000, data);
   }
 }
 
