@@ -336,9 +336,10 @@ int runSimulate(const std::vector<std::string>& args, MessagePort& messages) {
       char msText[48];
       if (line.spread > 1) std::snprintf(msText, sizeof msText, "%.1f/%.1f/%.1f", f.ms.min, f.ms.median, f.ms.max);
       else std::snprintf(msText, sizeof msText, "%.1f", f.ms.median);
-      std::printf("%4d %6d %7s %6s %6s %*s %8.1f %8.2f %5s\n", load.file, load.blocks, tracksText(load.tracks).c_str(),
+      const std::string moved = load.moved ? "  loaded to " + addressText(load.destination) : "";
+      std::printf("%4d %6d %7s %6s %6s %*s %8.1f %8.2f %5s%s\n", load.file, load.blocks, tracksText(load.tracks).c_str(),
                   start.c_str(), addressText(load.loadAddress).c_str(), line.spread > 1 ? 24 : 10, msText,
-                  f.frames.median, f.kbps.median, f.equal ? "yes" : "NO");
+                  f.frames.median, f.kbps.median, f.equal ? "yes" : "NO", moved.c_str());
     }
     if (line.spread > 1)
       std::printf("total %.1f ms (min %.1f, max %.1f)\n", total.median, total.min, total.max);
