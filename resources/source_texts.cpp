@@ -16,6 +16,8 @@ extern const unsigned char pw_source_changedisk_wp[];
 extern const std::size_t pw_source_changedisk_wp_size;
 extern const unsigned char pw_source_changedisk_drive_common[];
 extern const std::size_t pw_source_changedisk_drive_common_size;
+extern const unsigned char pw_source_changedisk_c64_common[];
+extern const std::size_t pw_source_changedisk_c64_common_size;
 extern const unsigned char pw_source_silent_dir[];
 extern const std::size_t pw_source_silent_dir_size;
 extern const unsigned char pw_source_demo[];
@@ -95,6 +97,7 @@ const NamedResource kFiles[] = {
     {"changedisk_sync.asm", pw_source_changedisk_sync, &pw_source_changedisk_sync_size},
     {"changedisk_wp.asm", pw_source_changedisk_wp, &pw_source_changedisk_wp_size},
     {"changedisk_drive_common.asm", pw_source_changedisk_drive_common, &pw_source_changedisk_drive_common_size},
+    {"changedisk_c64_common.asm", pw_source_changedisk_c64_common, &pw_source_changedisk_c64_common_size},
     {"silent_dir.asm", pw_source_silent_dir, &pw_source_silent_dir_size},
 };
 
