@@ -6,13 +6,16 @@ right border and the sprites, inside a load and in the finale).
 
     reference_lane.py loader timed|paced [1541|1571]
     reference_lane.py example -L1|-L2
+    reference_lane.py bootpart 64tass|acme
 
 PW_X64SC names the x64sc binary; its folder holds vicemon.py, which starts it
 with the remote monitor. Without PW_X64SC (or without the binary) the lane
 exits 77: skipped. The paths of our own programs come from the environment
 the build's test registration sets: PW_PLATTERWRIGHT, PW_DRIVER_TIMED,
 PW_DRIVER_PACED (the C64 driver of the loader test, loader_driver.asm),
-PW_EXAMPLE_PROJECT, PW_EXAMPLE_PARTS, PW_EXAMPLE_BOOT_LABELS.
+PW_EXAMPLE_PROJECT, PW_EXAMPLE_PARTS, PW_EXAMPLE_BOOT_LABELS, and for the
+loader reference's boot parts PW_LOADER_REFERENCE (docs/loader.md), PW_64TASS
+and PW_ACME.
 """
 import os
 import subprocess
@@ -266,6 +269,68 @@ def example_screen(v, vicemon, work):
         fail("the right border's colour runs: %s" % [n for _, n in runs])
 
 
+def code_block(doc, info):
+    """The lines between a fence "```INFO" and the next "```"."""
+    lines = doc.split("\n")
+    start = lines.index("```" + info) + 1
+    return "\n".join(lines[start:lines.index("```", start)]) + "\n"
+
+
+def bootpart_lane(vicemon, assembler):
+    """The loader reference's minimal boot part as it stands, assembled beside
+    export-loader's files, the start file of a disk whose other files it
+    loads: on VICE it turns the border green and every file is in memory."""
+    work = tempfile.mkdtemp(prefix="pw-reference-")
+    doc = open(os.environ["PW_LOADER_REFERENCE"]).read()
+    source = os.path.join(work, "boot.asm")
+    with open(source, "w") as f:
+        f.write(code_block(doc, "asm " + assembler))
+    platterwright("export-loader", "--installer", "$0900", "--loader", "$1100", "--output-dir", work)
+    boot_prg = os.path.join(work, "boot.prg")
+    if assembler == "acme":
+        command = [os.environ["PW_ACME"], "-f", "cbm", "-o", boot_prg, source]
+    else:
+        command = [os.environ["PW_64TASS"], "-a", "-q", "-o", boot_prg, source]
+    r = subprocess.run(command, cwd=work, capture_output=True, text=True)
+    if r.returncode != 0:
+        fail("%s: %s%s" % (assembler, r.stdout, r.stderr))
+    parts = [(0x2000, 9000), (0xD000, 2000), (0xE000, 5000), (0x8000, 300)]
+    paths, datas = [], []
+    for k, (address, size) in enumerate(parts):
+        data = bytes([address & 0xFF, address >> 8]) + pattern(size, k + 3)
+        path = os.path.join(work, "P%d.PRG" % k)
+        with open(path, "wb") as f:
+            f.write(data)
+        paths.append(path)
+        datas.append(data)
+    project = os.path.join(work, "boot.C64LINK")
+    with open(project, "w") as f:
+        f.write("\r\n".join(paths + [boot_prg]) + "\r\n")
+    image = os.path.join(work, "boot.d64")
+    platterwright(project, "-L0", "-LF", "-D64", image)
+    v = vicemon.Vice(disk=image).start()
+    try:
+        boot(v, vicemon)
+        v.keybuf('load"*",8\\n')
+        if not v.run_until(lambda: sum("READY." in l for l in v.screen_text()) >= 2, 120):
+            fail("LOAD\"*\",8 did not end: %s" % v.screen_text())
+        v.keybuf("run\\n")
+        def border():
+            v.cmd("bank io")
+            colour = v.mem(0xD020, 1)[0] & 0x0F
+            v.cmd("bank ram")
+            return colour
+        if not v.run_until(lambda: border() in (2, 5), timeout_s=240, poll_s=0.5) or border() != 5:
+            fail("%s boot part: the border did not turn green (%d)" % (assembler, border()))
+        bad = [("$%04X" % address) for (address, size), data in zip(parts, datas)
+               if v.mem(address, size) != data[2:]]
+        if bad:
+            fail("%s boot part: the files at %s differ in memory" % (assembler, ", ".join(bad)))
+        print("%s boot part of the reference: %d files in memory byte for byte" % (assembler, len(parts)))
+    finally:
+        v.quit()
+
+
 def main():
     if len(sys.argv) < 3:
         print(__doc__)
@@ -275,6 +340,8 @@ def main():
         loader_lane(vicemon, sys.argv[2], sys.argv[3] if len(sys.argv) > 3 else "1541")
     elif sys.argv[1] == "example":
         example_lane(vicemon, sys.argv[2])
+    elif sys.argv[1] == "bootpart":
+        bootpart_lane(vicemon, sys.argv[2])
     else:
         print(__doc__)
         return 2
