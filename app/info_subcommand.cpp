@@ -121,12 +121,11 @@ Json infoJson(const std::string& path, std::size_t size, const DiskInfo& info) {
   return j;
 }
 
-std::string hex(unsigned v, int digits) { return dollarHex(v, digits); }
 
 void printText(const std::string& path, std::size_t size, const DiskInfo& info) {
   std::printf("%s: %zu bytes%s\n", terminalText(path).c_str(), size, info.errorBytes ? " (with error bytes)" : "");
   std::printf("Header: \"%s\" ID \"%s\", DOS version %s\n", info.name.c_str(), info.id.c_str(),
-              hex(info.dosVersion, 2).c_str());
+              dollarHex(info.dosVersion, 2).c_str());
   std::printf("\nDirectory (%zu sector%s):\n", info.directorySectors.size(),
               info.directorySectors.size() == 1 ? "" : "s");
   for (const DirectoryEntryInfo& e : info.directory)
@@ -137,10 +136,10 @@ void printText(const std::string& path, std::size_t size, const DiskInfo& info) 
     std::printf("\nLoader table (18/2), %zu files:\n", info.loaderTable.size());
     for (const LoaderTableEntry& e : info.loaderTable)
       std::printf("  file %-2d  %2d/%-2d  %3d blocks  load %s\n", e.file, e.start.track, e.start.sector, e.blocks,
-                  hex(e.loadAddress, 4).c_str());
+                  dollarHex(e.loadAddress, 4).c_str());
   }
   if (info.interleave)
-    std::printf("Interleave: %s (%s)\n", hex(static_cast<unsigned>(*info.interleave), 2).c_str(),
+    std::printf("Interleave: %s (%s)\n", dollarHex(static_cast<unsigned>(*info.interleave), 2).c_str(),
                 info.interleaveMarked        ? "marked on 18/2"
                 : !info.interleaveShown      ? "best fit; 1/0 shows none"
                 : *info.interleave == kMaxInterleave ? "from the links of 1/0 and 19/0"

@@ -39,6 +39,8 @@ std::string dollarHex(long long value, int minDigits) {
   return out;
 }
 
+std::string byteText(unsigned value) { return dollarHex(value & 0xFFu, 2); }
+
 std::string addressText(long long address) { return dollarHex(address, 4); }
 
 std::optional<std::uint32_t> parseHexDigits(std::string_view digits) {

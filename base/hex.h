@@ -15,6 +15,9 @@ namespace pw {
 // negative value shows its 8-digit two's complement (as a 32-bit setting does).
 [[nodiscard]] std::string dollarHex(long long value, int minDigits);
 
+// "$0A": a byte, its low 8 bits.
+[[nodiscard]] std::string byteText(unsigned value);
+
 // "$0801": an address, at least 4 digits ("$10052" once it passes $FFFF).
 [[nodiscard]] std::string addressText(long long address);
 

@@ -50,7 +50,6 @@ int linearIndex(SectorRef s) { return trackOffset(s.track) / kSectorSize + s.sec
 
 bool valid(SectorRef s) { return isValidSector(s.track, s.sector); }
 
-std::string hex2(unsigned v) { return dollarHex(v & 0xFFu, 2); }
 
 // PETSCII as text: the printable ASCII range as it is (names written from
 // ASCII, as this program and most disk tools do), the shifted capitals $C1-$DA
@@ -70,7 +69,7 @@ std::string petsciiText(std::span<const std::uint8_t> bytes) {
       out += ' ';
     } else {
       out += '{';
-      out += hex2(b);
+      out += byteText(b);
       out += '}';
     }
   }
@@ -371,14 +370,14 @@ class Inspector {
         if (wanted > kDataBlockCount) {
           out.push_back({file.label, file.chain[k],
                          "block " + std::to_string(k + 1) + " at " + sectorText(file.chain[k]) +
-                             " lies beyond the last block of the order of interleave " + hex2(static_cast<unsigned>(interleave))});
+                             " lies beyond the last block of the order of interleave " + byteText(static_cast<unsigned>(interleave))});
           break;
         }
         const BlockEntry& e = table.block(wanted);
         const SectorRef expected{e.track, e.sector};
         if (file.chain[k] != expected) {
           out.push_back({file.label, file.chain[k],
-                         "leaves the block order of interleave " + hex2(static_cast<unsigned>(interleave)) + ": block " +
+                         "leaves the block order of interleave " + byteText(static_cast<unsigned>(interleave)) + ": block " +
                              std::to_string(k + 1) + " is " + sectorText(file.chain[k]) + ", the order goes on at " +
                              sectorText(expected)});
           break;
@@ -432,7 +431,7 @@ class Inspector {
     }
     info_.interleave = best;
     info_.notes.push_back("block 1/0 shows no interleave; the loader table's files fit interleave " +
-                          hex2(static_cast<unsigned>(best)) + " best");
+                          byteText(static_cast<unsigned>(best)) + " best");
     for (auto& f : bestFindings) info_.findings.push_back(std::move(f));
   }
 

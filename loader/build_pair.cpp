@@ -1,15 +1,10 @@
 #include "loader/build_pair.h"
 
 #include <algorithm>
+
 #include "base/hex.h"
 
 namespace pw {
-
-namespace {
-
-std::string hexByte(unsigned v) { return dollarHex(v & 0xFFu, 2); }
-
-}  // namespace
 
 std::optional<std::string> pairFault(const BuildPair& pair) {
   if (pair.first.size() != pair.second.size())
@@ -17,16 +12,16 @@ std::optional<std::string> pairFault(const BuildPair& pair) {
            std::to_string(pair.second.size()) + " bytes at $0A00";
   if (pair.first.size() < 3) return "the builds hold no code (" + std::to_string(pair.first.size()) + " bytes)";
   if (pair.first[0] != 0x00 || pair.first[1] != kFirstBuildPage)
-    return "the first build does not load at $0900 (load address bytes " + hexByte(pair.first[0]) + " " +
-           hexByte(pair.first[1]) + ")";
+    return "the first build does not load at $0900 (load address bytes " + byteText(pair.first[0]) + " " +
+           byteText(pair.first[1]) + ")";
   if (pair.second[0] != 0x00 || pair.second[1] != kSecondBuildPage)
-    return "the second build does not load at $0A00 (load address bytes " + hexByte(pair.second[0]) + " " +
-           hexByte(pair.second[1]) + ")";
+    return "the second build does not load at $0A00 (load address bytes " + byteText(pair.second[0]) + " " +
+           byteText(pair.second[1]) + ")";
   for (std::size_t i = 2; i < pair.first.size(); ++i) {
     const unsigned a = pair.first[i];
     const unsigned b = pair.second[i];
     if (a != b && b != a + 1)
-      return "offset " + std::to_string(i) + " holds " + hexByte(a) + " at $0900 and " + hexByte(b) +
+      return "offset " + std::to_string(i) + " holds " + byteText(a) + " at $0900 and " + byteText(b) +
              " at $0A00; a page-dependent byte must be exactly one larger in the $0A00 build";
   }
   return std::nullopt;

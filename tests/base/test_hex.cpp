@@ -22,6 +22,8 @@ TEST(HexText, DollarHexPadsAndShowsNegativeValuesAsTheir32BitPattern) {
   };
   for (const FormatCase& c : cases) EXPECT_EQ(dollarHex(c.value, c.digits), c.text) << c.value;
   EXPECT_EQ(addressText(0xFF), "$00FF");
+  EXPECT_EQ(byteText(0x1A), "$1A");
+  EXPECT_EQ(byteText(0x1FF), "$FF");  // a byte's low 8 bits
   EXPECT_EQ(hexDigits(0xC000, 4), "C000");
   EXPECT_EQ(hexDigits(0, 0), "0");
 }
