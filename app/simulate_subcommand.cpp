@@ -31,7 +31,7 @@ constexpr const char* kSimulateUsage =
     "                         [--spread K] [--irq-share F] [--sprites N] [--nmi-every C]\n"
     "  platterwright simulate --sweep FILE.C64LINK [--mode none|v1|v2] [--start ...]\n"
     "                         [--name DISKNAME] [--id DISKID] [--drive 1541|1571]\n"
-    "                         [--transfer timed|paced] [--json]\n"
+    "                         [--transfer timed|paced] [--jobs N] [--json]\n"
     "                         [--apply --d64 NAME [--inc NAME] [--inc-syntax ...]]\n"
     "      Installs the deterministic loader (the build of --transfer, default timed)\n"
     "      on an emulated C64 + drive, loads every file of the disk's loader table\n"
@@ -60,7 +60,8 @@ constexpr const char* kSimulateUsage =
     "      [{\"interleave\", \"total_ms\", \"files\": [...]}, ...], \"best\"}). A row\n"
     "      whose disk failed to build or to load is shown and never chosen. --apply\n"
     "      then writes the build at the fastest interleave, as `build --interleave N`\n"
-    "      with the same options would.\n";
+    "      with the same options would. The rows run on one thread per core (--jobs N:\n"
+    "      on N); the figures are the same on any number.\n";
 
 using Json = nlohmann::ordered_json;
 
@@ -71,6 +72,7 @@ struct SimulateLine {
   int spread = 1;
   std::optional<std::string> sweep;  // the project of --sweep
   bool apply = false;
+  unsigned jobs = 0;                 // --sweep: threads, 0 for one per core
   BuildLine build;                   // --sweep: the build options
   std::string error;
 };
@@ -86,8 +88,9 @@ SimulateLine parseSimulateLine(const std::vector<std::string>& args) {
   OptionParser options("simulate");
   options.flag("--json", line.json).value("--drive", drive).value("--transfer", transfer).value("--spread", spread);
   options.value("--sweep", line.sweep).flag("--apply", line.apply);
-  std::optional<std::string> irqShare, sprites, nmiEvery;
+  std::optional<std::string> irqShare, sprites, nmiEvery, jobs;
   options.value("--irq-share", irqShare).value("--sprites", sprites).value("--nmi-every", nmiEvery);
+  options.value("--jobs", jobs);
   std::optional<std::string> buildValues[std::size(kSweepBuildValues)];
   bool buildFlags[std::size(kSweepBuildFlags)] = {};
   for (std::size_t k = 0; k < std::size(kSweepBuildValues); ++k) options.value(kSweepBuildValues[k], buildValues[k]);
@@ -123,6 +126,11 @@ SimulateLine parseSimulateLine(const std::vector<std::string>& args) {
     if (!n || *n < 200 || *n > 65536) line.error = "--nmi-every takes C64 cycles from 200 to 65536, not " + *nmiEvery + ".";
     else line.options.demo.nmiEvery = static_cast<std::uint32_t>(*n);
   }
+  if (line.error.empty() && jobs) {
+    const auto n = readSigned32(*jobs);
+    if (!n || *n < 0 || *n > 256) line.error = "--jobs takes a count of threads from 0 (all) to 256, not " + *jobs + ".";
+    else line.jobs = static_cast<unsigned>(*n);
+  }
   if (line.error.empty() && spread) {
     const auto n = readSigned32(*spread);
     if (!n || *n < 1 || *n > 64) line.error = "--spread takes a count of 1 to 64, not " + *spread + ".";
@@ -136,7 +144,7 @@ SimulateLine parseSimulateLine(const std::vector<std::string>& args) {
   for (std::size_t k = 0; k < std::size(kSweepBuildFlags); ++k)
     if (buildFlags[k]) buildArgs.push_back(kSweepBuildFlags[k]);
   if (!line.sweep) {
-    if (!buildArgs.empty() || line.apply) line.error = "Build options and --apply belong to --sweep.";
+    if (!buildArgs.empty() || line.apply || jobs) line.error = "Build options, --apply and --jobs belong to --sweep.";
     else if (line.image.empty()) line.error = "simulate needs DISK.d64 or --sweep FILE.C64LINK.";
     return line;
   }
@@ -230,7 +238,7 @@ int runSweep(const SimulateLine& line, MessagePort& messages) {
   }
   DiskPlan plan = line.build.run.plan;
   plan.files = readPlannedFiles(project.list);
-  const sim::InterleaveSweep sweep = sim::sweepInterleaves(plan, line.options);
+  const sim::InterleaveSweep sweep = sim::sweepInterleaves(plan, line.options, {}, line.jobs);
   if (line.json) {
     Json rows = Json::array();
     for (const sim::SweepRow& row : sweep.rows) {

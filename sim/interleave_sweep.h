@@ -25,11 +25,14 @@ struct InterleaveSweep {
   int best = 0;                // the usable row with the least total time (the lowest interleave of equals); 0: none
 };
 
-// Called after each row with the rows done and the rows in all.
+// Called after each row with the rows done and the rows in all, always on the
+// caller's thread.
 using SweepProgress = std::function<void(int done, int total)>;
 
-// The plan (its files read once) built with every interleave in turn and simulated.
+// The plan (its files read once) built with every interleave and simulated,
+// on `threads` threads (0: as many as the machine has; 1: the caller's
+// alone). The rows and the best are the same on any number of threads.
 [[nodiscard]] InterleaveSweep sweepInterleaves(const DiskPlan& plan, const SimulateOptions& options = {},
-                                               const SweepProgress& progress = {});
+                                               const SweepProgress& progress = {}, unsigned threads = 0);
 
 }  // namespace pw::sim

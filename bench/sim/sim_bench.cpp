@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <algorithm>
 
 #include "loader_session.h"
 #include "sim/disk_simulation.h"
@@ -62,12 +64,17 @@ int main() {
   pw::DiskSettings settings;
   settings.dirLoaderMode = pw::DirLoaderMode::WithoutDirLoader;
   t = Clock::now();
-  const auto sweep = pw::sim::sweepInterleaves(pw::windowPlan(list, settings));
+  const auto sweep = pw::sim::sweepInterleaves(pw::windowPlan(list, settings), {}, {}, 1);
   const double sweepHost = secondsSince(t);
   double emulated = 0;
   for (const auto& row : sweep.rows) emulated += row.simulation.totalMs() / 1000.0;
   std::printf("sweep, 20 files (664 blocks) at interleaves 1-21: %.3f s host, %.1f s of loads emulated (%.0f x), best %d, target < 20 s: ratio %.2f\n",
               sweepHost, emulated, emulated / sweepHost, sweep.best, sweepHost / 20.0);
+  t = Clock::now();
+  const auto parallel = pw::sim::sweepInterleaves(pw::windowPlan(list, settings));
+  std::printf("the same sweep on every core of this machine (%u threads): %.3f s host, best %d%s\n",
+              std::max(1u, std::thread::hardware_concurrency()), secondsSince(t), parallel.best,
+              parallel.best == sweep.best ? "" : "  DIFFERS from one core");
 
   // The six-file disk of bench/loader (5,000 and 5 x 30,000 bytes to $0740,
   // interleave 10): its "all" line there and the total here time the same loads.

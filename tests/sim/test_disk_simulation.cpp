@@ -10,7 +10,9 @@
 #include "disk/block_table.h"
 #include "disk/d64_geometry.h"
 #include "loader_session.h"
+#include "project/plan_files.h"
 #include "sim/disk_simulation.h"
+#include "sim/interleave_sweep.h"
 
 namespace pw::sim {
 namespace {
@@ -247,6 +249,45 @@ TEST(Simulate, UnderDemoConditionsThePacedTransferLoadsWholeAndTheTimedOneNeverL
     for (const FileLoad& f : timed.files)
       EXPECT_TRUE(f.equal || f.loadError || !f.returned || f.cycles == 0) << "file " << f.file << ": " << f.problem;
   }
+}
+
+}  // namespace
+}  // namespace pw::sim
+
+namespace pw::sim {
+namespace {
+
+// The sweep's rows are machines of their own: on one thread and on several
+// they give the same figures and the same best interleave.
+TEST(Sweep, TheRowsAreTheSameOnOneThreadAndOnSeveral) {
+  DiskMaker maker;
+  FileList list;
+  list.paths.push_back(maker.add("A.PRG", 9 * 254, 0x2000, 31));
+  list.paths.push_back(maker.add("B.PRG", 4 * 254, 0x6000, 32));
+  DiskPlan plan;
+  plan.files = readPlannedFiles(list);
+  plan.mode = DirLoaderMode::WithoutDirLoader;
+  std::vector<int> calls;
+  const InterleaveSweep one = sweepInterleaves(plan, {}, [&](int done, int total) {
+    EXPECT_EQ(total, 21);
+    calls.push_back(done);
+  }, 1);
+  std::vector<int> parallelCalls;
+  const InterleaveSweep four = sweepInterleaves(plan, {}, [&](int done, int) { parallelCalls.push_back(done); }, 4);
+  ASSERT_EQ(one.rows.size(), 21u);
+  ASSERT_EQ(four.rows.size(), 21u);
+  for (std::size_t i = 0; i < 21; ++i) {
+    EXPECT_EQ(one.rows[i].interleave, static_cast<int>(i) + 1);
+    EXPECT_TRUE(one.rows[i].usable()) << "interleave " << i + 1 << ": " << one.rows[i].error;
+    EXPECT_EQ(one.rows[i].simulation.totalCycles(), four.rows[i].simulation.totalCycles()) << "interleave " << i + 1;
+  }
+  EXPECT_EQ(one.best, four.best);
+  const std::vector<int> inOrder = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
+  EXPECT_EQ(calls, inOrder);
+  EXPECT_EQ(parallelCalls, inOrder) << "the progress counts up once per row on the caller's thread";
+  // The best is the least total.
+  for (const SweepRow& row : one.rows)
+    EXPECT_GE(row.simulation.totalCycles(), one.rows[static_cast<std::size_t>(one.best - 1)].simulation.totalCycles());
 }
 
 }  // namespace
