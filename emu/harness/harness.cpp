@@ -152,9 +152,8 @@ void Harness::loadAt(uint16_t addr, std::span<const uint8_t> bytes) {
   for (uint8_t b : bytes) pair_->c64.pokeRam(addr++, b);
 }
 
-CallResult Harness::call(uint16_t addr, uint8_t a, uint8_t x, uint8_t y, uint64_t limit) {
+uint64_t Harness::toCallPoint() {
   C64& c = pair_->c64;
-  CallResult result;
   // Under demo conditions the routine starts from the parking loop, not inside a handler
   // (where it would run with interrupts held off).
   if (!demo_.bytes.empty()) {
@@ -164,10 +163,15 @@ CallResult Harness::call(uint16_t addr, uint8_t a, uint8_t x, uint8_t y, uint64_
     };
     for (uint64_t i = 0; i < 2 * VicRaster::kCyclesPerFrame && !(c.cpu.atFetch() && !inHandler()); ++i) stepC64();
   }
-  for (uint64_t i = 0; i < kFetchLimit && !c.cpu.atFetch(); ++i) {
-    stepC64();
-    ++result.cycles;
-  }
+  uint64_t cycles = 0;
+  for (; cycles < kFetchLimit && !c.cpu.atFetch(); ++cycles) stepC64();
+  return cycles;
+}
+
+CallResult Harness::call(uint16_t addr, uint8_t a, uint8_t x, uint8_t y, uint64_t limit) {
+  C64& c = pair_->c64;
+  CallResult result;
+  result.cycles = toCallPoint();
   const uint16_t resumeAt = c.cpu.pc;
   const uint8_t stack = c.cpu.s;
   // A JSR's return address: RTS pulls kReturnAddress - 1 and goes on at kReturnAddress.

@@ -84,6 +84,10 @@ class Harness {
   // cycles passed. The CPU goes on where it was afterwards. Under demo conditions the call
   // first waits (uncounted) until no interrupt handler is running.
   CallResult call(uint16_t addr, uint8_t a, uint8_t x, uint8_t y, uint64_t limit);
+  // Runs the C64 to where call() starts a routine: an instruction fetch outside the demo
+  // conditions' handlers. There its stack pointer is the caller's. The cycles run after
+  // the handlers were left.
+  uint64_t toCallPoint();
 
   // Keys by the character on their cap: letters, digits, space, return ('\n'), and a few
   // symbols; false for a character with no key.

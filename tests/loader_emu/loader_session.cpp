@@ -155,6 +155,11 @@ void LoaderSession::enterDemo(emu::DemoConditions demo, std::uint8_t vicBankBits
   h_.c64().pokeIo(0xDD00, static_cast<std::uint8_t>((vicBankBits & 3) | 0x20));
 }
 
+std::uint8_t LoaderSession::callerStack() {
+  h_.toCallPoint();
+  return h_.c64().cpu.s;
+}
+
 LoadResult LoaderSession::load(const Bytes& record, unsigned entry, std::uint64_t limit) {
   h_.loadAt(recordAddress(), record);
   const auto r = h_.call(static_cast<std::uint16_t>(loaderPage_ + entry), recordAddress() & 0xFF, 0,

@@ -128,6 +128,10 @@ class LoaderSession {
   // The promised conditions as a DemoConditions, to change from.
   [[nodiscard]] emu::DemoConditions promisedConditions() const;
 
+  // The C64's stack pointer where the next load or call starts (outside the demo
+  // conditions' handlers, which the C64 may be inside now): what a routine must leave.
+  std::uint8_t callerStack();
+
   // A load through PROC2 (+0) or PROC2+6 from the record, placed at recordAddress().
   LoadResult load(const Bytes& record, unsigned entry = kStartLoad, std::uint64_t limit = 60'000'000);
   emu::CallResult callEntry(unsigned entry, std::uint8_t a = 0, std::uint64_t limit = 5'000'000);

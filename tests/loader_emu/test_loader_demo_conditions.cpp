@@ -57,7 +57,7 @@ TEST_P(TimedLoaderUnderDemoConditions, EachLoadArrivesWholeOrFailsWithCarrySetAn
     s.harness().run(phase);
     // The stack as the demo's main loop has it (not inside an interrupt handler).
     ASSERT_TRUE(s.harness().runUntilC64Pc(s.harness().demoCode().parkLoop, 50'000));
-    const std::uint8_t stack = s.harness().c64().cpu.s;
+    const std::uint8_t stack = s.callerStack();
     const auto before = s.harness().demoCounts();
     const LoadResult r = s.load(recordFromInfoBlock(disk.image, 0));
     ASSERT_TRUE(r.returned) << "no return within the cycle bound";

@@ -103,7 +103,7 @@ TEST_P(Loads, EveryFileArrivesByteForByteAndNothingElseChanges) {
     ASSERT_EQ(record, recordFromInfoBlock(disk.image, i));
     ASSERT_EQ(record[0], blocksOf(c.files[static_cast<std::size_t>(i)].bytes) & 0xFF);
     const Bytes before = s.allRam();
-    const std::uint8_t stackBefore = s.harness().c64().cpu.s;
+    const std::uint8_t stackBefore = s.callerStack();
     const LoadResult r = s.load(record, c.entry);
     ASSERT_TRUE(r.returned) << "no return within the cycle bound";
     ASSERT_FALSE(r.carry) << "load error, A = " << int(r.a);
@@ -365,7 +365,7 @@ TEST_P(OutOfStep, ASectorCountTheTrackCannotHoldEndsTheLoadWithCarrySet) {
   for (std::uint8_t b : header) ASSERT_TRUE(s().callEntry(kSendDrive, b).returned);
   for (std::uint8_t b : code) ASSERT_TRUE(s().callEntry(kSendDrive, b).returned);
   const Bytes before = s().ram(kFileB, data(1).size());
-  const std::uint8_t stack = s().harness().c64().cpu.s;
+  const std::uint8_t stack = s().callerStack();
   Bytes rec = record(1);
   rec[0] = GetParam().blocks;
   const LoadResult r = s().load(rec, kStartLoad, 5'000'000);
@@ -429,7 +429,7 @@ TEST(LoaderFaults, ACorruptedDataBlockFailsTheLoadWithTheStackRestored) {
   ASSERT_TRUE(s.install(0x0900).returned);
   ASSERT_TRUE(s.placeLoader(0x0300));
   s.enterDemo();
-  const std::uint8_t stack = s.harness().c64().cpu.s;
+  const std::uint8_t stack = s.callerStack();
   const LoadResult r = s.load(rec);
   ASSERT_TRUE(r.returned) << "the error exit returns to the caller";
   EXPECT_TRUE(r.carry);
@@ -540,7 +540,7 @@ TEST(LoaderFaults, NoDriveGivesCarrySetAndA80) {
   LoaderSession s;
   ASSERT_TRUE(s.booted());
   s.harness().pair().driveAttached = false;
-  const std::uint8_t stack = s.harness().c64().cpu.s;
+  const std::uint8_t stack = s.callerStack();
   const auto r = s.install(0x0900);
   ASSERT_TRUE(r.returned);
   EXPECT_EQ(r.p & 1, 1);
@@ -655,7 +655,7 @@ TEST_P(ScreenModes, ALoadEitherArrivesWholeOrFailsWithCarrySet) {
     s.harness().loadAt(0xC000, Bytes{0xA9, c.d011, 0x8D, 0x11, 0xD0, 0x60});  // lda #d011 / sta $D011 / rts
     ASSERT_TRUE(s.harness().call(0xC000, 0, 0, 0, 1000).returned);
     s.harness().run(phase);
-    const std::uint8_t stack = s.harness().c64().cpu.s;
+    const std::uint8_t stack = s.callerStack();
     const LoadResult r = s.load(recordFromInfoBlock(disk.image, 0));
     ASSERT_TRUE(r.returned) << "no return within the cycle bound";
     EXPECT_EQ(r.stack, stack);
@@ -719,11 +719,13 @@ class BlockCheck : public ::testing::TestWithParam<TimingFault> {};
 
 TEST_P(BlockCheck, ALoadArrivesWholeOrFailsWithCarrySetNeverWithWrongData) {
   TimingFault c = GetParam();
-  if (defaultTransfer() == Transfer::Paced) {
+  if (defaultTransfer() == Transfer::Paced && !c.flippedBit) {
     // The paced transfer waits for the C64 at every pair and has no quarters
-    // to skew; its own tests hold it to its clock tolerances. A flipped bit
+    // to skew. Its pairs do not depend on the drive's clock: within 2 % of
+    // nominal every load arrives; beyond, whole or carry set. A flipped bit
     // must fail it as well.
-    if (!c.flippedBit || c.drivePpm) GTEST_SKIP() << "a fault of the timed transfer";
+    if (c.quarterCycles) GTEST_SKIP() << "a fault of the timed transfer";
+    c.expect = std::abs(c.drivePpm) <= 20'000 ? TimingFault::MustLoad : TimingFault::MayLoad;
   }
   DiskMaker maker;
   maker.add("A.PRG", 12 * 254 + 31, 0x2000, 11);
@@ -755,7 +757,7 @@ TEST_P(BlockCheck, ALoadArrivesWholeOrFailsWithCarrySetNeverWithWrongData) {
     s.enterDemo();
     s.harness().run(phase);
     s.harness().loadAt(0x2000, Bytes(data.size(), 0));
-    const std::uint8_t stack = s.harness().c64().cpu.s;
+    const std::uint8_t stack = s.callerStack();
     const LoadResult r = s.load(record);
     ASSERT_TRUE(r.returned) << "no return within the cycle bound";
     EXPECT_EQ(r.stack, stack) << "carry " << r.carry << " A $" << std::hex << int(r.a);
@@ -793,6 +795,53 @@ std::vector<TimingFault> driveClockSweep() {
 
 INSTANTIATE_TEST_SUITE_P(DriveClock, BlockCheck, ::testing::ValuesIn(driveClockSweep()),
                          [](const ::testing::TestParamInfo<TimingFault>& info) { return std::string(info.param.name); });
+
+// Where in the frame a load starts (inside the raster handler, on a bad
+// line, between them) against the drive's clock anywhere in -2 % .. +2 %:
+// a load that returns with carry clear carries its file byte for byte and
+// the end address; one that fails has A = $23. The paced transfer must load
+// every time; the timed one within its few tenths of a percent.
+TEST(StartPhaseSweep, EveryLoadArrivesWholeOrFailsWithCarrySetAndTheStackRestored) {
+  DiskMaker maker;
+  maker.add("A.PRG", 12 * 254 + 31, 0x2000, 11);
+  const auto disk = maker.build("4", DirLoaderMode::WithoutDirLoader);
+  ASSERT_EQ(disk.status, BuildOutcome::Status::Built) << disk.message;
+  const Bytes& f = maker.file(0);
+  const Bytes data(f.begin() + 2, f.end());
+  const Bytes record = recordFromInfoBlock(disk.image, 0);
+  const LoaderSession* installed = installedSession(disk.image, 0x0900, 0x0300);
+  ASSERT_NE(installed, nullptr);
+  const bool paced = defaultTransfer() == Transfer::Paced;
+  int loaded = 0;
+  for (int ppm : {-20'000, -14'500, -9'000, -4'500, -1'000, 0, 2'500, 6'000, 11'000, 16'500, 20'000}) {
+    // Start phases a little over a raster line apart from the previous
+    // clock's, seven per clock, spread over a frame.
+    for (std::uint64_t k = 0; k < 7; ++k) {
+      const std::uint64_t phase = (static_cast<std::uint64_t>(ppm + 20'000) / 500 * 67 + k * 2'911) % 19'656;
+      SCOPED_TRACE("drive clock " + std::to_string(ppm) + " ppm, phase " + std::to_string(phase));
+      LoaderSession s(*installed);
+      s.harness().pair().setDriveClockPpm(ppm);
+      s.enterDemo();
+      s.harness().run(phase);
+      s.harness().loadAt(0x2000, Bytes(data.size(), 0));
+      const std::uint8_t stack = s.callerStack();
+      const LoadResult r = s.load(record);
+      ASSERT_TRUE(r.returned) << "no return within the cycle bound";
+      EXPECT_EQ(r.stack, stack);
+      if (paced || std::abs(ppm) <= 1'000) {
+        EXPECT_FALSE(r.carry) << "load error, A = " << int(r.a);
+      }
+      if (r.carry) {
+        EXPECT_EQ(r.a, kLoadErrorCode);
+      } else {
+        ++loaded;
+        EXPECT_EQ(r.end, 0x2000 + data.size());
+        EXPECT_EQ(s.ram(0x2000, data.size()), data) << "success reported with wrong data";
+      }
+    }
+  }
+  EXPECT_GT(loaded, 0);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, BlockCheck,

@@ -112,7 +112,7 @@ TEST_P(DemoEffects, ATimedLoadArrivesWholeOrFailsWithCarrySet) {
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE("file " + std::to_string(i));
     const Bytes& file = d_.maker.file(static_cast<std::size_t>(i));
-    const std::uint8_t stack = s_->harness().c64().cpu.s;
+    const std::uint8_t stack = s_->callerStack();
     const LoadResult r = s_->load(recordFromInfoBlock(d_.disk.image, i), kLoadMotorOn);
     ASSERT_TRUE(r.returned) << "no return within the cycle bound";
     EXPECT_EQ(r.stack, stack);
