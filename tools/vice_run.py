@@ -42,15 +42,15 @@ def main():
     v = Vice().start()
     try:
         run_cycles(v, 2_500_000)  # the KERNAL's start-up, to READY
-        for spec in args.bin:
-            addr, path = spec.split(":", 1)
+        for arg in args.bin:
+            addr, path = arg.split(":", 1)
             v.cmd(f'bload "{os.path.abspath(path)}" 0 {addr}')
-        def poke(spec):
-            addr, data = spec.split(":", 1)
+        def poke(arg):
+            addr, data = arg.split(":", 1)
             v.cmd(f"> {addr} " + " ".join(data[i:i + 2] for i in range(0, len(data), 2)))
 
-        for spec in args.poke:
-            poke(spec)
+        for arg in args.poke:
+            poke(arg)
         for case in args.case or [None]:
             if case:
                 poke(case)
@@ -59,8 +59,8 @@ def main():
             if not v.run_until(lambda: v.mem(args.until, 1)[0] != 0, args.timeout, 0.25):
                 sys.exit("the program did not finish")
             out = []
-            for spec in args.dump:
-                addr, length = spec.split(":", 1)
+            for arg in args.dump:
+                addr, length = arg.split(":", 1)
                 out.append(v.mem(int(addr, 16), int(length)).hex())
             print(" ".join(out), flush=True)
     finally:
