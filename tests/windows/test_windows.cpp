@@ -219,7 +219,10 @@ INSTANTIATE_TEST_SUITE_P(
         BuildCase{"include_for_kickass", {"build", "--project", "@demo.C64LINK", "--inc", "@k", "--mode", "v2",
                                           "--inc-syntax", "kickass"}, 0},
         BuildCase{"loader_export", {"export-loader", "--installer", "$C000", "--loader", "0xE100", "--output-dir", "@."},
-                  0}),
+                  0},
+        BuildCase{"engine_export", {"export-engine", "wp", "--at", "$9400", "--loader", "0xE100", "--output-dir", "@."},
+                  0},
+        BuildCase{"sources_export", {"export-sources", "--transfer", "paced", "--output-dir", "@."}, 0}),
     [](const auto& info) { return std::string(info.param.what); });
 
 // The same build with the output named in the ways a Windows makefile or
