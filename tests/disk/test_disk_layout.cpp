@@ -237,7 +237,8 @@ TEST(DiskBuildOfAPlan, DirectoryArtListsItsLinesAroundThePrograms) {
   EXPECT_EQ(info.directory[0].name, "----------------");
   EXPECT_EQ(info.directory[3].name, "PART");
   EXPECT_EQ(info.directory[9].name, "LINE 5");
-  const auto dir = DiskImage(build.image).sector(kDirectoryTrack, kFirstDirectorySector);
+  DiskImage image(build.image);
+  const auto dir = image.sector(kDirectoryTrack, kFirstDirectorySector);
   EXPECT_EQ(dir[kDirEntrySize + kDirEntryNameOffset], 0xA0);  // the codes as given
   EXPECT_EQ(dir[kDirEntrySize + kDirEntryNameOffset + 1], 0x41);
 
