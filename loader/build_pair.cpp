@@ -35,6 +35,37 @@ std::vector<std::size_t> relocationPositions(const BuildPair& pair) {
   return positions;
 }
 
+std::optional<unsigned> labelValue(std::string_view labels, std::string_view name) {
+  std::size_t start = 0;
+  while (start < labels.size()) {
+    std::size_t end = labels.find('\n', start);
+    if (end == std::string_view::npos) end = labels.size();
+    std::string_view line = labels.substr(start, end - start);
+    start = end + 1;
+    if (!line.starts_with(name)) continue;
+    line.remove_prefix(name.size());
+    const std::size_t eq = line.find_first_not_of(" \t");
+    if (eq == std::string_view::npos || line[eq] != '=') continue;
+    line.remove_prefix(eq + 1);
+    line.remove_prefix(std::min(line.find_first_not_of(" \t"), line.size()));
+    const bool hex = !line.empty() && line.front() == '$';
+    if (hex) line.remove_prefix(1);
+    unsigned value = 0;
+    std::size_t digits = 0;
+    for (const char c : line) {
+      int d = -1;
+      if (c >= '0' && c <= '9') d = c - '0';
+      else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+      else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+      if (d < 0) break;
+      value = value * (hex ? 16u : 10u) + static_cast<unsigned>(d);
+      ++digits;
+    }
+    if (digits > 0) return value;
+  }
+  return std::nullopt;
+}
+
 std::vector<std::size_t> twoMhzSwitchOffsets(std::span<const std::uint8_t> image) {
   std::vector<std::size_t> offsets;
   const std::span<const std::uint8_t> seq(kTwoMhzSequence);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pw {
@@ -35,6 +36,10 @@ struct BuildPair {
 // LDA $1801 / ORA #$20; the patch turns the ORA into AND #$DF.
 inline constexpr std::uint8_t kTwoMhzSequence[5] = {0xAD, 0x01, 0x18, 0x09, 0x20};
 inline constexpr std::uint8_t kTwoMhzPatched[2] = {0x29, 0xDF};
+
+// The value of NAME in a 64tass label list ("NAME = $hex" or "NAME = decimal"
+// on a line of its own); nullopt when it is not there.
+[[nodiscard]] std::optional<unsigned> labelValue(std::string_view labels, std::string_view name);
 
 // File offsets at which the sequence LDA $1801 / ORA #$20 begins.
 [[nodiscard]] std::vector<std::size_t> twoMhzSwitchOffsets(std::span<const std::uint8_t> image);

@@ -57,7 +57,10 @@ LoaderExport prepareLoaderExport(const LoaderPairs& pairs, const LoaderExportCho
     return out;
   }
   if (!choice.twoMhz) {
-    if (auto fault = twoMhzSwitchFault(pairs.installer)) {
+    std::optional<std::string> fault = twoMhzSwitchFault(pairs.installer);
+    if (!fault && (!pairs.twoMhzOffset || twoMhzSwitchOffsets(pairs.installer.first).front() != *pairs.twoMhzOffset))
+      fault = "the installer's label list does not name the switch's offset (TWOMHZ_OFFSET)";
+    if (fault) {
       out.status = LoaderExport::Status::BuildsFaulty;
       out.message = "The installer builds carried by this program cannot leave out the 2 MHz switch: " + *fault + ".";
       return out;
@@ -90,7 +93,7 @@ LoaderExport prepareLoaderExport(const LoaderPairs& pairs, const LoaderExportCho
     out.message = "The carried builds cannot be moved there: " + (installer.ok() ? loader.error : installer.error) + ".";
     return out;
   }
-  if (!choice.twoMhz) disableTwoMhz(installer.image);  // exactly once: checked above
+  if (!choice.twoMhz) disableTwoMhzAt(installer.image, *pairs.twoMhzOffset);  // there: checked above
   out.installer = std::move(installer.image);
   out.loader = std::move(loader.image);
   return out;

@@ -18,6 +18,9 @@ namespace pw {
 struct LoaderPairs {
   BuildPair installer;
   BuildPair loader;
+  // File offset of the installer's LDA $1801 / ORA #$20 (the 2 MHz switch), from
+  // its label list; nullopt when the list does not name it.
+  std::optional<std::size_t> twoMhzOffset;
 };
 
 // The loader's two transfers. Timed: the drive sends its bit pairs at fixed

@@ -1,5 +1,7 @@
 #include "loader/relocate.h"
 
+#include <algorithm>
+
 #include "base/hex.h"
 
 namespace pw {
@@ -32,13 +34,20 @@ Relocated relocateToPage(const BuildPair& pair, unsigned start) {
   return r;
 }
 
+std::size_t disableTwoMhzAt(std::vector<std::uint8_t>& installerImage, std::size_t offset) {
+  const std::span<const std::uint8_t> seq(kTwoMhzSequence);
+  if (offset > installerImage.size() || installerImage.size() - offset < seq.size() ||
+      !std::equal(seq.begin(), seq.end(), installerImage.begin() + static_cast<std::ptrdiff_t>(offset)))
+    return 0;
+  installerImage[offset + 3] = kTwoMhzPatched[0];
+  installerImage[offset + 4] = kTwoMhzPatched[1];
+  return 1;
+}
+
 std::size_t disableTwoMhz(std::vector<std::uint8_t>& installerImage) {
-  const auto offsets = twoMhzSwitchOffsets(installerImage);
-  for (std::size_t i : offsets) {
-    installerImage[i + 3] = kTwoMhzPatched[0];
-    installerImage[i + 4] = kTwoMhzPatched[1];
-  }
-  return offsets.size();
+  std::size_t patched = 0;
+  for (std::size_t i : twoMhzSwitchOffsets(installerImage)) patched += disableTwoMhzAt(installerImage, i);
+  return patched;
 }
 
 }  // namespace pw

@@ -25,5 +25,8 @@ struct Relocated {
 // LDA $1801 / AND #$DF, so the drive code leaves a 1570/1571 at 1 MHz.
 // Returns how many were patched.
 std::size_t disableTwoMhz(std::vector<std::uint8_t>& installerImage);
+// The same for the one switch at `offset` (the installer's TWOMHZ_OFFSET label):
+// 1 when the sequence was there and is patched, else 0 and nothing changes.
+std::size_t disableTwoMhzAt(std::vector<std::uint8_t>& installerImage, std::size_t offset);
 
 }  // namespace pw

@@ -5,6 +5,8 @@
 // (the resident loader), with the timed transfer; "inst_paced_0900" and so on
 // with the paced one. Each is a program file, load address first. The build
 // checked each pair before embedding it (equal lengths, differences of +1).
+// "inst_labels" and "inst_paced_labels" are the installers' label lists (64tass
+// text, one "NAME = value" a line).
 #include <cstdint>
 #include <span>
 #include <string_view>

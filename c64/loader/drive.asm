@@ -381,6 +381,7 @@ PHASE_DATA = *
         sta ENQN
         lda #$FF
         sta BUFENQ,x
+TWOMHZ_SWITCH = *               ; (the host's --no-2mhz patch turns the ORA into AND #$DF)
         lda VIA1_PA
         ora #$20                ; 2 MHz on a 1570/1571 for the read
         sta VIA1_PA

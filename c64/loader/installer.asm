@@ -298,3 +298,7 @@ DRVRES
         .include "drive.asm"
 DRVMAINEND = DRVMAIN_END
 DRVMAIN = DRVRESIDENT_END
+; The file offset (load address counted) of the drive program's LDA $1801 /
+; ORA #$20 that switches a 1570/1571 to 2 MHz for its reads: the host takes
+; it from this label list to leave the switch out.
+TWOMHZ_OFFSET = DRVMAIN + (TWOMHZ_SWITCH - MAINSTART) - BASE + 2

@@ -100,3 +100,28 @@ TEST(BuildPair, TwoMhzSwitchMustBeThereOnceOnFixedBytes) {
 
 }  // namespace
 }  // namespace pw
+
+namespace pw {
+namespace {
+
+// Values out of a 64tass label list: hexadecimal and decimal, the name matched
+// whole (a longer name that begins the same is another label), absent names.
+TEST(LabelList, ValuesAreReadByTheirWholeName) {
+  const std::string labels =
+      "INTERLV\t\t= $05ec\n"
+      "TWOMHZ_OFFSET2\t= 17\n"
+      "TWOMHZ_OFFSET\t= 692\n"
+      "PROC1\t\t= $0900\r\n"
+      "BROKEN\t\t= \n";
+  struct Case {
+    const char* name;
+    std::optional<unsigned> value;
+  };
+  for (const Case& c : {Case{"INTERLV", 0x05EC}, Case{"TWOMHZ_OFFSET", 692}, Case{"TWOMHZ_OFFSET2", 17},
+                        Case{"PROC1", 0x0900}, Case{"BROKEN", std::nullopt}, Case{"TWOMHZ", std::nullopt},
+                        Case{"MISSING", std::nullopt}})
+    EXPECT_EQ(labelValue(labels, c.name), c.value) << c.name;
+}
+
+}  // namespace
+}  // namespace pw

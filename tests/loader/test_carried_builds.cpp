@@ -166,6 +166,7 @@ TEST_P(CarriedLoaderBuilds, TheTwoMhzPatchChangesExactlyTwoBytesOfTheInstallerAt
   EXPECT_EQ(twoMhzSwitchFault(pairs->installer), std::nullopt);
   const auto at = twoMhzSwitchOffsets(pairs->installer.first);
   ASSERT_EQ(at.size(), 1u);
+  EXPECT_EQ(pairs->twoMhzOffset, at[0]) << "the installer's label list names the switch the search finds";
   EXPECT_TRUE(twoMhzSwitchOffsets(pairs->loader.first).empty()) << "the loader has no 2 MHz switch";
   for (unsigned start : installerPages(pairs->installer.first.size())) {
     const Bytes image = relocateToPage(pairs->installer, start).image;

@@ -18,7 +18,14 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-LoaderPairs fixturePairs() { return LoaderPairs{test::fixturePair(), test::fixturePair()}; }
+// The fixture pair for both programs; the 2 MHz switch's offset where the
+// fixture's label list would name it.
+LoaderPairs fixturePairs() {
+  LoaderPairs pairs{test::fixturePair(), test::fixturePair()};
+  const auto at = twoMhzSwitchOffsets(pairs.installer.first);
+  if (at.size() == 1) pairs.twoMhzOffset = at.front();
+  return pairs;
+}
 
 TEST(LoaderExport, ProposedNamesCarryTheStartInFourUpperCaseHexDigits) {
   EXPECT_EQ(proposedInstallerName(0x0900), "inst0900");
@@ -46,6 +53,22 @@ TEST(LoaderExport, ImagesAreTheRelocatedBuildsAndTwoMhzOffPatchesOnlyTheInstalle
       for (std::size_t i = 0; i < on.installer.size(); ++i) differing += on.installer[i] != off.installer[i];
       EXPECT_EQ(differing, 2u);
     }
+  }
+}
+
+// Leaving the 2 MHz switch out needs its offset from the installer's label
+// list, and the switch there: without the label, or with the label elsewhere,
+// the export is refused and nothing is patched at a guessed place.
+TEST(LoaderExport, TwoMhzOffNeedsTheLabelledOffsetOfTheSwitch) {
+  const std::size_t at = *fixturePairs().twoMhzOffset;
+  for (const std::optional<std::size_t> label : {std::optional<std::size_t>{}, std::optional<std::size_t>{at + 1}}) {
+    LoaderPairs pairs = fixturePairs();
+    pairs.twoMhzOffset = label;
+    EXPECT_EQ(prepareLoaderExport(pairs, {0x0900, 0x0300, true}).status, LoaderExport::Status::Ready);
+    const LoaderExport off = prepareLoaderExport(pairs, {0x0900, 0x0300, false});
+    EXPECT_EQ(off.status, LoaderExport::Status::BuildsFaulty);
+    EXPECT_NE(off.message.find("TWOMHZ_OFFSET"), std::string::npos) << off.message;
+    EXPECT_TRUE(off.installer.empty());
   }
 }
 
