@@ -69,6 +69,35 @@ def info_record(image, i):
     return bytes([t(100), t(150), t(200), t(0), t(50)])
 
 
+def program_files(work, prefix, specs, seed):
+    """Program files PREFIXk.PRG for (load address, data bytes) specs, their
+    data a pattern of seed + k; the paths and the files' bytes."""
+    paths, datas = [], []
+    for k, (address, size) in enumerate(specs):
+        data = bytes([address & 0xFF, address >> 8]) + pattern(size, seed + k)
+        path = os.path.join(work, "%s%d.PRG" % (prefix, k))
+        with open(path, "wb") as f:
+            f.write(data)
+        paths.append(path)
+        datas.append(data)
+    return paths, datas
+
+
+def project_file(work, name, paths):
+    project = os.path.join(work, name)
+    with open(project, "w") as f:
+        f.write("\r\n".join(paths) + "\r\n")
+    return project
+
+
+def load_and_run(v):
+    """LOAD"*",8 typed, up to BASIC's READY after the load, then RUN."""
+    v.keybuf('load"*",8\\n')
+    if not v.run_until(lambda: sum("READY." in l for l in v.screen_text()) >= 2, 120):
+        fail("LOAD\"*\",8 did not end: %s" % v.screen_text())
+    v.keybuf("run\\n")
+
+
 def boot(v, vicemon):
     vicemon.run_cycles(v, 3_000_000)
     if not any("READY." in l for l in v.screen_text()):
@@ -80,17 +109,8 @@ def loader_lane(vicemon, transfer, drive):
     # bytes with their data at distinct places, then the disk.
     files = [(2, 0x2000), (254, 0x2100), (255, 0x2300), (509, 0x2500), (5000, 0x3000), (20000, 0x5000)]
     work = tempfile.mkdtemp(prefix="pw-reference-")
-    paths, datas = [], []
-    for k, (size, address) in enumerate(files):
-        data = bytes([address & 0xFF, address >> 8]) + pattern(size - 2, k + 7)
-        path = os.path.join(work, "F%d.PRG" % k)
-        with open(path, "wb") as f:
-            f.write(data)
-        paths.append(path)
-        datas.append(data)
-    project = os.path.join(work, "test.C64LINK")
-    with open(project, "w") as f:
-        f.write("\r\n".join(paths) + "\r\n")
+    paths, datas = program_files(work, "F", [(address, size - 2) for size, address in files], 7)
+    project = project_file(work, "test.C64LINK", paths)
     image = os.path.join(work, "test.d64")
     platterwright(project, "-L0", "-D64", image)
     disk = open(image, "rb").read()
@@ -176,10 +196,7 @@ def example_lane(vicemon, mode):
     v = vicemon.Vice(disk=image).start()
     try:
         boot(v, vicemon)
-        v.keybuf('load"*",8\\n')
-        if not v.run_until(lambda: sum("READY." in l for l in v.screen_text()) >= 2, 120):
-            fail("LOAD\"*\",8 did not end: %s" % v.screen_text())
-        v.keybuf("run\\n")
+        load_and_run(v)
         entry = "TRACKMO  RUN" if mode == "-L1" else "RUN TRACKMO"
         if vicemon.choose_entry(v, entry, timeout_s=120) is None:
             fail("no listing with the demo entry: %s" % v.screen_text())
@@ -295,26 +312,14 @@ def bootpart_lane(vicemon, assembler):
     if r.returncode != 0:
         fail("%s: %s%s" % (assembler, r.stdout, r.stderr))
     parts = [(0x2000, 9000), (0xD000, 2000), (0xE000, 5000), (0x8000, 300)]
-    paths, datas = [], []
-    for k, (address, size) in enumerate(parts):
-        data = bytes([address & 0xFF, address >> 8]) + pattern(size, k + 3)
-        path = os.path.join(work, "P%d.PRG" % k)
-        with open(path, "wb") as f:
-            f.write(data)
-        paths.append(path)
-        datas.append(data)
-    project = os.path.join(work, "boot.C64LINK")
-    with open(project, "w") as f:
-        f.write("\r\n".join(paths + [boot_prg]) + "\r\n")
+    paths, datas = program_files(work, "P", parts, 3)
+    project = project_file(work, "boot.C64LINK", paths + [boot_prg])
     image = os.path.join(work, "boot.d64")
     platterwright(project, "-L0", "-LF", "-D64", image)
     v = vicemon.Vice(disk=image).start()
     try:
         boot(v, vicemon)
-        v.keybuf('load"*",8\\n')
-        if not v.run_until(lambda: sum("READY." in l for l in v.screen_text()) >= 2, 120):
-            fail("LOAD\"*\",8 did not end: %s" % v.screen_text())
-        v.keybuf("run\\n")
+        load_and_run(v)
         def border():
             v.cmd("bank io")
             colour = v.mem(0xD020, 1)[0] & 0x0F
