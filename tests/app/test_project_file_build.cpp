@@ -16,6 +16,7 @@ interleave = 4
 [[side]]
 d64 = "out/side1.d64"
 inc = "out/side1.inc"
+dir_art = ["{$A0} MY DEMO 2027{$A0}"]
 [[side.file]]
 path = "parts/boot.prg"
 label = "BOOT"
@@ -80,6 +81,16 @@ TEST_F(ProjectFileBuild, BuildsEverySideTheSameFromAnyFolder) {
   EXPECT_EQ(text, std::string("SIDE 2") + '\0');
   EXPECT_NE(inc2.find("INDICATOR_LENGTH = 7"), std::string::npos) << inc2;
 
+  // Both sides read back sound, the art a DEL line below the template's entries.
+  for (const char* side : {"out/side1.d64", "out/side2.d64"}) {
+    const ProgramRun info = runIn(dir.dir(), {"info", side});
+    EXPECT_EQ(info.exitCode, 0) << side << ": " << info.err;
+  }
+  EXPECT_EQ(side1[at(18, 1) + 3 * 32 + 2], 0x80);  // entry 3: a closed DEL
+  EXPECT_EQ(side1[at(18, 1) + 3 * 32 + 5], 0xA0);
+  EXPECT_EQ(side1[at(18, 1) + 3 * 32 + 6], ' ');
+  EXPECT_EQ(side1[at(18, 1) + 3 * 32 + 7], 'M');
+
   fs::remove_all(dir.dir() / "out");
   fs::create_directories(dir.dir() / "out");
   const ProgramRun there = runIn(dir.dir() / "elsewhere", {"build", "--project", dir.path("demo.pwproj")});
@@ -112,7 +123,7 @@ TEST_F(ProjectFileBuild, AFaultWritesNoSide) {
   dir.text("demo.pwproj", bad);
   const ProgramRun r = runIn(dir.dir(), {"build", "demo.pwproj"});
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.err.find("demo.pwproj:19: the listed file"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("demo.pwproj:20: the listed file"), std::string::npos) << r.err;
   EXPECT_FALSE(fs::exists(dir.path("out/side1.d64")));
   EXPECT_FALSE(fs::exists(dir.path("out/side2.d64")));
 
