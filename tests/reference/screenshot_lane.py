@@ -13,45 +13,23 @@ PW_X64SC names the x64sc binary (vicemon.py and png.py beside it); without it
 the lane exits 77: skipped. PW_PLATTERWRIGHT is our program.
 """
 import os
-import subprocess
 import sys
 import tempfile
 
-SKIP = 77
 PAL = 985_248
-
-
-def fail(text):
-    print("FAIL: " + text)
-    sys.exit(1)
-
-
-def vice_folder():
-    x64sc = os.environ.get("PW_X64SC", "")
-    if not x64sc or not os.access(x64sc, os.X_OK):
-        print("PW_X64SC names no x64sc: the screenshot lane is skipped")
-        sys.exit(SKIP)
-    here = os.path.dirname(os.path.abspath(x64sc))
-    for need in ("vicemon.py", "png.py"):
-        if not os.path.exists(os.path.join(here, need)):
-            print("no %s beside %s: the screenshot lane is skipped" % (need, x64sc))
-            sys.exit(SKIP)
-    os.environ["X64SC"] = x64sc
-    sys.path.insert(0, here)
-
-
-def platterwright(*args):
-    r = subprocess.run([os.environ["PW_PLATTERWRIGHT"], *args], capture_output=True, text=True)
-    if r.returncode != 0:
-        fail("platterwright %s: %s%s" % (" ".join(args), r.stdout, r.stderr))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from reference_lane import fail, platterwright, vice_module  # noqa: E402
 
 
 def main():
     if len(sys.argv) != 2:
         fail("usage: screenshot_lane.py SCREEN.prg")
-    vice_folder()
-    import vicemon
-    from png import read_png
+    vicemon = vice_module()
+    try:
+        from png import read_png
+    except ImportError:
+        print("no png.py beside vicemon.py: the screenshot lane is skipped")
+        sys.exit(77)
     prg = os.path.abspath(sys.argv[1])
     with tempfile.TemporaryDirectory(prefix="pw_screenshot_lane_") as work:
         project = os.path.join(work, "screen.c64link")

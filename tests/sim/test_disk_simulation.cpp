@@ -170,11 +170,6 @@ TEST(Simulate, ADiskWithoutALoaderTableIsRefused) {
   EXPECT_FALSE(wrongSize.ok());
 }
 
-}  // namespace
-}  // namespace pw::sim
-
-namespace pw::sim {
-namespace {
 
 // Both of the loader's builds load the same disk whole, each at its own pace,
 // on both drives.
@@ -198,11 +193,6 @@ TEST(Simulate, BothTransfersLoadTheDiskWholeOnBothDrives) {
   EXPECT_NE(timed, paced) << "the two transfers take the same time";
 }
 
-}  // namespace
-}  // namespace pw::sim
-
-namespace pw::sim {
-namespace {
 
 // Demo conditions during the loads: the paced transfer loads whole under
 // eight sprites, NMIs and a long raster handler, taking longer; the timed one,
@@ -251,11 +241,6 @@ TEST(Simulate, UnderDemoConditionsThePacedTransferLoadsWholeAndTheTimedOneNeverL
   }
 }
 
-}  // namespace
-}  // namespace pw::sim
-
-namespace pw::sim {
-namespace {
 
 // The sweep's rows are machines of their own: on one thread and on several
 // they give the same figures and the same best interleave.
