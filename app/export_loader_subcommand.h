@@ -16,7 +16,8 @@ inline constexpr const char* kExportLoaderUsage =
     "      given pages. ADDR is hexadecimal with \"$\" or \"0x\" ($C000, 0xE100). --no-2mhz leaves\n"
     "      a 1570/1571 at its 1 MHz clock. --transfer timed (the default) needs sprites off and\n"
     "      fine scroll 3 during loads; --transfer paced loads under any screen and interrupts and\n"
-    "      writes DIR/instXXXXp.prg and DIR/ldrXXXXp.prg. DIR defaults to the current folder.\n";
+    "      writes DIR/instXXXXp.prg and DIR/ldrXXXXp.prg. DIR defaults to the current folder; it\n"
+    "      must exist.\n";
 
 // `args` are the arguments behind "export-loader". Returns the exit status:
 // 0 both files written, 1 refused or not written (nothing written on a
