@@ -23,6 +23,7 @@ namespace {
 
 constexpr int kTickMs = 20;       // 50 frames per second
 constexpr int kWarpBudgetMs = 16;  // the part of a tick warp fills with frames
+constexpr int kWarpLeastFrames = 4;  // and at least this many, however slow the host
 
 }  // namespace
 
@@ -181,9 +182,8 @@ void RunWindow::tick() {
   if (warp_->isChecked()) {
     QElapsedTimer spent;
     spent.start();
-    do {
+    for (int frames = 0; (frames < kWarpLeastFrames || spent.elapsed() < kWarpBudgetMs) && !run_->jammed(); ++frames)
       run_->run(sim::C64Run::kFrameCycles);
-    } while (spent.elapsed() < kWarpBudgetMs && !run_->jammed());
   } else {
     run_->run(sim::C64Run::kFrameCycles);
   }

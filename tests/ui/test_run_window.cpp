@@ -71,7 +71,7 @@ TEST_F(UiTest, TheRunViewShowsTheHeadlessScreenshotSharpAndTakesTheKeyboard) {
     }
   EXPECT_EQ(wrong, 0) << "pixels of the view that are not the screenshot's";
 
-  // A tick is one frame; with warp on, more.
+  // A tick is one frame; with warp on, at least four.
   const auto before = w->session()->harness().c64Cycles();
   w->tick();
   const auto one = w->session()->harness().c64Cycles() - before;
@@ -80,7 +80,7 @@ TEST_F(UiTest, TheRunViewShowsTheHeadlessScreenshotSharpAndTakesTheKeyboard) {
   w->warpBox()->setChecked(true);
   const auto warpFrom = w->session()->harness().c64Cycles();
   w->tick();
-  EXPECT_GT(w->session()->harness().c64Cycles() - warpFrom, 2 * pw::sim::C64Run::kFrameCycles);
+  EXPECT_GE(w->session()->harness().c64Cycles() - warpFrom, 4 * pw::sim::C64Run::kFrameCycles);
   w->warpBox()->setChecked(false);
 
   // Reset: BASIC starts again, the typed line is gone.
