@@ -46,8 +46,12 @@ def main():
             addr, path = arg.split(":", 1)
             v.cmd(f'bload "{os.path.abspath(path)}" 0 {addr}')
         def poke(arg):
+            # The monitor takes short lines only: 16 bytes per command.
             addr, data = arg.split(":", 1)
-            v.cmd(f"> {addr} " + " ".join(data[i:i + 2] for i in range(0, len(data), 2)))
+            start = int(addr, 16)
+            values = [data[i:i + 2] for i in range(0, len(data), 2)]
+            for at in range(0, len(values), 16):
+                v.cmd(f"> {start + at:04x} " + " ".join(values[at:at + 16]))
 
         for arg in args.poke:
             poke(arg)

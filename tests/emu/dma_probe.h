@@ -88,6 +88,44 @@ inline std::vector<uint8_t> probeCode() {
   };
 }
 
+// A chain of probe runs, one after the other in one program so that each run's phase to the
+// raster follows from the one before: the parameters of case i at $1D00 + 6 i, its result
+// (timer low, high) at $1E80 + 2 i, the number of cases in $FD; $1F13 turns 1 at the end.
+// The probe's final JMP at $1080 is patched to lead back here (kChainPatch).
+inline constexpr uint16_t kChainStart = 0x1100;
+inline constexpr uint16_t kChainParams = 0x1D00, kChainResults = 0x1E80, kChainCount = 0x00FD;
+inline constexpr uint16_t kChainDone = 0x1F13, kChainPatchAt = 0x1080;
+inline constexpr std::array<uint8_t, 3> kChainPatch = {0x4C, 0x1B, 0x11};  // JMP $111B
+inline std::vector<uint8_t> chainCode() {
+  return {
+      0xA9, 0x00,        // 1100 LDA #0
+      0x85, 0xFB,        // 1102 STA $FB        offset of the next case's parameters
+      0x85, 0xFC,        // 1104 STA $FC        offset of its result
+      0xA6, 0xFB,        // 1106 LDX $FB
+      0xA0, 0x00,        // 1108 LDY #0
+      0xBD, 0x00, 0x1D,  // 110A LDA $1D00,X
+      0x99, 0x00, 0x1F,  // 110D STA $1F00,Y
+      0xE8,              // 1110 INX
+      0xC8,              // 1111 INY
+      0xC0, 0x06,        // 1112 CPY #6
+      0xD0, 0xF4,        // 1114 BNE $110A
+      0x86, 0xFB,        // 1116 STX $FB
+      0x4C, 0x00, 0x10,  // 1118 JMP $1000      the probe, back at $111B
+      0xA6, 0xFC,        // 111B LDX $FC
+      0xAD, 0x10, 0x1F,  // 111D LDA $1F10
+      0x9D, 0x80, 0x1E,  // 1120 STA $1E80,X
+      0xAD, 0x11, 0x1F,  // 1123 LDA $1F11
+      0x9D, 0x81, 0x1E,  // 1126 STA $1E81,X
+      0xE8,              // 1129 INX
+      0xE8,              // 112A INX
+      0x86, 0xFC,        // 112B STX $FC
+      0xC6, 0xFD,        // 112D DEC $FD
+      0xD0, 0xD5,        // 112F BNE $1106
+      0xEE, 0x13, 0x1F,  // 1131 INC $1F13
+      0x4C, 0x34, 0x11,  // 1134 JMP $1134
+  };
+}
+
 inline std::array<uint8_t, 6> probeParamBytes(const ProbeParams& p) {
   return {p.d015, p.d017, p.y, p.d011, p.outer, p.kind};
 }
