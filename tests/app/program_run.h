@@ -105,14 +105,6 @@ inline ProgramRun runIn(const fs::path& folder, const std::vector<std::string>& 
   return runUnder(folder, args, RunConditions{}, binary, env);
 }
 
-// The files a run left in the folder, the captured stderr not counted.
-inline std::vector<std::string> filesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // Runs with stdout captured too, for the lines that print usage or a version.
 struct FullRun {
   int exitCode = -1;

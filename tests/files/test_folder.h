@@ -1,5 +1,6 @@
 #pragma once
 // A temporary folder for tests that write program files, projects and images.
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -94,6 +95,14 @@ class TestFolder {
  private:
   std::filesystem::path dir_;
 };
+
+// The names of the files in `folder`, sorted.
+inline std::vector<std::string> filesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 // What a file holds, as text.
 inline std::string contentOf(const std::string& path) {

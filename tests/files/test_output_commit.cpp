@@ -141,10 +141,7 @@ TEST(OutputCommit, TheNextWriterRemovesTheTemporaryFilesOfEarlierVersions) {
   for (const char* kept : {"demo.D64.notes.tmp", "demo.D64.1f3a.123.tmp", "other.D64.1f3a.0badf00d.tmp"})
     dir.text(kept, "kept");
   ASSERT_FALSE(writeFileAtomic(dir.path("demo.D64"), std::string("image")));
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir.dir())) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"demo.D64", "demo.D64.1f3a.123.tmp", "demo.D64.notes.tmp",
+  EXPECT_EQ(test::filesIn(dir.dir()), (std::vector<std::string>{"demo.D64", "demo.D64.1f3a.123.tmp", "demo.D64.notes.tmp",
                                              "other.D64.1f3a.0badf00d.tmp"}));
 }
 

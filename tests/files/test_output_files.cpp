@@ -16,15 +16,9 @@ namespace {
 
 using test::bytesOf;
 using test::contentOf;
+using test::filesIn;
 using test::TestFolder;
 namespace fs = std::filesystem;
-
-std::vector<std::string> namesIn(const TestFolder& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir.dir())) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 TEST(OutputFiles, BothReplaceTheirTargets) {
   TestFolder dir;
@@ -37,7 +31,7 @@ TEST(OutputFiles, BothReplaceTheirTargets) {
   EXPECT_EQ(w.replaced, (std::vector<std::string>{inc, d64}));
   EXPECT_EQ(contentOf(inc), newInc);
   EXPECT_EQ(contentOf(d64), newD64);
-  EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"d.D64", "t.INC"}));
+  EXPECT_EQ(filesIn(dir.dir()), (std::vector<std::string>{"d.D64", "t.INC"}));
 }
 
 // Every way the second output can fail before anything is replaced leaves both old.
@@ -65,7 +59,7 @@ TEST(OutputFiles, AFailureBeforeTheRenamesLeavesEveryTargetAsItWas) {
     EXPECT_FALSE(w.mismatched());
     EXPECT_TRUE(w.replaced.empty());
     EXPECT_EQ(contentOf(inc), "old include");
-    EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"folder.D64", "plain", "t.INC"}));
+    EXPECT_EQ(filesIn(dir.dir()), (std::vector<std::string>{"folder.D64", "plain", "t.INC"}));
   }
 }
 
@@ -88,7 +82,7 @@ TEST(OutputFiles, TwoOutputsInOneFileAreRefusedBeforeAnythingIsWritten) {
     dir.text("one.prg", "earlier");
     fs::create_directory(dir.path("sub"));
     fs::create_symlink(dir.path("one.prg"), dir.path("link.prg"));
-    const std::vector<std::string> before = namesIn(dir);
+    const std::vector<std::string> before = filesIn(dir.dir());
     const std::string a = "first part", b = "second part";
     const std::vector<OutputFile> outputs{{dir.path(c.first), bytesOf(a)}, {dir.path(c.second), bytesOf(b)}};
     const OutputsWritten w = writeOutputsTogether(outputs);
@@ -96,7 +90,7 @@ TEST(OutputFiles, TwoOutputsInOneFileAreRefusedBeforeAnythingIsWritten) {
     EXPECT_NE(w.error->text.find("name the same file"), std::string::npos) << w.error->text;
     EXPECT_TRUE(w.replaced.empty());
     EXPECT_EQ(contentOf(dir.path("one.prg")), "earlier");
-    EXPECT_EQ(namesIn(dir), before);
+    EXPECT_EQ(filesIn(dir.dir()), before);
   }
   // Different files in one folder, and a device named twice, are written as before.
   TestFolder dir;
@@ -135,7 +129,7 @@ TEST(OutputFiles, ARenameThatFailsAfterAnotherPutsTheFirstTargetBack) {
       EXPECT_EQ(contentOf(inc), "old include");
     }
     EXPECT_EQ(fs::exists(inc), includeExisted);
-    EXPECT_EQ(namesIn(dir), includeExisted ? (std::vector<std::string>{"d.D64", "t.INC"})
+    EXPECT_EQ(filesIn(dir.dir()), includeExisted ? (std::vector<std::string>{"d.D64", "t.INC"})
                                            : (std::vector<std::string>{"d.D64"}))
         << "no temporary file, backup or record stays";
   }
@@ -163,7 +157,7 @@ TEST(OutputFiles, ARenameThatFailsAfterAnotherSaysWhatIsNewWhenTheFirstCannotGoB
   const std::string message = mismatchMessage(w);
   EXPECT_NE(message.find("\"" + inc + "\" is new"), std::string::npos) << message;
   EXPECT_NE(message.find("\"" + d64 + "\" is old"), std::string::npos) << message;
-  EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"d.D64", "t.INC"})) << "no temporary file stays";
+  EXPECT_EQ(filesIn(dir.dir()), (std::vector<std::string>{"d.D64", "t.INC"})) << "no temporary file stays";
 }
 
 // Temporary files have short names of their own: a target may use every
@@ -179,7 +173,7 @@ TEST(OutputFiles, TargetNamesUpToTheFileSystemsLimitAreWritten) {
     ASSERT_FALSE(w.error) << length << ": " << w.error->text;
     EXPECT_EQ(contentOf(inc), a);
     EXPECT_EQ(contentOf(d64), b);
-    EXPECT_EQ(namesIn(dir).size(), 2u);
+    EXPECT_EQ(filesIn(dir.dir()).size(), 2u);
   }
 }
 
