@@ -127,6 +127,33 @@ TEST_F(ProjectFileBuild, AFaultWritesNoSide) {
   EXPECT_FALSE(fs::exists(dir.path("out/side1.d64")));
   EXPECT_FALSE(fs::exists(dir.path("out/side2.d64")));
 
+  // Each kind of fault: exit 1, its line and text on stderr, no side written.
+  std::string many = "mode = \"none\"\n[[side]]\nd64 = \"out/side1.d64\"\n";
+  for (int i = 0; i < 51; ++i) many += "[[side.file]]\npath = \"parts/boot.prg\"\n";
+  const std::string project = kProject;
+  const auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string t = project;
+    t.replace(t.find(from), from.size(), to);
+    return t;
+  };
+  const struct {
+    std::string text;
+    std::string error;
+  } faults[] = {
+      {"colour = 1\n" + project, "demo.pwproj:1: unknown key \"colour\"."},
+      {replaced("label = \"INTRO\"", "label = \"boot\""), "demo.pwproj:12: the label \"boot\" is given twice on this side."},
+      {replaced("label = \"INTRO\"", "label = \"9LIVES\""), "demo.pwproj:12: the label \"9LIVES\" is no name"},
+      {many, "demo.pwproj:2: 51 files are listed, but a side with the loader holds 50."},
+  };
+  for (const auto& f : faults) {
+    dir.text("demo.pwproj", f.text);
+    const ProgramRun run = runIn(dir.dir(), {"build", "demo.pwproj"});
+    EXPECT_EQ(run.exitCode, 1) << f.error;
+    EXPECT_NE(run.err.find(f.error), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir.path("out/side1.d64"))) << f.error;
+    EXPECT_FALSE(fs::exists(dir.path("out/side2.d64"))) << f.error;
+  }
+
   const ProgramRun mixed = runIn(dir.dir(), {"build", "demo.pwproj", "--d64", "x"});
   EXPECT_EQ(mixed.exitCode, 2);
   EXPECT_NE(mixed.err.find("--d64 is not taken beside it"), std::string::npos) << mixed.err;
