@@ -56,7 +56,6 @@ struct Range {
 struct ChainData {
   Bytes data;
   std::vector<int> tracks;
-  bool complete = false;  // the chain ended with a last-block link within the blocks
 };
 
 ChainData chainData(const DiskImage& image, int track, int sector, int blocks) {
@@ -70,14 +69,12 @@ ChainData chainData(const DiskImage& image, int track, int sector, int blocks) {
     if (s[0] == 0) {
       const int last = std::max<int>(s[1], 1);
       all.insert(all.end(), s.begin() + 2, s.begin() + last + 1);
-      out.complete = true;
       break;
     }
     all.insert(all.end(), s.begin() + 2, s.end());
     track = s[0];
     sector = s[1];
   }
-  if (!out.complete && blocks > 0) out.complete = true;  // the table's count ends it
   if (all.size() >= 2) out.data.assign(all.begin() + 2, all.end());
   out.tracks.assign(tracks.begin(), tracks.end());
   return out;
