@@ -4,7 +4,8 @@
 ; drive part's answer on CLK. It uses the includer's labels (PROC2, MYCHGDSK,
 ; CODESEND2) and places itself at MYCHGDSK.
 
-SENDDRIV2 = PROC2 + 12
+        .include "loader_api.asm"
+SENDDRIV2 = PROC2 + LDR_SENDDRIV2
 CIA2_PA   = $DD00                ; bit 6 CLK in (1 = line high)
 
 * = MYCHGDSK

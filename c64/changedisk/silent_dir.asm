@@ -47,7 +47,9 @@ MYSILENTDIR = $1100              ; C64 address of the routine
 PROC2       = $0900              ; the resident loader
         .endweak
 
-BUFER1  = PROC2 - $100           ; the loader's sector buffer
+        .include "loader_api.asm"
+BUFER1  = PROC2 + LDR_BUFER1     ; the loader's sector buffer
+        .cerror REC_BLOCKS != 0 || REC_DEST != 1 || REC_TRACK != 3 || REC_SECTOR != 4 || REC_SIZE != 5, "the records are put in another order than the loader's FileRecord"
 PORT    = $01
 ALLRAM  = $34
 MAXFILES = 50
@@ -64,7 +66,7 @@ GET_SILENT_DIR
         sty PUT+2
         lda #<S_DIR_DATA
         ldy #>S_DIR_DATA
-        jsr PROC2
+        jsr PROC2 + LDR_STARTLOAD
         bcc +
         ldy #0                  ; the load failed: carry set, A = its code
         rts

@@ -49,10 +49,11 @@
 
 PROC1           = $2000                 ; installer
 PROC2           = $1B00                 ; loader jump table
-STARTLOAD       = PROC2                 ; load, then motor off
-LOAD_WITH_MOTOR_ON = PROC2+6            ; load, motor keeps running
-STOPMOTOR       = PROC2+9
-BUFER1          = PROC2-$100            ; the loader's sector buffer
+                .include "loader_api.asm" ; the loader's entries, records, codes
+STARTLOAD       = PROC2+LDR_STARTLOAD   ; load, then motor off
+LOAD_WITH_MOTOR_ON = PROC2+LDR_LOAD_WITH_MOTOR_ON ; load, motor keeps running
+STOPMOTOR       = PROC2+LDR_STOPMOTOR
+BUFER1          = PROC2+LDR_BUFER1      ; the loader's sector buffer
 SECONDSIDETEST  = $1F00                 ; change-disk engine
 
 RECORDS         = $2800                 ; table of FileRecords, 50 at most

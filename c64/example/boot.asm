@@ -32,9 +32,10 @@ LOAD_ADDRESS    = $0801                 ; BASIC program start
 PROC1           = $0C00                 ; installer (paced transfer)
 LOADER_IMAGE    = $1400                 ; where this file carries the loader
 PROC2           = $CB00                 ; the loader's page
-LOAD_WITH_MOTOR_ON = PROC2+6
-STOPMOTOR       = PROC2+9
-BUFER1          = PROC2-$100
+                .include "loader_api.asm" ; the loader's entries, records, codes
+LOAD_WITH_MOTOR_ON = PROC2+LDR_LOAD_WITH_MOTOR_ON
+STOPMOTOR       = PROC2+LDR_STOPMOTOR
+BUFER1          = PROC2+LDR_BUFER1
 RECORDS         = $C800
 DIR_DATA        = $C900
 

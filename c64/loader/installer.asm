@@ -49,6 +49,8 @@ BANK    = $03                    ; VIC bank bits during the upload (%11)
 MW_CHUNK = 32                    ; bytes per memory-write command
 MW_CHUNKS = 3 + PACED            ; (the paced start-up code reaches further)
 
+ERR_NODRIVE = $80                ; carry set: no device answers
+
 * = BASE
 PROC1   jmp INSTALL
 STACKSV .byte 0
@@ -185,7 +187,7 @@ OPENCMD lda DEVICE
 _none   jsr UNLSN
         ldx STACKSV
         txs
-        lda #$80
+        lda #ERR_NODRIVE
         sec
         cli
         rts

@@ -50,10 +50,23 @@ CMD_OFF  = $00
 CMD_MOTOROFF = $FF
 MAXSECTORS = 21                  ; sectors of the longest track
 
+; The FileRecord's layout and the error code in A; with the entry labels of
+; the jump table below, the build lists them in loader_api.asm for the
+; programs that call the loader.
+REC_BLOCKS = 0                   ; length in blocks
+REC_DEST   = 1                   ; destination, low and high byte
+REC_TRACK  = 3                   ; start track
+REC_SECTOR = 4                   ; start sector
+REC_SIZE   = 5
+ERR_LOAD   = $23                 ; carry set: a load failed
+
 * = BASE
 PROC2   jmp STARTLOAD
+ENTRY_LOADEROFF = *
         jmp LOADEROFF
+ENTRY_LOAD_WITH_MOTOR_ON = *
         jmp LOAD_WITH_MOTOR_ON
+ENTRY_STOPMOTOR = *
         jmp STOPMOTOR
 
         .if PACED != 0
@@ -471,26 +484,26 @@ LOADCOMMON
         sta SAVE01
         lda #ALLRAM
         sta PORT
-        ldx #4
+        ldx #REC_SIZE - 1
 _rec    lda $FFFF,x
         sta RECORD,x
         dex
         bpl _rec
         lda SAVE01
         sta PORT
-        lda RECORD+1            ; VECADR
+        lda RECORD+REC_DEST     ; VECADR
         sta BASEADR
         sta EOF
-        lda RECORD+2
+        lda RECORD+REC_DEST+1
         sta BASEADR+1
         sta EOF+1
-        lda RECORD+3            ; STRTTRK, STRTSEC, load, LENFILE
+        lda RECORD+REC_TRACK    ; STRTTRK, STRTSEC, load, LENFILE
         jsr SENDDRIV2
-        lda RECORD+4
+        lda RECORD+REC_SECTOR
         jsr SENDDRIV2
         lda #CMD_LOAD
         jsr SENDDRIV2
-        lda RECORD
+        lda RECORD+REC_BLOCKS
         jsr SENDDRIV2
 ; A track: the number of the file's sectors on it, then each sector with its
 ; checksum and position number.
@@ -550,7 +563,7 @@ FAIL    lda DDBANK
         sta CIA2_PA
         ldx STACK
         txs
-        lda #$23
+        lda #ERR_LOAD
         sec
         cli
         rts
@@ -702,7 +715,7 @@ LICZSEC2 .byte 0                 ;   down and kept
 STACK   .byte 0                  ; stack pointer at entry
 MOTORON .byte 0                  ; 1: leave the motor running
 SAVE01  .byte 0                  ; the caller's $01
-RECORD  .fill 5                  ; the FileRecord (its block count then
+RECORD  .fill REC_SIZE           ; the FileRecord (its block count then
 REMAIN  = RECORD                 ;   counts the blocks not yet received)
 GROUPERR .byte 0                 ; groups of this sector that lost their phase
 DDBANK  .byte $03                ; VIC bank bits of the last load (%11 first)

@@ -22,6 +22,7 @@
 
 #include "c64_session.h"
 #include "tool_run.h"
+#include "resources/source_texts.h"
 
 namespace pw::demo {
 namespace {
@@ -52,10 +53,11 @@ struct Demo {
 
 Demo assembleDemo(it::ScratchFolder& dir) {
   Demo d;
-  // The source as the help window writes it: every line ended by CR LF.
-  const Bytes source = it::readBytes(PW_DEMO_SOURCE);
+  // The source as the help window writes it: its includes in place, every
+  // line ended by CR LF.
+  const std::string source = demoSourceText();
   std::string crlf;
-  for (std::uint8_t c : source) {
+  for (const char c : source) {
     if (c == '\n') crlf += '\r';
     crlf += static_cast<char>(c);
   }
