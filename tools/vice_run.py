@@ -37,7 +37,7 @@ def main():
     vice_dir = os.path.dirname(os.path.abspath(args.x64sc))
     os.environ["X64SC"] = os.path.abspath(args.x64sc)
     sys.path.insert(0, vice_dir)
-    from vicemon import Vice, run_cycles  # noqa: E402 (the module lives beside x64sc)
+    from vicemon import Vice, go_wait, run_cycles  # noqa: E402 (the module lives beside x64sc)
 
     v = Vice().start()
     try:
@@ -55,12 +55,18 @@ def main():
 
         for arg in args.poke:
             poke(arg)
+        # The program stops itself in the monitor when it writes the --until byte: a stop
+        # polled by wall-clock time could fall inside a measurement, and a monitor entry
+        # there changes what VICE counts.
+        v.cmd(f"watch store ${args.until:04x}")
         for case in args.case or [None]:
             if case:
                 poke(case)
             poke(f"{args.until:04x}:00")
             v.cmd(f"r pc = {args.go:04x}")
-            if not v.run_until(lambda: v.mem(args.until, 1)[0] != 0, args.timeout, 0.25):
+            go_wait(v, args.timeout)
+            if v.mem(args.until, 1)[0] == 0 and not v.run_until(
+                    lambda: v.mem(args.until, 1)[0] != 0, args.timeout, 0.25):
                 sys.exit("the program did not finish")
             out = []
             for arg in args.dump:
