@@ -81,15 +81,27 @@ std::string OptionParser::parse(const std::vector<std::string>& args) {
     const std::string& a = args[i];
     const auto eq = a.find('=');
     const std::string name = eq == std::string::npos ? a : a.substr(0, eq);
-    const auto repeated = std::find_if(repeated_.begin(), repeated_.end(), [&](const Repeated& r) { return r.name == a; });
+    const bool joined = eq != std::string::npos && isOptionWord(a);  // "--name=VALUE"
+    const auto repeated = std::find_if(repeated_.begin(), repeated_.end(), [&](const Repeated& r) {
+      return r.name == a || (joined && r.name == name);
+    });
     if (repeated != repeated_.end()) {
-      if (i + 1 >= args.size()) return needsValue(a);
-      repeatedValues[static_cast<std::size_t>(repeated - repeated_.begin())].push_back(args[++i]);
+      auto& into = repeatedValues[static_cast<std::size_t>(repeated - repeated_.begin())];
+      if (repeated->name == a) {
+        if (i + 1 >= args.size()) return needsValue(a);
+        into.push_back(args[++i]);
+      } else {
+        into.push_back(a.substr(eq + 1));
+      }
     } else if (isValued(a)) {
       if (i + 1 >= args.size()) return needsValue(a);
       words.push_back(a + "=" + kValueMark + args[++i]);
-    } else if (isFlag(a) || (eq != std::string::npos && isValued(name) && isOptionWord(a))) {
-      words.push_back(a);  // a flag, or "--name=VALUE"
+    } else if (joined && isValued(name)) {
+      // Marked as a separate value is: an empty one stays empty instead of
+      // taking the next word.
+      words.push_back(name + "=" + kValueMark + a.substr(eq + 1));
+    } else if (isFlag(a)) {
+      words.push_back(a);
     } else if (!dashOperands_ && isOptionWord(a)) {
       return unknownOption(a);
     } else if (operands_ == nullptr) {

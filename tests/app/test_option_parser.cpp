@@ -41,6 +41,8 @@ TEST(OptionParser, AValueIsTheNextArgumentWhateverItLooksLike) {
       {{"--d64", "a", "--d64", "b"}, "b"},   // the last occurrence counts
       {{"--d64", "a=b"}, "a=b"},
       {{"--d64=joined"}, "joined"},          // the joined form
+      {{"--d64=-x"}, "-x"},
+      {{"--d64=a=b"}, "a=b"},
       {{"--d64", "--", "x"}, "--"},
   };
   for (const auto& c : cases) {
@@ -54,6 +56,24 @@ TEST(OptionParser, AValueIsTheNextArgumentWhateverItLooksLike) {
   EXPECT_EQ(plain.d64, "(unset)");  // untouched when not given
   EXPECT_FALSE(plain.inc);
   EXPECT_EQ(plain.operands, (std::vector<std::string>{"a", "b"}));
+}
+
+// An empty joined value is the option's value, as "--d64 ''" is: the next
+// word stays an option of its own.
+TEST(OptionParser, AnEmptyJoinedValueTakesNothingFromTheNextWord) {
+  const Parsed p = parseWith({"--d64=", "--inc", "x"});
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.d64, "");
+  EXPECT_EQ(p.inc, std::optional<std::string>("x"));
+}
+
+// An option that may be given more than once takes the joined form too.
+TEST(OptionParser, ARepeatedOptionTakesJoinedValuesInOrder) {
+  std::vector<std::string> typed;
+  OptionParser options("demo");
+  options.values("--type", typed);
+  ASSERT_EQ(options.parse({"--type=a", "--type", "b", "--type="}), "");
+  EXPECT_EQ(typed, (std::vector<std::string>{"a", "b", ""}));
 }
 
 TEST(OptionParser, TheFirstProblemOnTheLineIsReported) {
