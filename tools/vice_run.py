@@ -37,7 +37,11 @@ def main():
     vice_dir = os.path.dirname(os.path.abspath(args.x64sc))
     os.environ["X64SC"] = os.path.abspath(args.x64sc)
     sys.path.insert(0, vice_dir)
-    from vicemon import Vice, go_wait, run_cycles  # noqa: E402 (the module lives beside x64sc)
+    import vicemon  # noqa: E402 (the module lives beside x64sc)
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    from vice_steady import steady  # noqa: E402
+    steady(vicemon)
+    Vice, go_wait, run_cycles = vicemon.Vice, vicemon.go_wait, vicemon.run_cycles
 
     v = Vice().start()
     try:

@@ -43,7 +43,9 @@ def vice_module():
     os.environ["X64SC"] = x64sc
     sys.path.insert(0, here)
     import vicemon
-    return vicemon
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+    from vice_steady import steady
+    return steady(vicemon)
 
 
 def pattern(n, seed):

@@ -1,0 +1,64 @@
+"""Makes a vicemon session steady on a busy machine (used by the VICE lanes).
+
+vicemon drops stale monitor output for 10 ms before each command. On a loaded machine the
+second prompt that follows a stop of the emulation can come later than that; the next
+command then takes the stale prompt for its own and returns before VICE has done it (a
+memory dump whose file is not there yet). steady() waits until the monitor has been quiet
+for a while instead, and takes a dump or a screenshot again when its file did not come.
+"""
+import os
+import time
+
+QUIET_S = 0.05  # the monitor counts as quiet after this long without output
+TRIES = 5
+
+
+def steady(vicemon):
+    vice = vicemon.Vice
+    if getattr(vice, "_pw_steady", False):
+        return vicemon
+    plain_mem, plain_screenshot = vice.mem, vice.screenshot
+
+    def drain(self):
+        self.sock.setblocking(False)
+        try:
+            while True:
+                time.sleep(QUIET_S)
+                got = b""
+                try:
+                    while True:
+                        chunk = self.sock.recv(65536)
+                        if not chunk:
+                            break
+                        got += chunk
+                except (BlockingIOError, OSError):
+                    pass
+                if not got:
+                    break
+        finally:
+            self.sock.setblocking(True)
+
+    def mem(self, addr, n, dev="c"):
+        for attempt in range(TRIES):
+            try:
+                return plain_mem(self, addr, n, dev)
+            except (FileNotFoundError, RuntimeError):
+                if attempt == TRIES - 1:
+                    raise
+                time.sleep(0.2)
+
+    def screenshot(self, path):
+        for _ in range(TRIES):
+            if os.path.exists(path):
+                os.remove(path)
+            plain_screenshot(self, path)
+            for _ in range(50):
+                if os.path.exists(path) and os.path.getsize(path) > 0:
+                    time.sleep(QUIET_S)  # let VICE finish the file
+                    return
+                time.sleep(0.1)
+        raise RuntimeError("VICE wrote no screenshot " + path)
+
+    vice.drain, vice.mem, vice.screenshot = drain, mem, screenshot
+    vice._pw_steady = True
+    return vicemon
