@@ -3,7 +3,9 @@
 # engines), from the label lists of the loader's and the installer's $0900
 # builds: the jump table's entries as offsets from PROC2, the buffer's offset,
 # the FileRecord's layout and the error codes.
-#   cmake -DLOADER_LABELS=<ldr labels> -DINSTALLER_LABELS=<inst labels> -DOUT=<file> -P LoaderApi.cmake
+#   cmake -DLOADER_LABELS=<ldr labels> -DINSTALLER_LABELS=<inst labels> -DOUT=<file>
+#         [-DOTHER_LOADER_LABELS=<another build's ldr labels>] -P LoaderApi.cmake
+# With OTHER_LOADER_LABELS, that build must give every value the same.
 foreach(var LOADER_LABELS INSTALLER_LABELS OUT)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "LoaderApi.cmake needs -D${var}=...")
@@ -53,6 +55,25 @@ foreach(code load nodrive)
   string(TOUPPER "${${code}}" ${code})
 endforeach()
 string(APPEND text "ERR_LOAD = ${load}\nERR_NODRIVE = ${nodrive}\n")
+if(DEFINED OTHER_LOADER_LABELS)
+  label_value(${OTHER_LOADER_LABELS} PROC2 other_proc2)
+  foreach(label ENTRY_LOADEROFF ENTRY_LOAD_WITH_MOTOR_ON ENTRY_STOPMOTOR SENDDRIV2 BUFER1)
+    label_value(${LOADER_LABELS} ${label} a)
+    label_value(${OTHER_LOADER_LABELS} ${label} b)
+    math(EXPR a "${a} - ${proc2}")
+    math(EXPR b "${b} - ${other_proc2}")
+    if(NOT a EQUAL b)
+      message(FATAL_ERROR "${label} lies at PROC2+${a} in ${LOADER_LABELS} but at PROC2+${b} in ${OTHER_LOADER_LABELS}")
+    endif()
+  endforeach()
+  foreach(label REC_BLOCKS REC_DEST REC_TRACK REC_SECTOR REC_SIZE ERR_LOAD)
+    label_value(${LOADER_LABELS} ${label} a)
+    label_value(${OTHER_LOADER_LABELS} ${label} b)
+    if(NOT a EQUAL b)
+      message(FATAL_ERROR "${label} is ${a} in ${LOADER_LABELS} but ${b} in ${OTHER_LOADER_LABELS}")
+    endif()
+  endforeach()
+endif()
 file(WRITE ${OUT}.tmp "${text}")
 file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)
 file(REMOVE ${OUT}.tmp)
