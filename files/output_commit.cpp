@@ -451,11 +451,24 @@ class Settler {
     return std::find(tried_.begin(), tried_.end(), folder) != tried_.end();
   }
 
+  // A writer's record renames its own temporary files onto targets in the
+  // folders it names and locks; one that names any other file was not made
+  // by a writer and is not carried out (a shared folder may hold anyone's).
+  static bool staysInItsFolders(const Record& record) {
+    const auto named = [&](const std::string& path) {
+      const std::string folder = canonicalFolder(folderOf(path));
+      return std::find(record.folders.begin(), record.folders.end(), folder) != record.folders.end();
+    };
+    return std::all_of(record.renames.begin(), record.renames.end(), [&](const Rename& r) {
+      return isTemporaryName(pathText(nativePath(r.temp).filename())) && named(r.temp) && named(r.target);
+    });
+  }
+
   // The renames began only once the record stood in every folder, and the
   // copies go only after the last rename: a missing copy means the commit
   // never began (or has ended), a full set that it is to be finished.
   static void carryOut(const Record& record, const std::string& bytes) {
-    bool complete = true;
+    bool complete = staysInItsFolders(record);
     for (const auto& f : record.folders) complete = complete && recordBytesIn(f) == bytes;
     if (complete) {
       for (const auto& r : record.renames) {

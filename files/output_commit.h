@@ -16,7 +16,8 @@
 //   are complete, before the first rename, and removed after the last one.
 // - Whoever locks a folder next settles what a killed writer left there: a
 //   complete record is carried out (the renames it lists are finished), an
-//   incomplete one is dropped, and every temporary file that no record needs
+//   incomplete one, or one that would rename anything but this module's
+//   temporary files onto targets in its own folders, is dropped, and every temporary file that no record needs
 //   any more is removed. So after any kill the targets are the old set or the
 //   new one once the next writer (or `info`, or a build) has locked the folder.
 #include <cstdint>

@@ -114,6 +114,42 @@ TEST(OutputCommit, ARecordMissingInAFolderOfItsCommitIsDropped) {
 
 #endif
 
+// A record is carried out only where it renames this module's temporary
+// files onto targets inside the folders it names: a record someone else put
+// into a shared folder moves none of another folder's files and none that
+// are not ours, and is dropped.
+TEST(OutputCommit, ARecordRenamesOnlyOurTemporaryFilesInsideItsFolders) {
+  TestFolder dir;
+  fs::create_directory(dir.path("shared"));
+  fs::create_directory(dir.path("home"));
+  const std::string shared = commit::canonicalFolder(dir.path("shared"));
+  const std::string theirsA = dir.text("home/a.txt", "theirs a");
+  const std::string theirsB = dir.text("home/b.txt", "theirs b");
+  const std::string notes = dir.text("shared/notes.txt", "notes");
+  const std::string image = dir.text("shared/d.D64", "old image");
+  const std::string temp = dir.text("shared/.pw-0000abcd.tmp", "planted");
+  const struct {
+    const char* what;
+    std::vector<commit::Rename> renames;
+  } cases[] = {
+      {"both outside", {{theirsA, theirsB}}},
+      {"a target outside", {{temp, theirsB}}},
+      {"no temporary file of ours", {{notes, image}}},
+      {"one of two outside", {{temp, image}, {theirsA, theirsB}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(commit::writeRecord(c.renames, {shared}), 0);
+    settleOutputs({image});
+    EXPECT_EQ(contentOf(theirsA), "theirs a");
+    EXPECT_EQ(contentOf(theirsB), "theirs b");
+    EXPECT_EQ(contentOf(notes), "notes");
+    EXPECT_EQ(contentOf(image), "old image");
+    EXPECT_FALSE(fs::exists(dir.path("shared/.pw-commit")));
+    dir.text("shared/.pw-0000abcd.tmp", "planted");
+  }
+}
+
 // What killed writers leave without a record (temporary files up to a whole
 // image, a record cut short) is removed by the next writer of the folder;
 // files of other programs that merely look alike stay.
