@@ -77,6 +77,7 @@ BLKCKSM   = $10
 LENFILE   = $11
 BUF4TS    = $0E                  ; track/sector of buffer 4 (start-up only)
 DSKCHG    = $1C
+DRVACTIVE = $3E                  ; the DOS's active drive ($FF: none, motor off)
 IDHEADER  = $24                  ; first GCR byte of every header ($52)
 BUFPNTH   = $31
 MAXSEC    = $43                  ; sectors of the track under the head
@@ -303,17 +304,24 @@ _wait   lda VIA1_PB             ; 4  read at d
         rts
 
         .endif
-; DISCONNECT: back to the DOS, the serial bus free for it again.
+; DISCONNECT: back to the DOS, the serial bus free for it again. The DOS
+; last ran our jobs itself, so it still counts its drive as active with the
+; motor running down, while we switched the motor off: its next job would
+; not start the motor and find no SYNC (a directory LOAD would then end in
+; FILE NOT FOUND). With no drive active its next job starts the motor and
+; waits for its speed. The DOS's ATN handling is in place before the lines
+; are released, so the first ATN after the hand-back reaches it.
 DISCONNECT
-        lda #$00
-        sta VIA1_PB             ; both lines released
+        ldx #$FF
+        stx DRVACTIVE           ; no drive active
+        stx DSKCHG              ; the disk counts as changed (not 0)
         .if PACED != 0
         lda VIA1_PA             ; clears the ATN flag our changes set
         lda #$82
         sta VIA1_IER            ; the DOS's ATN interrupt on again
         .endif
-        lda #1
-        sta DSKCHG
+        inx
+        stx VIA1_PB             ; both lines released
         ldx SAVESP
         txs
         cli

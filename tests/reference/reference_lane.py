@@ -132,9 +132,12 @@ def loader_lane(vicemon, transfer, drive):
         for prg in (driver, os.path.join(work, "inst1000%s.prg" % tag), os.path.join(work, "ldrC100%s.prg" % tag)):
             v.cmd('load "%s" 0' % prg)
         v.cmd('bload "%s" 0 $0f00' % os.path.join(work, "records.bin"))
-        v.sock.sendall(b"g $0810\n")
-        done = lambda: v.mem(0x0DFF, 1)[0] == 1
-        if not v.run_until(done, timeout_s=240, poll_s=0.5):
+        # The driver stops in the monitor as it marks its end (after PROC2+3),
+        # so the directory LOAD below comes at once after the hand-back: in
+        # the seconds in which the DOS still counts its drive as running.
+        v.cmd("watch store $0dff if A == $01")
+        v.cmd("r pc = $0810")
+        if vicemon.go_wait(v, 240) is None or v.mem(0x0DFF, 1)[0] != 1:
             fail("%s on the %s: the loads did not end; PROC1 gave %s, results %s" %
                  (transfer, drive, v.mem(0x0DFC, 2).hex(), v.mem(0x0E00, 3 * len(files)).hex()))
         v.cmd("bank ram")
@@ -158,16 +161,10 @@ def loader_lane(vicemon, transfer, drive):
                     bad.append("file %d differs from $%04X on" % (k, address + at))
         if bad:
             fail("%s on the %s: %s" % (transfer, drive, "; ".join(bad)))
-        if drive != "1541":
-            # (On VICE's 1571 a LOAD"$",8 after PROC2+3 at times finds no
-            # directory, with either transfer: not checked there.)
-            print("%s on the %s: %d loads byte for byte" % (transfer, drive, len(files)))
-            return
-        # After PROC2+3 the drive's DOS answers the KERNAL: the directory.
+        # After PROC2+3 the drive's DOS answers the KERNAL: the directory,
+        # typed while BASIC comes back.
+        v.cmd("del")
         v.cmd("bank cpu")
-        if not v.run_until(lambda: any("READY." in l for l in v.screen_text()), 60):
-            fail("no READY. after PROC2+3: %s" % v.screen_text())
-        vicemon.run_cycles(v, PAL)
         v.keybuf('load"$",8\\n')
         if not v.run_until(lambda: sum("READY." in l for l in v.screen_text()) >= 2, 120):
             fail("LOAD\"$\",8 after PROC2+3 did not end: %s" % v.screen_text())
