@@ -12,6 +12,8 @@
 
 #include "base/ascii.h"
 #include "base/hex.h"
+#include "disk/directory_layout.h"
+#include "disk/loader_info_block.h"
 #include "files/file_io.h"
 #include "project/batch.h"
 #include "project/plan_files.h"
@@ -209,6 +211,13 @@ class Reader {
     if (const toml::node* files = entry.get("file")) {
       const toml::array* list = files->as_array();
       if (list == nullptr || !list->is_array_of_tables()) fail(files, "file must be a list of [[side.file]] tables.");
+      // Counted before any of them is read, so a long list costs no memory.
+      if (!listFitsMode(list->size(), plan.mode))
+        fail(&entry, std::to_string(list->size()) + " files are listed, but a side with the loader holds " +
+                         std::to_string(kLoaderInfoFiles) + ".");
+      if (list->size() > static_cast<std::size_t>(kMaxDirEntries))
+        fail(&entry, std::to_string(list->size()) + " files are listed, but a directory holds " +
+                         std::to_string(kMaxDirEntries) + ".");
       for (const toml::node& f : *list) {
         plan.files.push_back(file(*f.as_table()));
         const std::string& label = plan.files.back().label;

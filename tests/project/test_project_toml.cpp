@@ -128,6 +128,26 @@ TEST_F(TomlProjectFile, TooManyFilesForTheLoaderAndMissingFilesAllowed) {
   EXPECT_EQ(allowed.sides[0].files[0].state, PlannedFile::State::Missing);
 }
 
+// A side that lists more files than its loader tables or its directory take
+// is refused before one of them is read, so the project's memory stays in
+// proportion to a disk: its files need not even exist.
+TEST_F(TomlProjectFile, ALongListIsRefusedBeforeItsFilesAreRead) {
+  const struct {
+    const char* mode;
+    int files;
+    const char* error;
+  } cases[] = {
+      {"none", 51, ":2: 51 files are listed, but a side with the loader holds 50."},
+      {"dirent", 145, ":2: 145 files are listed, but a directory holds 144."},
+  };
+  for (const auto& c : cases) {
+    std::string text = std::string("mode = \"") + c.mode + "\"\n[[side]]\nd64 = \"x.d64\"\n";
+    for (int i = 0; i < c.files; ++i) text += "[[side.file]]\npath = \"parts/gone.prg\"\n";
+    const TomlProject p = read(text);
+    EXPECT_NE(p.error.find(c.error), std::string::npos) << p.error;
+  }
+}
+
 TEST_F(TomlProjectFile, DirectoryArtFromAListOrATextFile) {
   dir.text("art.txt", "  2027\r\n{$A0}{$C1}B\n");
   const TomlProject p = read(R"(mode = "dirent"
