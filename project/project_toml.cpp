@@ -32,6 +32,30 @@ struct ProjectError {
   std::string text;
 };
 
+// The line of the first control character, 0 for none: TOML takes none but
+// tab and the line ends, not even in a text or a comment.
+std::size_t lineOfControlCharacter(std::string_view text) {
+  std::size_t line = 1;
+  for (const char c : text) {
+    const auto b = static_cast<unsigned char>(c);
+    if (c == '\n') ++line;
+    else if ((b < 0x20 && c != '\t' && c != '\r') || b == 0x7F) return line;
+  }
+  return 0;
+}
+
+// The text with every byte above $7F as '~': a character TOML takes only in a
+// text in quotes or a comment. The parser (toml++ 3.3) reaches an unreachable
+// branch of its whitespace test for some letters beyond ASCII where it looks
+// for whitespace, so the file is parsed this way first: only when it is sound
+// TOML with all such letters in texts and comments is the file itself parsed.
+std::string asciiOnly(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) c = '~';
+  }
+  return text;
+}
+
 class Reader {
  public:
   Reader(std::string path, bool allowMissing) : path_(std::move(path)), allowMissing_(allowMissing) {
@@ -245,8 +269,13 @@ class Reader {
 
   TomlProject read(const std::string& textOfFile) const {
     TomlProject project;
+    if (const std::size_t line = lineOfControlCharacter(textOfFile); line > 0) {
+      project.error = path_ + ":" + std::to_string(line) + ": a control character (TOML takes tab and line ends only).";
+      return project;
+    }
     toml::table top;
     try {
+      (void)toml::parse(asciiOnly(textOfFile), path_);
       top = toml::parse(textOfFile, path_);
     } catch (const toml::parse_error& e) {
       project.error = path_ + ":" + std::to_string(e.source().begin.line) + ": " + std::string(e.description()) + ".";

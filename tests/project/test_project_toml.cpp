@@ -106,6 +106,11 @@ TEST_F(TomlProjectFile, ErrorsNameTheLineAndTheKey) {
       {side + "indicator = \"SIDE 2\"\n" + side, "4: the indicator text \"SIDE 2\" is that of another side: each side needs its own."},
       {"[[side]]\nd64 = \"x.d64\"\nindicator = \"\"\n", "3: the indicator text must have 1 to 32 printable characters"},
       {"mode = \n" + side, "1: "},  // not TOML at all
+      // Outside texts and comments no letter beyond ASCII is TOML (the parser's
+      // message names it '~'); inside them it is kept.
+      {side + "\xc2\xa1 = 1\n", "3: "},
+      {"# \xc3\xa4\n" + side + "inc = \"\"\"\na\\\n\"\"\" \xc2\xa0\n", "6: "},
+      {side + "inc = \"a\x01b\"\n", "3: a control character (TOML takes tab and line ends only)."},
   };
   for (const auto& c : cases) {
     const TomlProject p = read(c.text);
@@ -182,6 +187,13 @@ path = "parts/boot.prg"
     const std::string prefix = dir.path("demo.pwproj") + ":";
     EXPECT_EQ(q.error.substr(prefix.size(), c.error.size()), c.error) << q.error;
   }
+}
+
+TEST_F(TomlProjectFile, LettersBeyondAsciiInTextsAndComments) {
+  dir.program("parts/\xc3\xa4rger.prg", 254);
+  const TomlProject p = read("# \xc3\xbcber\n[[side]]\nd64 = \"\xc3\xa4.d64\"\n[[side.file]]\npath = \"parts/\xc3\xa4rger.prg\"\n");
+  ASSERT_EQ(p.error, "");
+  EXPECT_EQ(p.sides[0].files[0].name, "\xc3\xa4rger.prg");
 }
 
 TEST(TomlProjectName, ExtensionInAnyCase) {
