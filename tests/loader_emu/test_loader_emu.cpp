@@ -382,6 +382,84 @@ TEST_P(OutOfStep, ASectorCountTheTrackCannotHoldEndsTheLoadWithCarrySet) {
 INSTANTIATE_TEST_SUITE_P(Counts, OutOfStep,
                          ::testing::Values(StepCase{22, 40}, StepCase{0xFF, 0xFF}, StepCase{5, 4}, StepCase{0, 4}));
 
+// A drive whose last quarter of every group comes 7 cycles late, so the C64
+// reads each of its eight pairs one pair early, in every group alike (GET_TO_RAM
+// code in the drive's place answers the load). The block holds one byte
+// value throughout, so the wrong bytes are the same in all 32 groups and their
+// XOR cancels: the checksum fits. The load must fail all the same, carry set,
+// A = $23, the stack restored and nothing stored.
+TEST_F(Installed, ABlockWhoseLastQuartersAreReadEarlyFailsAlthoughItsChecksumFits) {
+  if (defaultTransfer() == Transfer::Paced) GTEST_SKIP() << "the timed transfer's quarters";
+  const auto getOne = installerLabel("GETONE");
+  const auto sendOne = installerLabel("SENDONE");
+  ASSERT_TRUE(getOne && sendOne);
+  const auto lo = [](unsigned a) { return static_cast<std::uint8_t>(a & 0xFF); };
+  const auto hi = [](unsigned a) { return static_cast<std::uint8_t>(a >> 8); };
+  // The drive's line patterns of the byte $1B: (CLK, DATA) = bits 0/1, 2/3 of
+  // each nybble, a 1 bit leaving its line released.
+  const auto pattern = [](unsigned n) {
+    return static_cast<std::uint8_t>(0x0F ^ ((n & 1) * 8 + ((n >> 1) & 1) * 2 + ((n >> 2) & 1) * 4 + ((n >> 3) & 1)));
+  };
+  constexpr unsigned kValue = 0x1B;
+  const std::uint8_t p1 = pattern(kValue & 0x0F), p2 = static_cast<std::uint8_t>((p1 << 1) & 0x0A);
+  const std::uint8_t p3 = pattern(kValue >> 4), p4 = static_cast<std::uint8_t>((p3 << 1) & 0x0A);
+  constexpr std::uint16_t kCode = 0x0600, kGroups = 0x06F0;
+  Bytes code;
+  const auto put = [&code](std::initializer_list<std::uint8_t> bytes) { code.insert(code.end(), bytes); };
+  for (int i = 0; i < 4; ++i) put({0x20, lo(*getOne), hi(*getOne)});           // the load command
+  put({0xA9, 0x01, 0x20, lo(*sendOne), hi(*sendOne)});                          // one sector on the track
+  put({0xA9, 0x20, 0x8D, lo(kGroups), hi(kGroups)});                            // 32 groups
+  const std::size_t group = code.size();
+  // The group's start, as the drive program makes it.
+  put({0xA0, 0x03, 0xA9, 0x01, 0x2C, 0x00, 0x18, 0xF0, 0xFB, 0xA2, 0x00, 0x8E, 0x00, 0x18, 0xA2, 0x08,
+       0x2C, 0x00, 0x18, 0xD0, 0xFB, 0x8E, 0x00, 0x18, 0xA2, 0x00, 0xEA, 0x2C, 0x00, 0x18, 0xF0, 0xFB,
+       0x8E, 0x00, 0x18});
+  // A quarter: the pairs written at its cycles 11, 19, 31, 39, 51, 59, 71, 79,
+  // CLK inverted at 91.
+  const auto quarter = [&] {
+    put({0xEA, 0xEA, 0xEA, 0xA9, p1, 0x8D, 0x00, 0x18, 0xEA, 0xA9, p2, 0x8D, 0x00, 0x18});
+    put({0xEA, 0xEA, 0xEA, 0xA9, p3, 0x8D, 0x00, 0x18, 0xEA, 0xA9, p4, 0x8D, 0x00, 0x18});
+    put({0xEA, 0xEA, 0xEA, 0xA9, p1, 0x8D, 0x00, 0x18, 0xEA, 0xA9, p2, 0x8D, 0x00, 0x18});
+    put({0xEA, 0xEA, 0xEA, 0xA9, p3, 0x8D, 0x00, 0x18, 0xEA, 0xA9, p4, 0x8D, 0x00, 0x18});
+    put({0x49, 0x08, 0xEA, 0xEA, 0xEA, 0x8D, 0x00, 0x18});
+  };
+  const std::size_t loop = code.size();
+  quarter();
+  put({0x88, 0xD0, static_cast<std::uint8_t>(0x100 - (code.size() + 3 - loop))});  // dey / bne: 97 cycles
+  put({0xEA, 0xEA, 0xEA, 0xEA});  // after the third quarter 96 + 8: the fourth 7 cycles late
+  quarter();
+  put({0xA9, 0x08, 0x8D, 0x00, 0x18});  // group done: CLK low
+  put({0xCE, lo(kGroups), hi(kGroups), 0xF0, 0x03, 0x4C, lo(kCode + group), hi(kCode + group)});
+  put({0xA9, 0x00, 0x20, lo(*sendOne), hi(*sendOne)});  // the checksum: the XOR of 256 x $1B
+  put({0xA9, 0x00, 0x20, lo(*sendOne), hi(*sendOne)});  // position 0
+  put({0x60});
+  ASSERT_LE(code.size(), 0xF0u);
+  const Bytes header = {lo(kCode), hi(kCode), 0x04, lo(kCode), hi(kCode), static_cast<std::uint8_t>(code.size())};
+  for (std::uint8_t b : header) ASSERT_TRUE(s().callEntry(kSendDrive, b).returned);
+  for (std::uint8_t b : code) ASSERT_TRUE(s().callEntry(kSendDrive, b).returned);
+  const Bytes record = {1, 0x00, 0x70, 1, 0};
+  const Bytes before = s().ram(0x7000, 254);
+  const std::uint8_t stack = s().harness().c64().cpu.s;
+  const LoadResult r = s().load(record, kStartLoad, 5'000'000);
+  ASSERT_TRUE(r.returned);
+  EXPECT_TRUE(r.carry) << "a block read one pair early in every last quarter was taken";
+  EXPECT_EQ(r.a, kLoadErrorCode);
+  EXPECT_EQ(r.stack, stack);
+  EXPECT_EQ(s().ram(0x7000, 254), before) << "nothing of the block is stored";
+  // The loader's buffer holds what arrived: the first three quarters right,
+  // the fourth's bytes wrong alike in every group, so their XOR cancels.
+  const Bytes block = s().ram(0x0200, 256);
+  int wrong = 0;
+  std::uint8_t sum = 0;
+  for (std::size_t i = 0; i < block.size(); ++i) {
+    const std::uint8_t b = static_cast<std::uint8_t>(block[i] ^ 3);  // the VIC bank bits of the demo's $DD00
+    wrong += b != kValue;
+    sum ^= b;
+  }
+  EXPECT_EQ(wrong, 64) << "the bytes 4g+3 and 4g+131 of every group";
+  EXPECT_EQ(sum, 0) << "the XOR of the block fits its checksum";
+}
+
 // After LOADEROFF the drive's DOS answers the KERNAL again.
 class InstalledHigh : public Installed {
  protected:
