@@ -678,6 +678,24 @@ LOADEROFF
         jsr COMMAND
         lda DDBANK
         sta CIA2_PA
+        .if PACED != 0
+; The drive holds CLK low from the command's end until it is back in its
+; DOS with the DOS's ATN handling on (it first clears the ATN flag our
+; changes set): an ATN the KERNAL asserted before that would be lost. So
+; wait for CLK low, for at most about 2,000 cycles (an interrupt may have
+; hidden the low time from us: then the drive is back already; without a
+; drive program CLK never goes low), then for CLK high. X is kept.
+        stx _x+1
+        ldx #0
+-       bit CIA2_PA
+        bvc _busy               ; CLK low: the drive is on its way back
+        dex
+        bne -
+_busy
+-       bit CIA2_PA
+        bvc -                   ; CLK high: back in its DOS
+_x      ldx #0
+        .endif
         rts
 
 ; STOPMOTOR (PROC2+9): the drive stops its motor and waits.

@@ -490,6 +490,19 @@ TEST_F(InstalledHigh, LoaderOffGivesTheBusBackToTheKernal) {
   EXPECT_NE(text.find("PLATTERWRIGHT"), std::string::npos) << "the disk name heads the listing";
 }
 
+// The paced drive clears the ATN flag its transfer left on the way back to
+// its DOS and only then turns the DOS's ATN interrupt on: an ATN before that
+// would be lost. LOADEROFF returns once the drive is past that point, so the
+// KERNAL's first ATN after it always reaches the DOS.
+TEST_F(InstalledHigh, PacedLoaderOffReturnsWithTheDosTakingAtnAgain) {
+  if (defaultTransfer() != Transfer::Paced) GTEST_SKIP() << "the timed drive leaves the ATN flag alone";
+  ASSERT_FALSE(s().load(record(0)).carry);
+  ASSERT_TRUE(s().callEntry(kLoaderOff).returned);
+  auto& via1 = s().harness().drive().via1;
+  EXPECT_NE(via1.read(emu::Via6522::kIer) & 0x02, 0) << "LOADEROFF returned before the drive's ATN interrupt was on";
+  EXPECT_EQ(via1.read(emu::Via6522::kIfr) & 0x02, 0) << "an ATN flag from the transfer left behind";
+}
+
 // Faults.
 TEST(LoaderFaults, ACorruptedDataBlockFailsTheLoadWithTheStackRestored) {
   DiskMaker maker;

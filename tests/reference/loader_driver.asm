@@ -5,8 +5,8 @@
 ; ROMs out and its own raster interrupt through $FFFE, loads every record
 ; with PROC2 (PROC2+6 for all but the last), keeping P, A and X of each
 ; return at $0E00 (three bytes a load) and of PROC1's at $0DFC; then it
-; hands the bus back to the KERNAL (PROC2+3), puts the KERNAL and BASIC back
-; and sets $0DFF = 1.
+; puts the KERNAL and BASIC back, hands the bus back to the KERNAL (PROC2+3),
+; sends the drive a LISTEN at once and sets $0DFF = 1.
 ;
 ; -D EFFECTS=1 (for the paced transfer): eight Y-expanded sprites moved down
 ; the screen in six bands by the raster interrupt (sprites on every line
@@ -18,6 +18,9 @@
 EFFECTS = 0
         .endweak
 
+LISTEN  = $FFB1                  ; the KERNAL's serial bus calls
+SECOND  = $FF93
+UNLSN   = $FFAE
 PROC1   = $1000
 PROC2   = $C100
 RECORDS = $0F00
@@ -125,9 +128,10 @@ _kept   php
         inx
         cpx RECORDS
         bne _load
-; LOADEROFF, then the KERNAL and BASIC back as they were: the drive's DOS
-; must answer the KERNAL again (LOAD"$",8 after this).
-        jsr PROC2 + 3
+; The KERNAL and BASIC back as they were, LOADEROFF, and at once a LISTEN
+; and UNLISTEN to the drive's command channel: the drive's DOS must answer
+; the first ATN after the hand-back however soon it comes (and LOAD"$",8
+; after this).
         sei
         lda #0
         sta $D01A                ; no raster interrupt
@@ -144,6 +148,12 @@ _kept   php
         sta $01
         lda #$81
         sta $DC0D                ; the KERNAL's timer interrupt again
+        jsr PROC2 + 3
+        lda #8
+        jsr LISTEN
+        lda #$6F
+        jsr SECOND
+        jsr UNLSN
         lda #1
         sta DONE
         cli
