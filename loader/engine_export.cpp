@@ -44,6 +44,38 @@ bool loadsAt(const std::vector<std::uint8_t>& prg, unsigned address) {
   return prg.size() >= 2 && prg[0] == (address & 0xFF) && prg[1] == (address >> 8);
 }
 
+// What is wrong with an engine's text, or nothing.
+std::optional<std::string> textFault(const std::string& text) {
+  if (text.empty() || text.size() > kEngineTextMax)
+    return "The engine's text takes 1 to " + std::to_string(kEngineTextMax) + " characters, not " +
+           std::to_string(text.size()) + ".";
+  for (char c : text)
+    if (c < 0x20 || c > 0x7E) return "The engine's text takes the characters from space to ~ only.";
+  return std::nullopt;
+}
+
+// The engine `program` (moved, with the sources' text) with `text` in place
+// of its text: the text and its 0 byte end the file; the one byte before it
+// that differs from the one-character build is the compare's length - 1.
+std::optional<std::vector<std::uint8_t>> withText(const std::vector<std::uint8_t>& program, const EngineBuilds& b,
+                                                  const std::string& text) {
+  if (b.shortText.size() < 4 || b.first.size() < b.shortText.size()) return std::nullopt;
+  const std::size_t textAt = b.shortText.size() - 2;  // one character and the 0
+  const std::size_t ownLength = b.first.size() - textAt - 1;
+  std::optional<std::size_t> lengthAt;
+  for (std::size_t i = 0; i < textAt; ++i) {
+    if (b.first[i] == b.shortText[i]) continue;
+    if (lengthAt || b.first[i] != ownLength - 1 || b.shortText[i] != 0) return std::nullopt;
+    lengthAt = i;
+  }
+  if (!lengthAt || b.first.back() != 0 || b.shortText.back() != 0) return std::nullopt;
+  std::vector<std::uint8_t> out(program.begin(), program.begin() + static_cast<std::ptrdiff_t>(textAt));
+  out.insert(out.end(), text.begin(), text.end());
+  out.push_back(0);
+  out[*lengthAt] = static_cast<std::uint8_t>(text.size() - 1);
+  return out;
+}
+
 }  // namespace
 
 std::optional<EngineBuilds> carriedEngineBuilds(EngineRoutine routine) {
@@ -52,9 +84,12 @@ std::optional<EngineBuilds> carriedEngineBuilds(EngineRoutine routine) {
   b.first = bytesOf(findEngineBuild(prefix + "_0900_c000"));
   b.routineUp = bytesOf(findEngineBuild(prefix + "_0a00_c000"));
   b.loaderUp = bytesOf(findEngineBuild(prefix + "_0900_c100"));
-  if (routine != EngineRoutine::SilentDir) b.indicator = bytesOf(findEngineBuild("indicator"));
+  if (routine != EngineRoutine::SilentDir) {
+    b.shortText = bytesOf(findEngineBuild(prefix + "_0900_c000_text1"));
+    b.indicator = bytesOf(findEngineBuild("indicator"));
+  }
   if (b.first.empty() || b.routineUp.empty() || b.loaderUp.empty()) return std::nullopt;
-  if (routine != EngineRoutine::SilentDir && b.indicator.empty()) return std::nullopt;
+  if (routine != EngineRoutine::SilentDir && (b.indicator.empty() || b.shortText.empty())) return std::nullopt;
   return b;
 }
 
@@ -89,7 +124,11 @@ EngineExport prepareEngineExport(EngineRoutine routine, const EngineBuilds& buil
   }
 
   // Where it may go and where the loader may be.
-  const std::size_t dataLength = size - 2;
+  // The routine's bytes as written: an engine's own text changes its length.
+  const bool ownText = !placement.text.empty();
+  std::size_t dataLength = size - 2;
+  if (ownText && routine != EngineRoutine::SilentDir && builds.shortText.size() >= 3)
+    dataLength = builds.shortText.size() - 1 + placement.text.size() - 2;
   const std::size_t reach = routine == EngineRoutine::SilentDir ? dataLength : std::max(dataLength, kEngineReach);
   const auto routinePages = offeredPages(reach + 2, kRoutineRuns);
   const auto ldrPages = loaderPages(loaderLength);
@@ -109,6 +148,10 @@ EngineExport prepareEngineExport(EngineRoutine routine, const EngineBuilds& buil
       refusal = std::string(routineName(routine)) + " at " + addressText(placement.at) + "-" +
                 addressText(placement.at + dataLength - 1) + " would overlap the loader and its buffer at " +
                 addressText(loaderFrom) + "-" + addressText(loaderTo - 1) + ".";
+  }
+  if (refusal.empty() && ownText) {
+    if (routine == EngineRoutine::SilentDir) refusal = "GET_SILENT_DIR has no text.";
+    else if (const auto fault = textFault(placement.text)) refusal = *fault;
   }
   if (!refusal.empty()) {
     out.status = EngineExport::Status::NotOffered;
@@ -139,6 +182,20 @@ EngineExport prepareEngineExport(EngineRoutine routine, const EngineBuilds& buil
     out.program[i] = static_cast<std::uint8_t>(moved);
   }
   out.indicator = builds.indicator;
+  if (ownText) {
+    auto program = withText(out.program, builds, placement.text);
+    if (!program || builds.indicator.size() < 3) {
+      out = EngineExport{};
+      out.status = EngineExport::Status::BuildsFaulty;
+      out.message = std::string("The carried builds of ") + routineName(routine) + " do not show where its text lies.";
+      return out;
+    }
+    out.program = std::move(*program);
+    // The indicator file: its load address, the text and its 0 byte.
+    out.indicator.resize(2);
+    out.indicator.insert(out.indicator.end(), placement.text.begin(), placement.text.end());
+    out.indicator.push_back(0);
+  }
   return out;
 }
 

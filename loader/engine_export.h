@@ -30,8 +30,13 @@ struct EngineBuilds {
   std::vector<std::uint8_t> first;       // at $0900, loader at $C000
   std::vector<std::uint8_t> routineUp;   // at $0A00, loader at $C000
   std::vector<std::uint8_t> loaderUp;    // at $0900, loader at $C100
+  std::vector<std::uint8_t> shortText;   // at $0900 with a text of one character (engines only)
   std::vector<std::uint8_t> indicator;   // the indicator file (engines only)
 };
+
+// An engine's text ends its program file, ended by a 0 byte, and the drive
+// part compares as many bytes as it has: 1 to 20 characters $20-$7E.
+inline constexpr std::size_t kEngineTextMax = 20;
 
 // nullopt when a build is not carried (an installation fault).
 [[nodiscard]] std::optional<EngineBuilds> carriedEngineBuilds(EngineRoutine routine);
@@ -39,6 +44,7 @@ struct EngineBuilds {
 struct EnginePlacement {
   unsigned at;      // the routine's start (MYCHGDSK / MYSILENTDIR)
   unsigned loader;  // the resident loader's start (PROC2)
+  std::string text; // an engine's awaited text (UNIQUE); empty: the sources' own
 };
 // The placements the sources name: the SYNC engine at $1F00 for a loader at
 // $1B00 (the sample demo's layout), the write-protect engine at $1000 and
@@ -64,7 +70,8 @@ struct EngineExport {
 // engine sends 256 bytes from inside its page, so the page after it is read
 // too. It may not overlap the loader or its buffer (the page below it), of
 // `loaderLength` bytes with its load address; the loader must be at one of
-// the loader's offered pages (loader/pages.h).
+// the loader's offered pages (loader/pages.h). A text of an engine's own
+// replaces the sources' in the engine and in its indicator file.
 [[nodiscard]] EngineExport prepareEngineExport(EngineRoutine routine, const EngineBuilds& builds,
                                                const EnginePlacement& placement, std::size_t loaderLength);
 

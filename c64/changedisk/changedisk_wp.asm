@@ -72,10 +72,11 @@ MAKE_INDICATOR  = 0              ; 1: assemble the indicator file instead
         .endweak
 
 ; The unique data, 1 to 20 bytes (MYCOMPARE holds it ended by a 0 byte):
-; replace the example text with your own, and put the same text on every
-; disk side you wait for. The text's bytes are its ASCII codes ($20-$7E),
-; whatever the assembler's options, so a tool other than this source can
-; write the indicator file as well.
+; replace the example text with your own (export-engine --text TEXT does it
+; without an assembler), and put the same text on every disk side you wait
+; for. The text's bytes are its ASCII codes ($20-$7E), whatever the
+; assembler's options, so a tool other than this source can write the
+; indicator file as well.
         .weak
 UNIQUE   = "NEXTDISKSIDEOK"
         .endweak

@@ -179,13 +179,14 @@ struct ChangeCase {
   // Set: the engine (of the kind `engine` names) and GET_SILENT_DIR come from
   // export-engine at these pages instead of the build, the indicator too.
   unsigned exportedEngineAt = 0, exportedSilentDirAt = 0;
+  const char* exportedText = "";  // the engine's own text ("": the sources')
 };
 
 // What export-engine writes for that routine at `at`, for a loader at `loader`.
-EngineExport exported(EngineRoutine routine, unsigned at, unsigned loader) {
+EngineExport exported(EngineRoutine routine, unsigned at, unsigned loader, const char* text = "") {
   const auto builds = carriedEngineBuilds(routine);
   if (!builds) return {};
-  return prepareEngineExport(routine, *builds, {at, loader}, carriedLoaderPairs()->loader.first.size());
+  return prepareEngineExport(routine, *builds, {at, loader, text}, carriedLoaderPairs()->loader.first.size());
 }
 
 void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
@@ -201,7 +202,7 @@ TEST_P(ChangeDisk, WaitsForTheNextSideAndLoadsFromIt) {
   Bytes engine = builtFile(c.engine), silentDir = builtFile(c.silentDir);
   if (c.exportedEngineAt != 0) {
     const auto routine = std::string(c.engine) == "changedisk_wp.prg" ? EngineRoutine::WriteProtect : EngineRoutine::Sync;
-    const EngineExport e = exported(routine, c.exportedEngineAt, c.loaderPage);
+    const EngineExport e = exported(routine, c.exportedEngineAt, c.loaderPage, c.exportedText);
     const EngineExport dir = exported(EngineRoutine::SilentDir, c.exportedSilentDirAt, c.loaderPage);
     ASSERT_EQ(e.status, EngineExport::Status::Ready) << e.message;
     ASSERT_EQ(dir.status, EngineExport::Status::Ready) << dir.message;
@@ -289,9 +290,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangeCase{"WriteProtect_LongInterrupt", 0x0900, "changedisk_wp.prg", "silent_dir.prg", false,
                                  emu::Drive1541::Model::D1541, true},
                       // export-engine's program files for a loader under the KERNAL, the routines
-                      // under the BASIC ROM (both banked out by the demo).
+                      // under the BASIC ROM (both banked out by the demo); the SYNC engine with a
+                      // text of its own in it and in the sides' indicator files.
                       ChangeCase{"Sync_Exported_E100", 0xE100, "changedisk_sync.prg", "silent_dir.prg", false,
-                                 emu::Drive1541::Model::D1541, false, 0x9400, 0x9E00},
+                                 emu::Drive1541::Model::D1541, false, 0x9400, 0x9E00, "SIDE2OF2"},
                       ChangeCase{"WriteProtect_Exported_E100", 0xE100, "changedisk_wp.prg", "silent_dir.prg", false,
                                  emu::Drive1541::Model::D1541, true, 0xA700, 0xBE00}),
     [](const auto& info) { return info.param.name; });

@@ -72,6 +72,45 @@ TEST(EngineExport, EveryPlacementGivesWhatTheAssemblerMakesOfTheSource) {
   EXPECT_EQ(builds(EngineRoutine::Sync).indicator, readFile(own + "/indicator.prg"));
 }
 
+// A text of the user's: the engine and its indicator file as 64tass makes
+// them with UNIQUE (and MAKE_INDICATOR) defined.
+TEST(EngineExport, AnEnginesOwnTextGivesWhatTheAssemblerMakesOfTheSource) {
+  const std::string extra = PW_ENGINE_TEST_BUILDS;
+  const AssembledCase cases[] = {
+      {EngineRoutine::Sync, 0x4200, 0xE100, extra + "/sync_4200_E100_SIDE2OF2.prg"},
+      {EngineRoutine::WriteProtect, 0xE000, 0x0300, extra + "/wp_E000_0300_ABCDEFGHIJKLMNOPQRST.prg"},
+      {EngineRoutine::Sync, 0x1000, 0x0900, extra + "/sync_1000_0900_Z.prg"},
+  };
+  const char* texts[] = {"SIDE2OF2", "ABCDEFGHIJKLMNOPQRST", "Z"};
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const AssembledCase& c = cases[i];
+    SCOPED_TRACE(c.file);
+    const Bytes expected = readFile(c.file);
+    ASSERT_GT(expected.size(), 2u);
+    const EngineExport e = prepareEngineExport(c.routine, builds(c.routine), {c.at, c.loader, texts[i]}, loaderLength());
+    ASSERT_EQ(e.status, EngineExport::Status::Ready) << e.message;
+    EXPECT_EQ(e.program, expected);
+    Bytes indicator{0x00, 0x09};
+    indicator.insert(indicator.end(), texts[i], texts[i] + std::string(texts[i]).size());
+    indicator.push_back(0);
+    EXPECT_EQ(e.indicator, indicator);
+  }
+  const EngineExport side2 = prepareEngineExport(EngineRoutine::Sync, builds(EngineRoutine::Sync),
+                                                 {0x4200, 0xE100, "SIDE2OF2"}, loaderLength());
+  EXPECT_EQ(side2.indicator, readFile(extra + "/indicator_SIDE2OF2.prg"));
+  // Texts the drive part cannot compare, and GET_SILENT_DIR, which has none.
+  for (const char* bad : {"ABCDEFGHIJKLMNOPQRSTU", "tab\there", "\x7f"}) {
+    const EngineExport e = prepareEngineExport(EngineRoutine::Sync, builds(EngineRoutine::Sync), {0x1000, 0x0900, bad},
+                                               loaderLength());
+    EXPECT_EQ(e.status, EngineExport::Status::NotOffered) << bad;
+    EXPECT_TRUE(e.program.empty()) << bad;
+  }
+  EXPECT_EQ(prepareEngineExport(EngineRoutine::SilentDir, builds(EngineRoutine::SilentDir), {0x1100, 0x0900, "X"},
+                                loaderLength())
+                .status,
+            EngineExport::Status::NotOffered);
+}
+
 TEST(EngineExport, PlacementsThatCannotWorkAreRefusedWithTheOfferedRangesNamed) {
   const struct {
     EngineRoutine routine;

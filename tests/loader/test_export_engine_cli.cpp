@@ -25,9 +25,8 @@ test::FullRun exportEngine(const TestFolder& folder, std::vector<std::string> ar
   return test::runCapturingOut(folder.dir(), args);
 }
 
-Bytes expected(EngineRoutine r, unsigned at, unsigned loader) {
-  return prepareEngineExport(r, *carriedEngineBuilds(r), {at, loader}, carriedLoaderPairs()->loader.first.size())
-      .program;
+EngineExport expected(EngineRoutine r, unsigned at, unsigned loader, const std::string& text = "") {
+  return prepareEngineExport(r, *carriedEngineBuilds(r), {at, loader, text}, carriedLoaderPairs()->loader.first.size());
 }
 
 TEST(ExportEngineCommand, WritesEachRoutineAtItsPagesWithTheIndicatorBesideAnEngine) {
@@ -36,12 +35,15 @@ TEST(ExportEngineCommand, WritesEachRoutineAtItsPagesWithTheIndicatorBesideAnEng
     EngineRoutine routine;
     unsigned at, loader;
     std::vector<std::string> files;
+    std::string text = "";
   } cases[] = {
       {{"sync"}, EngineRoutine::Sync, 0x1F00, 0x1B00, {"changedisk_sync.prg", "indicator.prg"}},
       {{"wp", "--at", "0x4000"}, EngineRoutine::WriteProtect, 0x4000, 0x0900, {"changedisk_wp.prg", "indicator.prg"}},
       {{"silent-dir", "--loader", "$E100", "--at", "$C000"}, EngineRoutine::SilentDir, 0xC000, 0xE100, {"silent_dir.prg"}},
       {{"--at", "$3000", "sync", "--at", "$3100", "--loader", "0XC000"}, EngineRoutine::Sync, 0x3100, 0xC000,
        {"changedisk_sync.prg", "indicator.prg"}},  // the last --at wins
+      {{"wp", "--text", "SIDE 2 OF 2"}, EngineRoutine::WriteProtect, 0x1000, 0x0900,
+       {"changedisk_wp.prg", "indicator.prg"}, "SIDE 2 OF 2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + std::to_string(c.at));
@@ -49,9 +51,10 @@ TEST(ExportEngineCommand, WritesEachRoutineAtItsPagesWithTheIndicatorBesideAnEng
     const test::FullRun r = exportEngine(dir, c.args);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(test::filesIn(dir.dir()), c.files);
-    const Bytes want = expected(c.routine, c.at, c.loader);
-    ASSERT_FALSE(want.empty());
-    EXPECT_EQ(TestFolder::read(dir.path(c.files[0])), want);
+    const EngineExport want = expected(c.routine, c.at, c.loader, c.text);
+    ASSERT_FALSE(want.program.empty());
+    EXPECT_EQ(TestFolder::read(dir.path(c.files[0])), want.program);
+    if (c.files.size() > 1) EXPECT_EQ(TestFolder::read(dir.path(c.files[1])), want.indicator);
   }
 }
 
@@ -70,6 +73,8 @@ TEST(ExportEngineCommand, RefusalsAndWrongLinesWriteNothing) {
       {{"sync", "--at", "$1B00"}, 1},  // on the loader
       {{"wp", "--loader", "$0250"}, 1},
       {{"silent-dir", "--output-dir", "no_such_folder"}, 1},
+      {{"silent-dir", "--text", "X"}, 2},                      // GET_SILENT_DIR has no text
+      {{"sync", "--text", "ABCDEFGHIJKLMNOPQRSTU"}, 1},          // 21 characters
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args.empty() ? "(nothing)" : c.args[0] + " ... " + c.args.back());
