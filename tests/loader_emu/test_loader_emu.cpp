@@ -608,6 +608,30 @@ TEST(LoaderFaults, WithoutALinkInTracks1To6TheDriveReadsWithInterleave10) {
   EXPECT_EQ(s.ram(0x3000, f.size() - 2), Bytes(f.begin() + 2, f.end()));
 }
 
+// The start-up cannot read 18/2 (no header there): the interleave stays the
+// one the links of the first blocks gave.
+TEST(LoaderFaults, AnUnreadable18_2LeavesTheInterleaveOfTheLinks) {
+  DiskMaker maker;
+  maker.add("A.PRG", 3 * 254, 0x2000, 1);   // 1/0 -> 1/4 -> 1/8: its link shows 4
+  maker.add("B.PRG", 12 * 254, 0x3000, 2);  // 1/12 ... on to track 2
+  auto disk = maker.build("4", DirLoaderMode::WithoutDirLoader);
+  ASSERT_EQ(disk.status, BuildOutcome::Status::Built);
+  auto surface = emu::GcrDisk::fromD64(disk.image);
+  ASSERT_TRUE(surface);
+  ASSERT_TRUE(surface->damage(kDirectoryTrack, kLoaderInfoSector, emu::GcrDisk::Damage::NoHeader));
+  LoaderSession s;
+  ASSERT_TRUE(s.booted());
+  s.harness().insertDisk(std::make_shared<emu::GcrDisk>(std::move(*surface)));
+  ASSERT_EQ(s.install(0x0900).p & 1, 0);
+  ASSERT_TRUE(s.placeLoader(0x0300));
+  s.enterDemo();
+  const LoadResult r = s.load(recordFromInfoBlock(disk.image, 1), kStartLoad, 80'000'000);
+  ASSERT_TRUE(r.returned) << "the drive never finished its start-up";
+  ASSERT_FALSE(r.carry);
+  const Bytes& f = maker.file(1);
+  EXPECT_EQ(s.ram(0x3000, f.size() - 2), Bytes(f.begin() + 2, f.end()));
+}
+
 TEST(LoaderFaults, ADeviceNumberOutsideEightToElevenMeansDevice8) {
   DiskMaker maker;
   maker.add("A.PRG", 509, 0x2800, 1);
