@@ -103,10 +103,7 @@ int runTomlProject(const BuildLine& line, MessagePort& messages) {
       return kExitFailure;
     }
   }
-  for (const DiskPlan& side : sides) {
-    if (!silentCreate(side, messages).succeeded) return kExitFailure;
-  }
-  return kExitSuccess;
+  return silentCreateSides(sides, messages).succeeded ? kExitSuccess : kExitFailure;
 }
 
 int runBuild(const std::vector<std::string>& args, MessagePort& messages) {

@@ -1,6 +1,8 @@
 #include "project/batch.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <filesystem>
 #include <span>
 
@@ -87,8 +89,20 @@ bool listFitsMode(std::size_t files, DirLoaderMode mode) {
   return mode == DirLoaderMode::DirEntries || files <= static_cast<std::size_t>(kLoaderInfoFiles);
 }
 
-BatchResult silentCreate(const DiskPlan& plan, MessagePort& messages) {
-  BatchResult result;
+namespace {
+
+// One plan built and its outputs ready to be written, the build's notices and
+// warnings already shown.
+struct ReadyOutputs {
+  std::string includeName;  // with its extension; "" when none is written
+  std::string d64Name;      // with its extension; "" when none is written
+  std::string includeFile;
+  std::vector<std::uint8_t> image;
+  std::string unwrittenInclude;  // the include name a DirEntries disk does not write
+};
+
+// Builds the plan; nullopt (with the failure in `result`) when it is refused.
+std::optional<ReadyOutputs> prepareOutputs(const DiskPlan& plan, BatchResult& result, MessagePort& messages) {
   const std::string& d64Name = plan.outputs.d64Name;
   const std::string& includeName = plan.outputs.includeName;
   if (!listFitsMode(plan.files.size(), plan.mode)) {
@@ -98,55 +112,89 @@ BatchResult silentCreate(const DiskPlan& plan, MessagePort& messages) {
          "Nothing written: " + std::to_string(plan.files.size()) + " files are listed, but a disk side with the loader (" +
              "-L0, -L1, -L2) holds " + std::to_string(kLoaderInfoFiles) +
              ": track 18 sector 2 and the include file have a place for 50. Put the rest on another side.");
-    return result;
+    return std::nullopt;
   }
-  const DiskBuild outcome = buildDisk(plan);
+  DiskBuild outcome = buildDisk(plan);
   if (outcome.status != DiskBuild::Status::Built) {
     // A failed build writes nothing: a good image from an earlier run stays.
     fail(result, messages, outcome.message);
-    return result;
+    return std::nullopt;
   }
   if (const auto problem = startLinkProblem(outcome.image, plan)) {
     fail(result, messages, *problem);
-    return result;
+    return std::nullopt;
   }
   for (const auto& notice : outcome.notices) messages.show(notice);
-  result.succeeded = true;
 
   const bool directoryEntries = plan.mode == DirLoaderMode::DirEntries;
   if (!directoryEntries) warnAboutLongFiles(plan, outcome, messages);
-
-  // Both outputs are written complete beside their targets before either
-  // replaces its target: a demo never assembles an include file that belongs
-  // to another disk than the one beside it.
-  std::string includeFile;
-  std::vector<OutputFile> outputs;
+  ReadyOutputs ready;
   if (!includeName.empty() && !directoryEntries) {
-    result.includeName = withExtension(includeName, kIncludeExtension);
+    ready.includeName = withExtension(includeName, kIncludeExtension);
     const IncludeSyntax syntax = plan.outputs.includeSyntax;
-    const std::string text =
-        syntax == IncludeSyntax::Tass64 ? outcome.includeText : includeText(outcome.includeFiles, syntax);
-    includeFile = includeFileText(text);
-    outputs.push_back({result.includeName, std::span<const std::uint8_t>(
-                                               reinterpret_cast<const std::uint8_t*>(includeFile.data()),
-                                               includeFile.size())});
+    ready.includeFile = includeFileText(syntax == IncludeSyntax::Tass64 ? outcome.includeText
+                                                                        : includeText(outcome.includeFiles, syntax));
   }
+  if (!includeName.empty() && directoryEntries) ready.unwrittenInclude = includeName;
   if (!d64Name.empty()) {
-    result.d64Name = withExtension(d64Name, kImageExtension);
-    outputs.push_back({result.d64Name, outcome.image});
+    ready.d64Name = withExtension(d64Name, kImageExtension);
+    ready.image = std::move(outcome.image);
+  }
+  return ready;
+}
+
+// Writes the outputs of every plan together: all of them complete beside
+// their targets before the first replaces its target, so a demo never
+// assembles an include file that belongs to another disk than the one beside
+// it, and a failure leaves every target as it was.
+void writeReady(const std::vector<ReadyOutputs>& ready, BatchResult& result, MessagePort& messages) {
+  std::vector<OutputFile> outputs;
+  for (const ReadyOutputs& r : ready) {
+    if (!r.includeName.empty())
+      outputs.push_back({r.includeName, std::span<const std::uint8_t>(
+                                            reinterpret_cast<const std::uint8_t*>(r.includeFile.data()),
+                                            r.includeFile.size())});
+    if (!r.d64Name.empty()) outputs.push_back({r.d64Name, r.image});
   }
   const OutputsWritten written = writeOutputsTogether(outputs);
   result.written = written.replaced;
   if (written.error) {
     fail(result, messages, written.mismatched() ? mismatchMessage(written) : written.error->text);
-    return result;
+    return;
   }
+  result.succeeded = true;
   // A directory-entries disk has no loader tables, so there is nothing to
   // include. Makefiles pass the same options in every mode, so this is a
   // notice, not a failure.
-  if (!includeName.empty() && directoryEntries)
-    messages.show("Notice: no include file is written for a disk with directory entries (-DIRENT); " + includeName +
-                  " was not written.");
+  for (const ReadyOutputs& r : ready)
+    if (!r.unwrittenInclude.empty())
+      messages.show("Notice: no include file is written for a disk with directory entries (-DIRENT); " +
+                    r.unwrittenInclude + " was not written.");
+}
+
+}  // namespace
+
+BatchResult silentCreate(const DiskPlan& plan, MessagePort& messages) {
+  BatchResult result;
+  std::optional<ReadyOutputs> ready = prepareOutputs(plan, result, messages);
+  if (!ready) return result;
+  result.includeName = ready->includeName;
+  result.d64Name = ready->d64Name;
+  std::vector<ReadyOutputs> one;
+  one.push_back(std::move(*ready));
+  writeReady(one, result, messages);
+  return result;
+}
+
+BatchResult silentCreateSides(const std::vector<DiskPlan>& sides, MessagePort& messages) {
+  BatchResult result;
+  std::vector<ReadyOutputs> ready;
+  for (const DiskPlan& side : sides) {
+    std::optional<ReadyOutputs> one = prepareOutputs(side, result, messages);
+    if (!one) return result;
+    ready.push_back(std::move(*one));
+  }
+  writeReady(ready, result, messages);
   return result;
 }
 

@@ -68,6 +68,12 @@ struct BatchRun {
 // written for the plan's assembler syntax.
 [[nodiscard]] BatchResult silentCreate(const DiskPlan& plan, MessagePort& messages);
 
+// silentCreate for the sides of a disk set: every side is built before any
+// output is written, and all their outputs are replaced together, so a side
+// that fails to build or to be written leaves every side as it was (two sides
+// naming one file are refused).
+[[nodiscard]] BatchResult silentCreateSides(const std::vector<DiskPlan>& sides, MessagePort& messages);
+
 // The whole start-up of a command line that names an output: the project loaded
 // from its path (silent when asked), its files read into the plan, then the
 // silent build. A ".C64LINK" argument that names no file, or a project that

@@ -162,5 +162,34 @@ TEST_F(ProjectFileBuild, AFaultWritesNoSide) {
   EXPECT_NE(stray.err.find("Unexpected argument other.txt for build."), std::string::npos) << stray.err;
 }
 
+// The sides are written together: when one side's outputs cannot be written
+// (its folder is missing), or two sides name the same file, every side keeps
+// what it held, the ones before it too.
+TEST_F(ProjectFileBuild, ASideThatCannotBeWrittenLeavesEverySideAsItWas) {
+  const auto replaced = [](std::string t, const std::string& from, const std::string& to) {
+    for (auto p = t.find(from); p != std::string::npos; p = t.find(from, p + to.size())) t.replace(p, from.size(), to);
+    return t;
+  };
+  const struct {
+    const char* what;
+    std::string project;
+  } cases[] = {
+      {"side 2's folder is missing", replaced(kProject, "out/side2", "gone/side2")},
+      {"both sides write one image", replaced(kProject, "out/side2.d64", "out/side1.d64")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    dir.text("out/side1.d64", "old image");
+    dir.text("out/side1.inc", "old include");
+    dir.text("demo.pwproj", c.project);
+    const ProgramRun r = runIn(dir.dir(), {"build", "demo.pwproj"});
+    EXPECT_EQ(r.exitCode, 1) << r.err;
+    EXPECT_FALSE(r.err.empty());
+    EXPECT_EQ(slurp(dir.path("out/side1.d64")), "old image");
+    EXPECT_EQ(slurp(dir.path("out/side1.inc")), "old include");
+    EXPECT_EQ(filesIn(dir.path("out")), (std::vector<std::string>{"side1.d64", "side1.inc"}));
+  }
+}
+
 }  // namespace
 }  // namespace pw::test
