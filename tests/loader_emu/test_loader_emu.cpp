@@ -912,10 +912,11 @@ INSTANTIATE_TEST_SUITE_P(DriveClock, BlockCheck, ::testing::ValuesIn(driveClockS
                          [](const ::testing::TestParamInfo<TimingFault>& info) { return std::string(info.param.name); });
 
 // Where in the frame a load starts (inside the raster handler, on a bad
-// line, between them) against the drive's clock anywhere in -2 % .. +2 %:
-// a load that returns with carry clear carries its file byte for byte and
-// the end address; one that fails has A = $23. The paced transfer must load
-// every time; the timed one within its few tenths of a percent.
+// line, between them) against the drive's clock anywhere in -2 % .. +2 %
+// and the disk at 285, 300 or 315 rpm: a load that returns with carry clear
+// carries its file byte for byte and the end address; one that fails has
+// A = $23. The paced transfer must load every time; the timed one within
+// its few tenths of a percent of clock (its disk speed is not its limit).
 TEST(StartPhaseSweep, EveryLoadArrivesWholeOrFailsWithCarrySetAndTheStackRestored) {
   DiskMaker maker;
   maker.add("A.PRG", 12 * 254 + 31, 0x2000, 11);
@@ -933,9 +934,11 @@ TEST(StartPhaseSweep, EveryLoadArrivesWholeOrFailsWithCarrySetAndTheStackRestore
     // clock's, seven per clock, spread over a frame.
     for (std::uint64_t k = 0; k < 7; ++k) {
       const std::uint64_t phase = (static_cast<std::uint64_t>(ppm + 20'000) / 500 * 67 + k * 2'911) % 19'656;
-      SCOPED_TRACE("drive clock " + std::to_string(ppm) + " ppm, phase " + std::to_string(phase));
+      const double rpm = 285.0 + 15.0 * static_cast<double>(k % 3);
+      SCOPED_TRACE("drive clock " + std::to_string(ppm) + " ppm, disk " + std::to_string(rpm) + " rpm, phase " +
+                   std::to_string(phase));
       LoaderSession s(*installed);
-      s.harness().pair().setDriveClockPpm(ppm);
+      s.setDriveClockAndDiskSpeed(ppm, rpm);
       s.enterDemo();
       s.harness().run(phase);
       s.harness().loadAt(0x2000, Bytes(data.size(), 0));
