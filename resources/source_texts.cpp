@@ -17,6 +17,8 @@ extern const std::size_t pw_source_changedisk_wp_size;
 extern const unsigned char pw_source_changedisk_drive_common[];
 extern const std::size_t pw_source_changedisk_drive_common_size;
 extern const unsigned char pw_source_changedisk_c64_common[];
+extern const unsigned char pw_source_hardware[];
+extern const std::size_t pw_source_hardware_size;
 extern const unsigned char pw_source_loader_api[];
 extern const std::size_t pw_source_loader_api_size;
 extern const std::size_t pw_source_changedisk_c64_common_size;
@@ -101,6 +103,7 @@ const NamedResource kFiles[] = {
     {"changedisk_drive_common.asm", pw_source_changedisk_drive_common, &pw_source_changedisk_drive_common_size},
     {"changedisk_c64_common.asm", pw_source_changedisk_c64_common, &pw_source_changedisk_c64_common_size},
     {"loader_api.asm", pw_source_loader_api, &pw_source_loader_api_size},
+    {"hardware.asm", pw_source_hardware, &pw_source_hardware_size},
     {"silent_dir.asm", pw_source_silent_dir, &pw_source_silent_dir_size},
 };
 

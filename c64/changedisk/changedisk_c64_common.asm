@@ -6,7 +6,6 @@
 
         .include "loader_api.asm"
 SENDDRIV2 = PROC2 + LDR_SENDDRIV2
-CIA2_PA   = $DD00                ; bit 6 CLK in (1 = line high)
 
 * = MYCHGDSK
 SECONDSIDETEST

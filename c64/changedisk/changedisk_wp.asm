@@ -93,6 +93,8 @@ MYCOMPARE_TEXT .macro
         .byte 0
         .endm
 
+        .include "hardware.asm"
+
         .if MAKE_INDICATOR != 0
 ; ------------------------------------------------ the indicator file
 * = $0900
@@ -104,9 +106,6 @@ MYCOMPARE_TEXT .macro
 ; ------------------------------------------------ drive part
 CODESEND2
         .logical $0600
-VIA1_PB   = $1800                ; bit 3 CLK out, bit 1 DATA out
-VIA1_T1CH = $1805                ; high byte of timer 1
-VIA2_PB   = $1C00
 JOB4      = $04                  ; job code of buffer 4 ($0700)
 TS4       = $0E                  ; its track and sector
 DISKID    = $12

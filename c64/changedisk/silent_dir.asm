@@ -50,7 +50,7 @@ PROC2       = $0900              ; the resident loader
         .include "loader_api.asm"
 BUFER1  = PROC2 + LDR_BUFER1     ; the loader's sector buffer
         .cerror REC_BLOCKS != 0 || REC_DEST != 1 || REC_TRACK != 3 || REC_SECTOR != 4 || REC_SIZE != 5, "the records are put in another order than the loader's FileRecord"
-PORT    = $01
+        .include "hardware.asm"
 ALLRAM  = $34
 MAXFILES = 50
 

@@ -49,6 +49,7 @@
 
 PROC1           = $2000                 ; installer
 PROC2           = $1B00                 ; loader jump table
+                .include "hardware.asm"   ; the C64's registers by name
                 .include "loader_api.asm" ; the loader's entries, records, codes
 STARTLOAD       = PROC2+LDR_STARTLOAD   ; load, then motor off
 LOAD_WITH_MOTOR_ON = PROC2+LDR_LOAD_WITH_MOTOR_ON ; load, motor keeps running
@@ -377,7 +378,6 @@ M_WAIT          .byte 0                 ; frames to the next step
 
 STEP_FRAMES     = 7
 TUNE_STEPS      = 32
-SID             = $D400
 
 M_INIT          ldx #$18
                 lda #0

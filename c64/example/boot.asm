@@ -32,6 +32,7 @@ LOAD_ADDRESS    = $0801                 ; BASIC program start
 PROC1           = $0C00                 ; installer (paced transfer)
 LOADER_IMAGE    = $1400                 ; where this file carries the loader
 PROC2           = $CB00                 ; the loader's page
+                .include "hardware.asm"   ; the C64's registers by name
                 .include "loader_api.asm" ; the loader's entries, records, codes
 LOAD_WITH_MOTOR_ON = PROC2+LDR_LOAD_WITH_MOTOR_ON
 STOPMOTOR       = PROC2+LDR_STOPMOTOR
@@ -48,7 +49,6 @@ SCROLLER_PART   = $c000
 SHOW_FRAMES     = 100                   ; two seconds for each part
 BORDER          = $d020                 ; VIC-II border colour
 BACKGROUND      = $d021                 ; VIC-II background colour
-RASTER          = $d012                 ; VIC-II raster line, low 8 bits
 CHARSET_SCREEN  = $d018
 SCREEN          = $0400
 COLOUR_RAM      = $d800
@@ -65,7 +65,6 @@ LOGO_CHARSET    = $18                   ; screen $0400, charset $2000
 SPLIT_LINE      = $f1                   ; raster line above screen line 24
 TOP_LINE        = $30                   ; above the first screen line
 LOGO_LINE       = $fb                   ; in the border below the last one
-PORT            = $01
 IO_NO_KERNAL    = $35                   ; RAM with I/O: the parts under the ROMs
 KERNAL_IN       = $37
 IRQ_VECTOR      = $fffe

@@ -40,9 +40,7 @@ PACED = 0                        ; 1: the paced transfer (see below)
         .cerror (BASE & $FF) != 0, "the loader starts on a page"
 
 BUFER1  = BASE - $100
-CIA2_PA = $DD00
-RASTER  = $D012
-PORT    = $01
+        .include "hardware.asm"
 ALLRAM  = $34
 
 CMD_LOAD = $02
