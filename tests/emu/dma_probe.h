@@ -27,11 +27,15 @@ struct ProbeParams {
   uint8_t d015 = 0, d017 = 0, y = 0x80, d011 = 0x0B;
   uint8_t outer = 13;
   uint8_t kind = 0;  // 0 reads, 1 INC abs
+  bool store = false;  // kind 1 with STA abs in place of INC abs (one write per pass)
 };
 
-// The program's bytes from kProbeStart.
-inline std::vector<uint8_t> probeCode() {
-  return {
+// Where the loop of kind 1 has its INC abs opcode.
+inline constexpr uint16_t kProbeRmwOpcode = 0x105E;
+
+// The program's bytes from kProbeStart; with `store` the loop of kind 1 stores (STA abs).
+inline std::vector<uint8_t> probeCode(bool store = false) {
+  std::vector<uint8_t> code = {
       0x78,              // 1000 SEI
       0xA9, 0x7F,        // 1001 LDA #$7F
       0x8D, 0x0D, 0xDC,  // 1003 STA $DC0D
@@ -86,6 +90,8 @@ inline std::vector<uint8_t> probeCode() {
       0xEE, 0x12, 0x1F,  // 107D INC $1F12
       0x4C, 0x80, 0x10,  // 1080 JMP $1080
   };
+  if (store) code[kProbeRmwOpcode - kProbeStart] = 0x8D;
+  return code;
 }
 
 // A chain of probe runs, one after the other in one program so that each run's phase to the
@@ -135,7 +141,8 @@ inline std::array<uint8_t, 6> probeParamBytes(const ProbeParams& p) {
 inline std::string probeBusPattern(const ProbeParams& p) {
   std::string s = "RRRR" "RRRR";        // LDY abs, LDA abs
   s += p.kind ? "RRR" : "RR";           // BNE taken to the INC loop, or not
-  const std::string inner = p.kind ? "RRRRWW" "RR" : "RR";  // INC abs + DEX, or DEX
+  const std::string write = p.store ? "RRRW" : "RRRRWW";    // STA abs or INC abs
+  const std::string inner = p.kind ? write + "RR" : "RR";   // + DEX, or DEX alone
   for (int o = 0; o < p.outer; ++o) {
     s += "RR";                          // LDX #0
     for (int i = 0; i < 256; ++i) s += inner + (i < 255 ? "RRR" : "RR");  // BNE

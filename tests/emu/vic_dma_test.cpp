@@ -27,7 +27,7 @@ struct Probe {
 Probe runProbe(const ProbeParams& p, uint32_t phase = 0) {
   C64 c64;
   for (uint32_t i = 0; i < phase; ++i) c64.tick();
-  const auto code = test::probeCode();
+  const auto code = test::probeCode(p.store);
   for (std::size_t i = 0; i < code.size(); ++i) c64.ram[test::kProbeStart + i] = code[i];
   const auto params = test::probeParamBytes(p);
   for (std::size_t i = 0; i < params.size(); ++i) c64.ram[test::kProbeParams + i] = params[i];
@@ -126,6 +126,13 @@ ProbeParams busCase(uint8_t d015, uint8_t d011, uint8_t kind, uint8_t y = 0x80, 
   return p;
 }
 
+// The loop of kind 1 with STA abs: one write per pass.
+ProbeParams storeCase(uint8_t d015, uint8_t d011, uint8_t y = 0x80, uint8_t d017 = 0) {
+  ProbeParams p = busCase(d015, d011, 1, y, d017);
+  p.store = true;
+  return p;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Loops, SpriteDmaBus,
     ::testing::Values(BusCase{"IncOneSprite", busCase(0x01, 0x0B, 1)}, BusCase{"IncTwoSprites", busCase(0x03, 0x0B, 1)},
@@ -134,7 +141,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BusCase{"IncEightExpandedOnBadLines", busCase(0xFF, 0x1B, 1, 0x40, 0xFF)},
                       BusCase{"ReadsEightOnBadLines", busCase(0xFF, 0x1B, 0, 0x40)},
                       BusCase{"ReadsSprite0OnBadLinesScroll7", busCase(0x01, 0x1F, 0, 0x33)},
-                      BusCase{"IncBadLinesOnly", busCase(0x00, 0x1B, 1)}),
+                      BusCase{"IncBadLinesOnly", busCase(0x00, 0x1B, 1)},
+                      BusCase{"StoreThreeSprites", storeCase(0x07, 0x0B)}, BusCase{"StoreEightSprites", storeCase(0xFF, 0x0B)},
+                      BusCase{"StoreEightExpandedOnBadLines", storeCase(0xFF, 0x1B, 0x40, 0xFF)}),
     [](const ::testing::TestParamInfo<BusCase>& info) { return std::string(info.param.name); });
 
 TEST(SpriteDma, WritesInTheLeadInCostLessThanReads) {
@@ -238,7 +247,7 @@ std::vector<uint64_t> runChain(const std::vector<ProbeParams>& cases, uint32_t o
   const auto place = [&](uint16_t at, const auto& bytes) {
     for (uint8_t b : bytes) c64.ram[at++] = b;
   };
-  place(test::kProbeStart, test::probeCode());
+  place(test::kProbeStart, test::probeCode(!cases.empty() && cases[0].store));
   place(test::kChainStart, test::chainCode());
   place(test::kChainPatchAt, test::kChainPatch);
   for (std::size_t i = 0; i < cases.size(); ++i)
@@ -253,29 +262,9 @@ std::vector<uint64_t> runChain(const std::vector<ProbeParams>& cases, uint32_t o
   return out;
 }
 
-// The same chain of probes on VICE (PW_X64SC names its x64sc; skipped without), which starts
-// it at a phase to the raster of its own. A read-only loop loses the same cycles whatever its
-// phase, so each of those counts must equal ours. An INC loop's count depends on the phase at
-// which its raster wait ends (one of seven, the wait is 7 cycles long): VICE's must be within
-// kIncSlack cycles of one of our seven. (Runs of the chain matched ours exactly for the INC
-// loops at some phases and differed by 2 to 4 cycles a frame at others; that difference is
-// not resolved.)
-TEST(SpriteDmaAgainstVice, TheTimerGivesWhatVicesGives) {
-  constexpr uint64_t kIncSlack = 4;
-  const char* x64sc = std::getenv("PW_X64SC");
-  if (!x64sc || !*x64sc) GTEST_SKIP() << "PW_X64SC not set";
-  std::vector<ProbeParams> cases;
-  for (uint8_t mask : {0x00, 0x01, 0x80, 0x03, 0x07, 0xE0, 0xFF, 0x05, 0x09, 0x0C}) cases.push_back(busCase(mask, 0x0B, 0));
-  cases.push_back(busCase(0x10, 0x0B, 0, 0x80, 0x10));
-  cases.push_back(busCase(0xFF, 0x1B, 0, 0x40));
-  cases.push_back(busCase(0x01, 0x1F, 0, 0x33));
-  for (uint8_t scroll = 0; scroll < 8; ++scroll) cases.push_back(busCase(0, static_cast<uint8_t>(0x18 | scroll), 0));
-  for (uint8_t mask : {0x00, 0x01, 0x03, 0x07, 0xFF, 0x49}) cases.push_back(busCase(mask, 0x0B, 1));
-  for (uint8_t scroll : {0, 3, 7}) cases.push_back(busCase(0, static_cast<uint8_t>(0x18 | scroll), 1));
-  cases.push_back(busCase(0xFF, 0x1B, 1, 0x40, 0xFF));
-  cases.push_back(busCase(0x01, 0x1C, 1, 0x37));
-  ASSERT_LE(cases.size(), 0x100u / 6);
-
+// The chain of probes on VICE's x64sc through tools/vice_run.py (all cases with the same
+// loop code: `store` of the first); empty when VICE did not answer.
+std::vector<uint64_t> viceChain(const char* x64sc, const std::vector<ProbeParams>& cases) {
   const std::string dir = ::testing::TempDir();
   const auto write = [&](const std::string& path, const std::vector<uint8_t>& bytes) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -284,8 +273,7 @@ TEST(SpriteDmaAgainstVice, TheTimerGivesWhatVicesGives) {
     return std::fclose(f) == 0 && ok;
   };
   const std::string probe = dir + "pw_probe.bin", chain = dir + "pw_chain.bin", out = dir + "pw_probe_vice.txt";
-  ASSERT_TRUE(write(probe, test::probeCode()));
-  ASSERT_TRUE(write(chain, test::chainCode()));
+  if (!write(probe, test::probeCode(!cases.empty() && cases[0].store)) || !write(chain, test::chainCode())) return {};
   std::string params;
   for (const ProbeParams& p : cases)
     for (uint8_t b : test::probeParamBytes(p)) {
@@ -300,37 +288,88 @@ TEST(SpriteDmaAgainstVice, TheTimerGivesWhatVicesGives) {
                               " --poke 1d00:" + params + " --poke fd:" + count +
                               " --go 1100 --until 1f13 --dump 1e80:" + std::to_string(2 * cases.size()) + " > \"" +
                               out + "\"";
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  if (std::system(command.c_str()) != 0) return {};
   std::vector<uint64_t> vice;
   std::FILE* f = std::fopen(out.c_str(), "r");
-  ASSERT_NE(f, nullptr);
+  if (!f) return {};
   for (std::size_t i = 0; i < cases.size(); ++i) {
     unsigned lo = 0, hi = 0;
-    ASSERT_EQ(std::fscanf(f, "%2x%2x", &lo, &hi), 2);
+    if (std::fscanf(f, "%2x%2x", &lo, &hi) != 2) break;
     vice.push_back(0xFFFFu - (lo | (hi << 8)));
   }
   std::fclose(f);
+  return vice.size() == cases.size() ? vice : std::vector<uint64_t>{};
+}
+
+void printVice(const ProbeParams& p, uint64_t vice, uint64_t ours) {
+  std::printf("[ vice ] d015 %02X d017 %02X y %02X d011 %02X %s: VICE %llu, ours %llu\n", p.d015, p.d017, p.y, p.d011,
+              p.kind ? (p.store ? "STA  " : "INC  ") : "reads", static_cast<unsigned long long>(vice),
+              static_cast<unsigned long long>(ours));
+}
+
+// The chains of probes on VICE (PW_X64SC names its x64sc; skipped without), which starts them
+// at a phase to the raster of its own; ours start from each of the seven phases the probe's
+// 7-cycle raster wait can end in.
+// - Read-only loops lose the same cycles whatever the phase: each count equals ours.
+// - Loops with one write per pass (STA abs) in the BA lead-in: one of our seven phases gives
+//   every count of the chain exactly as VICE does.
+// - INC abs loops (two writes in a row): VICE's count is within kIncSlack cycles of one of ours.
+//   Runs matched exactly for most cases and phases and differed by 1 to 4 cycles a frame for
+//   some (sprites 0-2, some bad-line phases); with single writes they agree everywhere, so the
+//   difference lies in a read-modify-write's two writes meeting BA. Not resolved.
+TEST(SpriteDmaAgainstVice, TheTimerGivesWhatVicesGives) {
+  constexpr uint64_t kIncSlack = 4;
+  const char* x64sc = std::getenv("PW_X64SC");
+  if (!x64sc || !*x64sc) GTEST_SKIP() << "PW_X64SC not set";
+  std::vector<ProbeParams> cases;
+  for (uint8_t mask : {0x00, 0x01, 0x80, 0x03, 0x07, 0xE0, 0xFF, 0x05, 0x09, 0x0C}) cases.push_back(busCase(mask, 0x0B, 0));
+  cases.push_back(busCase(0x10, 0x0B, 0, 0x80, 0x10));
+  cases.push_back(busCase(0xFF, 0x1B, 0, 0x40));
+  cases.push_back(busCase(0x01, 0x1F, 0, 0x33));
+  for (uint8_t scroll = 0; scroll < 8; ++scroll) cases.push_back(busCase(0, static_cast<uint8_t>(0x18 | scroll), 0));
+  const std::size_t reads = cases.size();
+  for (uint8_t mask : {0x00, 0x01, 0x03, 0x07, 0xFF, 0x49}) cases.push_back(busCase(mask, 0x0B, 1));
+  for (uint8_t scroll : {0, 3, 7}) cases.push_back(busCase(0, static_cast<uint8_t>(0x18 | scroll), 1));
+  cases.push_back(busCase(0xFF, 0x1B, 1, 0x40, 0xFF));
+  cases.push_back(busCase(0x01, 0x1C, 1, 0x37));
+  ASSERT_LE(cases.size(), 0x100u / 6);
+
+  const auto vice = viceChain(x64sc, cases);
+  ASSERT_EQ(vice.size(), cases.size()) << "VICE did not run the probe";
   const auto ours = runChain(cases, 0);
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const ProbeParams& p = cases[i];
     SCOPED_TRACE(::testing::Message() << "d015 " << int(p.d015) << " d017 " << int(p.d017) << " y " << int(p.y)
                                       << " d011 " << int(p.d011) << (p.kind ? " INC" : " reads"));
-    uint64_t nearest = ours[i];
-    if (p.kind)
-      for (uint32_t phase = 0; phase < 7; ++phase) {
-        const uint64_t e = runProbe(p, phase).elapsed;
-        const auto gap = [&](uint64_t x) { return x > vice[i] ? x - vice[i] : vice[i] - x; };
-        if (gap(e) < gap(nearest)) nearest = e;
-      }
-    std::printf("[ vice ] d015 %02X d017 %02X y %02X d011 %02X %s: VICE %llu, ours %llu\n", p.d015, p.d017, p.y,
-                p.d011, p.kind ? "INC  " : "reads", static_cast<unsigned long long>(vice[i]),
-                static_cast<unsigned long long>(nearest));
-    if (p.kind) {
-      EXPECT_LE(nearest > vice[i] ? nearest - vice[i] : vice[i] - nearest, kIncSlack);
-    } else {
+    if (i < reads) {
+      printVice(p, vice[i], ours[i]);
       EXPECT_EQ(ours[i], vice[i]);
+      continue;
     }
+    const auto gap = [&](uint64_t x) { return x > vice[i] ? x - vice[i] : vice[i] - x; };
+    uint64_t nearest = ours[i];
+    for (uint32_t phase = 0; phase < 7; ++phase) {
+      const uint64_t e = runProbe(p, phase).elapsed;
+      if (gap(e) < gap(nearest)) nearest = e;
+    }
+    printVice(p, vice[i], nearest);
+    EXPECT_LE(gap(nearest), kIncSlack);
   }
+
+  std::vector<ProbeParams> stores;
+  for (uint8_t mask : {0x00, 0x01, 0x03, 0x07, 0xFF, 0x49, 0x0C}) stores.push_back(storeCase(mask, 0x0B));
+  for (uint8_t scroll : {0, 3, 7}) stores.push_back(storeCase(0, static_cast<uint8_t>(0x18 | scroll)));
+  stores.push_back(storeCase(0xFF, 0x1B, 0x40, 0xFF));
+  stores.push_back(storeCase(0x01, 0x1C, 0x37));
+  stores.push_back(storeCase(0x07, 0x1B, 0x80));
+  const auto viceStores = viceChain(x64sc, stores);
+  ASSERT_EQ(viceStores.size(), stores.size()) << "VICE did not run the store probe";
+  int phase = -1;
+  for (uint32_t offset = 0; offset < 7 && phase < 0; ++offset)
+    if (runChain(stores, offset) == viceStores) phase = static_cast<int>(offset);
+  const auto oursStores = runChain(stores, phase < 0 ? 0 : static_cast<uint32_t>(phase));
+  for (std::size_t i = 0; i < stores.size(); ++i) printVice(stores[i], viceStores[i], oursStores[i]);
+  EXPECT_GE(phase, 0) << "no phase of ours gives VICE's counts for the store loops";
 }
 
 }  // namespace
