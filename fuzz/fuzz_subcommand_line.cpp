@@ -16,7 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (which == 0) {
     const pw::app::BuildLine line = pw::app::parseBuildLine(args);
     if (!line.error.empty()) return 0;
-    if (!line.run.writesOutput()) pw::fuzz::fail("a build line without an output was accepted");
+    // A .pwproj project names its outputs itself; any other build line must name one.
+    if (line.tomlProject.empty() && !line.run.writesOutput())
+      pw::fuzz::fail("a build line without an output was accepted");
     const auto& s = line.run.plan.start;
     if (s.mode == pw::StartLinkMode::OtherTrackSector && !pw::isValidSector(s.track, s.sector))
       pw::fuzz::fail("a start sector that does not exist was accepted");
