@@ -32,16 +32,7 @@ NAMEMAX = 16
 COLOR   = $0286                 ; text colour
 
 ;------------------------------------------------------------ I/O
-VIC_CTRL1 = $D011               ; bit 4 screen on, bits 0-2 fine scroll
-VIC_RASTER = $D012
-VIC_SPRITES = $D015
-VIC_BORDER = $D020
-VIC_BACK = $D021
-CIA1_PA = $DC00                 ; keyboard columns (out)
-CIA1_PB = $DC01                 ; keyboard rows (in)
-CIA2_PA = $DD00                 ; bits 0-1 VIC bank, 3 ATN, 4 CLK, 5 DATA out
-                                ; (1 pulls low); 6 CLK, 7 DATA in (1 = high)
-CPUPORT = $01
+        .include "hardware.asm"
 
 ; Serial port values with VIC bank 0 (bits 0-1 = %11).
 LINES_FREE = $03                ; C64 releases CLK and DATA

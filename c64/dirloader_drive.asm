@@ -20,11 +20,7 @@ DOS_ERROR = $E60A               ; error exit, A = job result
 DOS_CMDERROR = $C1C8            ; error exit, A = error number (BCD)
 
 ;------------------------------------------------------------ VIA
-SERPORT = $1800                 ; bit 0 DATA in, 2 CLK in (1 = low); bit 1
-                                ; DATA out, 3 CLK out (1 pulls low)
-SERDDR  = $1802
-DISKPORT = $1C00                ; bit 3 LED
-JOBTIMER = $1C07                ; pace of the DOS's job loop
+        .include "hardware.asm"
 LED     = $08
 OUT_FREE = $00                  ; drive releases CLK and DATA
 OUT_DATA = $02                  ; drive holds DATA low: busy
@@ -43,7 +39,7 @@ SAMEPAGE .macro
 WAITCLKLOW .macro
         ldx #0
         ldy #0
-_wait   lda SERPORT
+_wait   lda VIA1_PB
         and #$04
         bne _ok
         dex
@@ -78,42 +74,42 @@ SENDBYTE_CODE .macro
         lda _pair1,x
         sta _p3
         lda #OUT_DATA
-        sta SERPORT
+        sta VIA1_PB
         #WAITCLKLOW \1
         ldy _p0
         lda #OUT_FREE           ; ready
-        sta SERPORT
+        sta VIA1_PB
         #SAMEPAGE
         lda #$04
-_start  bit SERPORT             ; CLK released: start
+_start  bit VIA1_PB             ; CLK released: start
         bne _start
 .cerror (_start & $FF00) != ((* - 1) & $FF00), "start loop crosses a page"
-        sty SERPORT             ; r+6
+        sty VIA1_PB             ; r+6
         ldy _p1
         nop
         nop
         nop
         nop
-        sty SERPORT             ; r+22
+        sty VIA1_PB             ; r+22
         ldy _p2
         nop
         nop
         nop
         nop
-        sty SERPORT             ; r+38
+        sty VIA1_PB             ; r+38
         ldy _p3
         nop
         nop
         nop
         nop
-        sty SERPORT             ; r+54
+        sty VIA1_PB             ; r+54
         lda #OUT_DATA
         nop
         nop
         nop
         nop
         nop
-        sta SERPORT             ; r+70: busy
+        sta VIA1_PB             ; r+70: busy
         rts
 ; A half byte's two pairs as port values: bit 0 of a pair on CLK, bit 1 on
 ; DATA, a 0 pulled low.
@@ -135,41 +131,41 @@ _p3     .byte 0
 ; then holds DATA low. \1: where to go when the C64 gave up.
 RECVBYTE_CODE .macro
         lda #OUT_DATA
-        sta SERPORT
+        sta VIA1_PB
         #WAITCLKLOW \1
         lda #OUT_FREE           ; ready
-        sta SERPORT
+        sta VIA1_PB
         #SAMEPAGE
         lda #$04
-_start  bit SERPORT
+_start  bit VIA1_PB
         bne _start
 .cerror (_start & $FF00) != ((* - 1) & $FF00), "start loop crosses a page"
         nop
         nop
         nop
         bit $00                 ; 9 cycles
-        lda SERPORT             ; r+15
+        lda VIA1_PB             ; r+15
         sta _q0
         nop
         nop
         nop
         nop
-        lda SERPORT             ; r+31
+        lda VIA1_PB             ; r+31
         sta _q1
         nop
         nop
         nop
         nop
-        lda SERPORT             ; r+47
+        lda VIA1_PB             ; r+47
         sta _q2
         nop
         nop
         nop
         nop
-        lda SERPORT             ; r+63
+        lda VIA1_PB             ; r+63
         sta _q3
         lda #OUT_DATA           ; busy
-        sta SERPORT
+        sta VIA1_PB
         lda _q0                 ; bit 2 CLK, bit 0 DATA of each reading
         and #$05
         asl a

@@ -11,7 +11,6 @@ BUFPNT  = $30                   ; the DOS's buffer pointer, for $F7E8
 IDHEADER = $24                  ; first GCR byte of a header
 MAXSEC  = $43                   ; sectors of the track under the head
 DEC52   = $52                   ; the four bytes decoded by $F7E8
-VIA2_PA = $1C01                 ; GCR byte from the head
 DOS_SYNC = $F556
 DOS_DECODE5 = $F7E8
 DOS_JOBOK = $F505
@@ -185,39 +184,39 @@ SENDBYTE
         tax
         ldy BIN2SER,x           ; pair 0
         lda #OUT_FREE           ; ready
-        sta SERPORT
+        sta VIA1_PB
         #SAMEPAGE
         lda #$04
-_start  bit SERPORT             ; CLK released: start
+_start  bit VIA1_PB             ; CLK released: start
         bne _start
 .cerror (_start & $FF00) != ((* - 1) & $FF00), "start loop crosses a page"
-        sty SERPORT             ; r+6
+        sty VIA1_PB             ; r+6
         tya
         asl a
         and #$0A                ; pair 1
         nop
         nop
         nop
-        sta SERPORT             ; r+22
+        sta VIA1_PB             ; r+22
         ldx HIHALF              ; (4 cycles: not in zero page)
         lda BIN2SER,x           ; pair 2
         nop
         nop
-        sta SERPORT             ; r+38
+        sta VIA1_PB             ; r+38
         asl a
         and #$0A                ; pair 3
         nop
         nop
         nop
         nop
-        sta SERPORT             ; r+54
+        sta VIA1_PB             ; r+54
         lda #OUT_DATA
         nop
         nop
         nop
         nop
         nop
-        sta SERPORT             ; r+70: busy
+        sta VIA1_PB             ; r+70: busy
         rts
 
 ; BIN2SER: the $1800 pattern of a 4-bit value n: bit 3 (CLK) = NOT n.0,

@@ -74,7 +74,7 @@ LOADSTART
         sta VERCK
         jsr SEARCHMSG
         lda #0
-        sta VIC_SPRITES
+        sta SPRITES
         sta STATUS
         lda FA
         jsr LISTEN
@@ -117,13 +117,13 @@ _drive  lda #LINES_CLK          ; from now on the C64 rests with CLK low
         sta CIA2_PA
 -       lda VIC_CTRL1           ; blank the screen above the first bad line
         bmi -
--       lda VIC_RASTER
+-       lda RASTER
         cmp #$0B
         bne -
         lda #$0B
         sta VIC_CTRL1
         lda #$35                ; KERNAL out, I/O in
-        sta CPUPORT
+        sta PORT
         ldx #0
 _copy
         .for pg = 0, pg < LOADER_PAGES, pg += 1
@@ -170,7 +170,7 @@ STARTER_IMAGE
 ; so a file loaded over this program's area does not disturb it.
 STARTER jsr LOADSTART
         ldx #$37                ; ROMs back, screen on
-        stx CPUPORT
+        stx PORT
         ldx #$1B
         stx VIC_CTRL1
         ldx #LINES_FREE

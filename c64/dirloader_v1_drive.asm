@@ -65,9 +65,9 @@ BADDATA .byte ?                 ; the track failed on bad reads
 .cerror * != $0303, "entry"
 MAIN    sei
         lda #$10                ; the job loop a little faster
-        sta JOBTIMER
+        sta VIA2_T1LH
         lda #OUT_DATA           ; CLK released, DATA low: busy (the C64
-        sta SERPORT             ; answers each byte with CLK low)
+        sta VIA1_PB             ; answers each byte with CLK low)
         lda #0
         sta GAVE
         sta INJOB
@@ -187,12 +187,12 @@ RECVBYTE
 ; Read 18/17, 18/16, 18/15 into buffers 0, 1, 2 at once; five tries.
 START   sei
         lda #$7A
-        sta SERDDR
+        sta VIA1_DDRB
         lda #OUT_BOTH           ; CLK low tells the C64 the drive runs; DATA
-        sta SERPORT             ; low: busy
-        lda DISKPORT
+        sta VIA1_PB             ; low: busy
+        lda VIA2_PB
         ora #LED
-        sta DISKPORT
+        sta VIA2_PB
         lda #TRIES
         sta TRY2
 _try    lda #DIRTRACK
@@ -225,37 +225,37 @@ _try    lda #DIRTRACK
         bpl -
         jmp MAIN
 _fail   pha
-        lda DISKPORT
+        lda VIA2_PB
         eor #LED
-        sta DISKPORT
+        sta VIA2_PB
         pla
         dec TRY2
         bne _try
         pha
         lda #OUT_FREE
-        sta SERPORT
+        sta VIA1_PB
         lda #$1A
-        sta SERDDR
+        sta VIA1_DDRB
         pla
         jmp DOS_ERROR
 TRY2    .byte 0
 
 ; Behind the start: the GCR bytes of a data block reach only $0744.
 .cerror * < GCRBUF + GCRBYTES, "code behind the start within the GCR bytes"
-LEDFLIP lda DISKPORT
+LEDFLIP lda VIA2_PB
         eor #LED
-        sta DISKPORT
+        sta VIA2_PB
         rts
 
 RESTORE lda #$3A
-        sta JOBTIMER
+        sta VIA2_T1LH
         lda #OUT_FREE
-        sta SERPORT
+        sta VIA1_PB
         lda #$1A
-        sta SERDDR
-        lda DISKPORT
+        sta VIA1_DDRB
+        lda VIA2_PB
         and #~LED
-        sta DISKPORT
+        sta VIA2_PB
         lda DISKCHG             ; track 18 went through the BAM's buffer
         ora #1
         sta DISKCHG

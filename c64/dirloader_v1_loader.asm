@@ -176,7 +176,7 @@ _err    jmp ERR29
         sbc #0
         sta PTR2+1
         lda #$34                ; all RAM for the copy
-        sta CPUPORT
+        sta PORT
         ldy FROM
 -       lda (PTR1),y
         sta (PTR2),y
@@ -185,7 +185,7 @@ _err    jmp ERR29
         iny
         bne -
 +       lda #$35
-        sta CPUPORT
+        sta PORT
         lda UPTO                ; destination += UPTO - FROM + 1
         sec
         sbc FROM

@@ -75,7 +75,7 @@ CHOSEN  jsr SEARCHMSG
 +       ldy #MSG_LOADING
         jsr MSGPRT
         lda #0
-        sta VIC_SPRITES
+        sta SPRITES
         ldx #0                  ; the first stage, three M-W of 32 bytes
 _mw     stx MWOFFSET
         lda FA
@@ -109,7 +109,7 @@ _mw     stx MWOFFSET
         bne +                   ; above the first bad line
 -       lda VIC_CTRL1
         bmi -
--       lda VIC_RASTER
+-       lda RASTER
         cmp #$0B
         bne -
         lda #$0B

@@ -83,13 +83,13 @@ HIHALF  .byte ?                 ; its high half
         jmp TRACKSEND           ; job $E0 of buffer 0 runs $0300
 .cerror * != $0303, "entry"
 MAIN    sei
-        lda DISKPORT
+        lda VIA2_PB
         ora #LED
-        sta DISKPORT
+        sta VIA2_PB
         lda #$7A
-        sta SERDDR
+        sta VIA1_DDRB
         lda #OUT_DATA           ; DATA low: the C64 waits for this
-        sta SERPORT
+        sta VIA1_PB
         lda #1                  ; the BAM buffer is used for GCR bytes
         sta DISKCHG
         lda #0
@@ -145,20 +145,20 @@ POPFAIL pla                     ; out of the job
         pla
         jmp DOS_HDRERR
 
-LEDFLIP lda DISKPORT
+LEDFLIP lda VIA2_PB
         eor #LED
-        sta DISKPORT
+        sta VIA2_PB
         rts
 
 RESTORE lda #$3A
-        sta JOBTIMER
+        sta VIA2_T1LH
         lda #OUT_FREE
-        sta SERPORT
+        sta VIA1_PB
         lda #$1A
-        sta SERDDR
-        lda DISKPORT
+        sta VIA1_DDRB
+        lda VIA2_PB
         and #~LED
-        sta DISKPORT
+        sta VIA2_PB
         rts
 
 ; ======================================================== track sender

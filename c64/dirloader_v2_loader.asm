@@ -37,7 +37,7 @@ ERR29   jsr RESUME              ; the drive sees the lines released and stops
 
 ; RESUME: ROMs in, lines released, a clear screen switched on, interrupts.
 RESUME  lda #$37
-        sta CPUPORT
+        sta PORT
         lda #LINES_FREE
         sta CIA2_PA
         jsr CLRSCR
@@ -152,7 +152,7 @@ COPYBLOCK
         sbc #0
         sta PTR2+1
         lda #$38                ; all RAM
-        sta CPUPORT
+        sta PORT
         ldy FROM
 -       lda BLOCKBUF,y
         sta (PTR2),y
@@ -161,7 +161,7 @@ COPYBLOCK
         iny
         bne -
 +       lda #$35
-        sta CPUPORT
+        sta PORT
         lda UPTO                ; LOADPT behind the bytes copied
 
         sec

@@ -51,14 +51,8 @@
         .cpu "6502i"
 
 ; ---------------------------------------------------------------- addresses
-VIA1_PB   = $1800
-VIA1_PA   = $1801                ; bit 5: 2 MHz clock on a 1570/1571
-VIA1_DDRB = $1802
-VIA1_IFR  = $180D
-VIA1_IER  = $180E                ; bit 1: the ATN interrupt (CA1)
-VIA2_PB   = $1C00                ; bit 2 motor, bit 3 LED
-VIA2_PA   = $1C01                ; GCR byte from the head
-VIA2_T1LH = $1C07                ; job loop period
+; The VIAs' registers (VIA1_PB ... VIA2_T1LH) come from hardware.asm, which
+; the installer includes.
 
 JOB0      = $00                  ; job code of buffer 0 ($0300)
 S2        = $04                  ; SENDONE's pairs 2 and 4, in the job codes

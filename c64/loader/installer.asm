@@ -41,9 +41,7 @@ STATUS  = $90
 VECTR   = $FB
 VECTR2  = $FD
 COUNT   = $02
-CIA2_PA = $DD00
-RASTER  = $D012
-SPRITES = $D015
+        .include "hardware.asm"  ; (for the drive program too)
 
 BANK    = $03                    ; VIC bank bits during the upload (%11)
 MW_CHUNK = 32                    ; bytes per memory-write command
