@@ -67,6 +67,20 @@ QString QtDialogPort::saveFile(QWidget* parent, const FileDialogRequest& request
   return files.isEmpty() ? QString() : files.first();
 }
 
+bool QtDialogPort::confirm(QWidget* parent, const QString& question) {
+  QMessageBox box(QMessageBox::Question, QString(), boxText(question), QMessageBox::Yes | QMessageBox::No, parent);
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
+bool ScriptedDialogPort::confirm(QWidget*, const QString& question) {
+  questions.push_back(question);
+  if (confirmAnswers.empty()) return true;
+  const bool yes = confirmAnswers.front();
+  confirmAnswers.pop_front();
+  return yes;
+}
+
 QStringList ScriptedDialogPort::openFiles(QWidget*, const FileDialogRequest& request) {
   openRequests.push_back(request);
   if (openAnswers.empty()) return {};

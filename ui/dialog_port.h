@@ -34,6 +34,8 @@ class DialogPort {
   [[nodiscard]] virtual QStringList openFiles(QWidget* parent, const FileDialogRequest& request) = 0;
   // The chosen name, empty when cancelled. Overwriting has been confirmed when asked for.
   [[nodiscard]] virtual QString saveFile(QWidget* parent, const FileDialogRequest& request) = 0;
+  // A question with Yes and No; true for Yes.
+  [[nodiscard]] virtual bool confirm(QWidget* parent, const QString& question) = 0;
   // The filter (1-based, as declared) under which the last saveFile chose its name.
   [[nodiscard]] int chosenSaveFilter() const { return chosenSaveFilter_; }
 
@@ -48,6 +50,7 @@ class QtDialogPort final : public DialogPort {
   void error(QWidget* parent, const QString& text) override;
   [[nodiscard]] QStringList openFiles(QWidget* parent, const FileDialogRequest& request) override;
   [[nodiscard]] QString saveFile(QWidget* parent, const FileDialogRequest& request) override;
+  [[nodiscard]] bool confirm(QWidget* parent, const QString& question) override;
 };
 
 // Answers from queues; records what was asked. An empty queue answers "cancel".
@@ -57,8 +60,12 @@ class ScriptedDialogPort final : public DialogPort {
   void error(QWidget*, const QString& text) override { errors.push_back(text); }
   [[nodiscard]] QStringList openFiles(QWidget*, const FileDialogRequest& request) override;
   [[nodiscard]] QString saveFile(QWidget*, const FileDialogRequest& request) override;
+  // A question answers Yes unless a No is queued for it.
+  [[nodiscard]] bool confirm(QWidget*, const QString& question) override;
 
   std::deque<QStringList> openAnswers;
+  std::deque<bool> confirmAnswers;
+  std::vector<QString> questions;
   std::deque<QString> saveAnswers;
   std::deque<int> saveFilterAnswers;  // the filter each save answer is chosen under; empty: the proposed one
   std::vector<QString> messages;

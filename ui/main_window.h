@@ -64,6 +64,8 @@ class MainWindow : public QWidget {
   [[nodiscard]] const FileList& fileList() const { return list_; }
   [[nodiscard]] const std::optional<LastBuild>& lastBuild() const { return lastBuild_; }
   [[nodiscard]] QString includeText() const;
+  // Whether the list has changed since it was last loaded or saved as a project.
+  [[nodiscard]] bool unsavedChanges() const { return unsaved_; }
 
   // ---- Actions of the form (window-wide shortcuts) ----
   void onExit();
@@ -189,6 +191,7 @@ class MainWindow : public QWidget {
   int incFilter_ = 1;        // the include save's last filter: the assembler the text was saved for
   std::optional<LastBuild> lastBuild_;
   bool ending_ = false;
+  bool unsaved_ = false;     // the list changed since the last project load or save
   QString executablePath_;
 
   Controls c_;

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
+#include <algorithm>
 #include <functional>
 #include <iterator>
 
@@ -54,6 +55,15 @@ constexpr IncludeSyntax kIncludeFilterSyntax[] = {IncludeSyntax::Tass64, Include
 IncludeSyntax includeSyntaxOfFilter(int filter) {
   return filter >= 1 && filter <= static_cast<int>(std::size(kIncludeFilterSyntax)) ? kIncludeFilterSyntax[filter - 1]
                                                                                     : IncludeSyntax::Tass64;
+}
+
+// The status bar's line after an image is written: where, and what it holds.
+std::string builtImageText(const std::string& name, int files, const BuildOutcome& outcome) {
+  const auto used = std::count_if(outcome.blockOwner.begin() + (outcome.blockOwner.empty() ? 0 : 1),
+                                  outcome.blockOwner.end(), [](int owner) { return owner >= 0; });
+  return "Wrote " + name + ": " + std::to_string(files) + (files == 1 ? " file, " : " files, ") +
+         std::to_string(used) + " blocks used, " + std::to_string(kDiskDataBlocks - used) + " free, interleave " +
+         std::to_string(outcome.interleave.value());
 }
 
 constexpr const char* kIncludeNeedsBuildText =
@@ -245,6 +255,7 @@ void MainWindow::addPaths(const QStringList& paths) {
     messages.flush(noUsage);
     return;
   }
+  unsaved_ = true;
   rebuildNames();
   messages.flush([&] {
     if (r.usage) showUsage(r.usage->allocated);
@@ -254,12 +265,15 @@ void MainWindow::addPaths(const QStringList& paths) {
 }
 
 void MainWindow::onDeleteFile() {
-  clearFileFacts();
   list_.selected = c_.nameList->currentRow();
+  if (list_.selected < 0 || list_.selected >= list_.size()) return;
+  if (!port_.confirm(this, "Delete " + fromCore(list_.name(list_.selected)) + " from the list?")) return;
+  clearFileFacts();
   WindowMessages window(port_, this);
   DeferredMessages messages(window);
   const ListEdit e = deleteSelected(list_, messages);
   if (!e.changed) return;
+  unsaved_ = true;
   rebuildNames();
   setGaugePosition(c_.allFilesGauge, 0);
   setGaugePosition(c_.fileGauge, 0);
@@ -282,6 +296,7 @@ void MainWindow::moveSelection(ListEdit (*move)(FileList&, MessagePort&)) {
   DeferredMessages messages(window);
   const ListEdit e = move(list_, messages);
   if (!e.changed) return;
+  unsaved_ = true;
   rebuildNames();
   messages.flush([&] {
     if (e.usage) showUsage(e.usage->allocated);
@@ -302,10 +317,18 @@ void MainWindow::onSaveProject() {
   const QString name = port_.saveFile(this, r);
   if (name.isEmpty()) return;
   projectSaveName_ = name;
-  if (auto error = saveProject(list_, toCore(name))) port_.error(this, fromCore(error->text));
+  if (auto error = saveProject(list_, toCore(name))) {
+    port_.error(this, fromCore(error->text));
+    return;
+  }
+  unsaved_ = false;
+  showHint("Saved the project " + name);
 }
 
 void MainWindow::onLoadProject() {
+  if (unsaved_ && !list_.empty() &&
+      !port_.confirm(this, "The list has changes that are not saved in a project. Load another project over them?"))
+    return;
   FileDialogRequest r;
   r.filter = kProjectFilter;
   r.defaultSuffix = kProjectDefaultExtension;
@@ -329,6 +352,7 @@ void MainWindow::loadProjectFromPath() {
     if (load.usage) showUsage(load.usage->allocated);
   });
   if (load.error) port_.error(this, fromCore(load.error->text));
+  unsaved_ = false;
   selectEntry(list_.empty() ? -1 : 0);
   onSelectionChanged();
 }
@@ -370,8 +394,12 @@ void MainWindow::saveImage(const BuildOutcome& outcome) {
   if (outcome.settings.dirLoaderMode == DirLoaderMode::DirEntries)
     name = fromCore(withExtension(toCore(name), kImageExtension));
   d64Name_ = name;
-  if (auto error = writeFileAtomic(toCore(name), std::span<const std::uint8_t>(outcome.image)))
+  if (auto error = writeFileAtomic(toCore(name), std::span<const std::uint8_t>(outcome.image))) {
     port_.error(this, fromCore(error->text));
+    showHint("Nothing written: " + fromCore(error->text));
+    return;
+  }
+  showHint(fromCore(builtImageText(toCore(name), list_.size(), outcome)));
 }
 
 void MainWindow::onBuildWithoutDirLoaderAndExit() {
@@ -419,7 +447,11 @@ void MainWindow::onSaveIncludeText() {
     port_.message(this, kIncludeNeedsBuildText);
     return;
   }
-  if (auto error = writeFileAtomic(toCore(name), joinLinesCrLf(lines))) port_.error(this, fromCore(error->text));
+  if (auto error = writeFileAtomic(toCore(name), joinLinesCrLf(lines))) {
+    port_.error(this, fromCore(error->text));
+    return;
+  }
+  showHint("Wrote the include text " + name);
 }
 
 // ---- Other windows and the program ----

@@ -361,6 +361,7 @@ class WatchingPort final : public pw::ui::DialogPort {
     return a;
   }
   QString saveFile(QWidget*, const pw::ui::FileDialogRequest&) override { return {}; }
+  bool confirm(QWidget*, const QString&) override { return true; }
 
   QString listedNames() const {
     QStringList shown;
