@@ -300,10 +300,10 @@ _wait   lda VIA1_PB             ; 4  read at d
         .endif
 ; DISCONNECT: back to the DOS, the serial bus free for it again. The DOS
 ; last ran our jobs itself, so it still counts its drive as active with the
-; motor running down, while we switched the motor off: its next job would
-; not start the motor and find no SYNC (a directory LOAD would then end in
-; FILE NOT FOUND). With no drive active its next job starts the motor and
-; waits for its speed. The DOS's ATN handling is in place before the lines
+; motor running down, while we switched the motor off (LOADEROFF sends the
+; motor-off command first): its next job would not start the motor and find
+; no SYNC (a directory LOAD would then end in FILE NOT FOUND). With no drive
+; active its next job starts the motor and waits for its speed. The DOS's ATN handling is in place before the lines
 ; are released, so the first ATN after the hand-back reaches it.
 DISCONNECT
         ldx #$FF

@@ -669,9 +669,12 @@ FIRSTLESS2
         dey
 +       rts
 
-; LOADEROFF (PROC2+3): the drive program returns to the DOS; the lines are
-; released for the KERNAL.
+; LOADEROFF (PROC2+3): the drive program stops the motor (after
+; LOAD_WITH_MOTOR_ON it still runs) and returns to the DOS, which then
+; starts the motor itself for its next job; the lines are released for the
+; KERNAL.
 LOADEROFF
+        jsr STOPMOTOR
         lda #CMD_OFF
         jsr COMMAND
         lda DDBANK

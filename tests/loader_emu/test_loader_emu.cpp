@@ -490,6 +490,18 @@ TEST_F(InstalledHigh, LoaderOffGivesTheBusBackToTheKernal) {
   EXPECT_NE(text.find("PLATTERWRIGHT"), std::string::npos) << "the disk name heads the listing";
 }
 
+// LOADEROFF after a load that left the motor running stops it: the drive's
+// DOS takes the drive back as idle, motor off, and starts the motor itself
+// for its next job (no DOS counts down a motor it thinks idle).
+TEST_F(InstalledHigh, LoaderOffAfterALoadWithTheMotorOnStopsTheMotor) {
+  ASSERT_FALSE(s().load(record(0), kLoadMotorOn).carry);
+  auto& drive = s().harness().drive();
+  ASSERT_TRUE(drive.mechanism.motorOn()) << "PROC2+6 leaves the motor running";
+  ASSERT_TRUE(s().callEntry(kLoaderOff).returned);
+  s().harness().run(200'000);
+  EXPECT_FALSE(drive.mechanism.motorOn());
+}
+
 // The paced drive clears the ATN flag its transfer left on the way back to
 // its DOS and only then turns the DOS's ATN interrupt on: an ATN before that
 // would be lost. LOADEROFF returns once the drive is past that point, so the

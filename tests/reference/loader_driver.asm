@@ -3,7 +3,8 @@
 ; $C100 (its buffer at $C000) and the FileRecords at $0F00 (a count, then
 ; five bytes each). It installs the loader with the KERNAL in, then, with the
 ; ROMs out and its own raster interrupt through $FFFE, loads every record
-; with PROC2 (PROC2+6 for all but the last), keeping P, A and X of each
+; with PROC2 (PROC2+6 for all but the last; with the effects for all of
+; them), keeping P, A and X of each
 ; return at $0E00 (three bytes a load) and of PROC1's at $0DFC; then it
 ; puts the KERNAL and BASIC back, hands the bus back to the KERNAL (PROC2+3),
 ; sends the drive a LISTEN at once and sets $0DFF = 1.
@@ -105,8 +106,10 @@ _load   stx INDEX
         adc #<(RECORDS + 1)
         ldy #>(RECORDS + 1)
         inx
+        .if EFFECTS == 0
         cpx RECORDS
-        beq _last
+        beq _last                ; (with the effects the last load as well:
+        .endif                   ;   LOADEROFF then stops the motor)
         jsr PROC2 + 6            ; motor left on for the next load
         jmp _kept
 _last   jsr PROC2
