@@ -575,23 +575,20 @@ TEST(LoaderFaults, AMissingSectorHeaderMakesTheDriveGiveUpAndTheLoadFail) {
   EXPECT_EQ(r.a, kLoadErrorCode);
 }
 
-// On a disk without the interleave marker the drive's start-up cannot read
-// 1/0 (no header): it gives up after the DOS's retries and goes on to sector
-// 0 of track 2, whose link gives the interleave.
-TEST(LoaderFaults, AnUnreadableFirstBlockStillLetsTheDriveLearnTheInterleave) {
-  DiskMaker maker;
-  maker.add("A.PRG", 100, 0x2000, 1);       // 1/0
-  maker.add("B.PRG", 30 * 254, 0x3000, 2);  // 1/4 ... through 2/0 -> 2/4
-  auto disk = maker.build("4", DirLoaderMode::WithoutDirLoader);
+// A disk whose sector `t/sec` has no header: the drive's start-up gives up on it
+// after the DOS's retries, and file 1 still loads byte for byte.
+void expectFile1LoadsWithAnUnreadableSector(const DiskMaker& maker, const BuildOutcome& disk, const Bytes& image,
+                                            int t, int sec) {
   ASSERT_EQ(disk.status, BuildOutcome::Status::Built);
-  auto surface = emu::GcrDisk::fromD64(withoutInterleaveMarker(disk.image));
+  auto surface = emu::GcrDisk::fromD64(image);
   ASSERT_TRUE(surface);
-  ASSERT_TRUE(surface->damage(1, 0, emu::GcrDisk::Damage::NoHeader));
+  ASSERT_TRUE(surface->damage(t, sec, emu::GcrDisk::Damage::NoHeader));
   LoaderSession s;
   ASSERT_TRUE(s.booted());
   s.harness().insertDisk(std::make_shared<emu::GcrDisk>(std::move(*surface)));
   const auto installed = s.install(0x0900);
   ASSERT_TRUE(installed.returned);
+  ASSERT_EQ(installed.p & 1, 0);
   ASSERT_TRUE(s.placeLoader(0x0300));
   s.enterDemo();
   const LoadResult r = s.load(recordFromInfoBlock(disk.image, 1), kStartLoad, 80'000'000);
@@ -599,6 +596,17 @@ TEST(LoaderFaults, AnUnreadableFirstBlockStillLetsTheDriveLearnTheInterleave) {
   ASSERT_FALSE(r.carry);
   const Bytes& f = maker.file(1);
   EXPECT_EQ(s.ram(0x3000, f.size() - 2), Bytes(f.begin() + 2, f.end()));
+}
+
+// On a disk without the interleave marker the drive's start-up cannot read
+// 1/0 (no header): it gives up after the DOS's retries and goes on to sector
+// 0 of track 2, whose link gives the interleave.
+TEST(LoaderFaults, AnUnreadableFirstBlockStillLetsTheDriveLearnTheInterleave) {
+  DiskMaker maker;
+  maker.add("A.PRG", 100, 0x2000, 1);       // 1/0
+  maker.add("B.PRG", 30 * 254, 0x3000, 2);  // 1/4 ... through 2/0 -> 2/4
+  const auto disk = maker.build("4", DirLoaderMode::WithoutDirLoader);
+  expectFile1LoadsWithAnUnreadableSector(maker, disk, withoutInterleaveMarker(disk.image), 1, 0);
 }
 
 // Without the interleave marker, sector 0 of tracks 1-6 holds the end of a
@@ -626,22 +634,8 @@ TEST(LoaderFaults, AnUnreadable18_2LeavesTheInterleaveOfTheLinks) {
   DiskMaker maker;
   maker.add("A.PRG", 3 * 254, 0x2000, 1);   // 1/0 -> 1/4 -> 1/8: its link shows 4
   maker.add("B.PRG", 12 * 254, 0x3000, 2);  // 1/12 ... on to track 2
-  auto disk = maker.build("4", DirLoaderMode::WithoutDirLoader);
-  ASSERT_EQ(disk.status, BuildOutcome::Status::Built);
-  auto surface = emu::GcrDisk::fromD64(disk.image);
-  ASSERT_TRUE(surface);
-  ASSERT_TRUE(surface->damage(kDirectoryTrack, kLoaderInfoSector, emu::GcrDisk::Damage::NoHeader));
-  LoaderSession s;
-  ASSERT_TRUE(s.booted());
-  s.harness().insertDisk(std::make_shared<emu::GcrDisk>(std::move(*surface)));
-  ASSERT_EQ(s.install(0x0900).p & 1, 0);
-  ASSERT_TRUE(s.placeLoader(0x0300));
-  s.enterDemo();
-  const LoadResult r = s.load(recordFromInfoBlock(disk.image, 1), kStartLoad, 80'000'000);
-  ASSERT_TRUE(r.returned) << "the drive never finished its start-up";
-  ASSERT_FALSE(r.carry);
-  const Bytes& f = maker.file(1);
-  EXPECT_EQ(s.ram(0x3000, f.size() - 2), Bytes(f.begin() + 2, f.end()));
+  const auto disk = maker.build("4", DirLoaderMode::WithoutDirLoader);
+  expectFile1LoadsWithAnUnreadableSector(maker, disk, disk.image, kDirectoryTrack, kLoaderInfoSector);
 }
 
 TEST(LoaderFaults, ADeviceNumberOutsideEightToElevenMeansDevice8) {
