@@ -955,13 +955,8 @@ TEST(StartPhaseSweep, EveryLoadArrivesWholeOrFailsWithCarrySetAndTheStackRestore
       if (paced || std::abs(ppm) <= 1'000) {
         EXPECT_FALSE(r.carry) << "load error, A = " << int(r.a);
       }
-      if (r.carry) {
-        EXPECT_EQ(r.a, kLoadErrorCode);
-      } else {
-        ++loaded;
-        EXPECT_EQ(r.end, 0x2000 + data.size());
-        EXPECT_EQ(s.ram(0x2000, data.size()), data) << "success reported with wrong data";
-      }
+      if (!r.carry) ++loaded;
+      expectWholeOrLoadError(s, r, 0x2000, data);
     }
   }
   EXPECT_GT(loaded, 0);
