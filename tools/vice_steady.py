@@ -5,8 +5,13 @@ second prompt that follows a stop of the emulation can come later than that; the
 command then takes the stale prompt for its own and returns before VICE has done it (a
 memory dump whose file is not there yet). steady() waits until the monitor has been quiet
 for a while instead, and takes a dump or a screenshot again when its file did not come.
+Its monitor port comes from the process number, so two lanes run at once can meet on one
+port (one then talks to the other's VICE): steady() asks the system for a free port and
+starts VICE again on another one when its monitor did not answer.
 """
 import os
+import socket
+import subprocess
 import time
 
 QUIET_S = 0.05  # the monitor counts as quiet after this long without output
@@ -17,7 +22,31 @@ def steady(vicemon):
     vice = vicemon.Vice
     if getattr(vice, "_pw_steady", False):
         return vicemon
-    plain_mem, plain_screenshot = vice.mem, vice.screenshot
+    plain_mem, plain_screenshot, plain_start = vice.mem, vice.screenshot, vice.start
+
+    def free_port():
+        with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as probe:
+            probe.bind(("127.0.0.1", 0))
+            return probe.getsockname()[1]
+
+    def start(self):
+        for attempt in range(TRIES):
+            self.port = free_port()
+            try:
+                return plain_start(self)
+            except (OSError, RuntimeError):
+                if self.proc is not None:
+                    self.proc.kill()
+                    try:
+                        self.proc.wait(10)
+                    except subprocess.TimeoutExpired:
+                        pass
+                if self.sock is not None:
+                    self.sock.close()
+                    self.sock = None
+                if attempt == TRIES - 1:
+                    raise
+                time.sleep(0.5)
 
     def drain(self):
         self.sock.setblocking(False)
@@ -59,6 +88,6 @@ def steady(vicemon):
                 time.sleep(0.1)
         raise RuntimeError("VICE wrote no screenshot " + path)
 
-    vice.drain, vice.mem, vice.screenshot = drain, mem, screenshot
+    vice.drain, vice.mem, vice.screenshot, vice.start = drain, mem, screenshot, start
     vice._pw_steady = True
     return vicemon

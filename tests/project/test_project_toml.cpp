@@ -191,7 +191,7 @@ path = "parts/boot.prg"
 
 TEST_F(TomlProjectFile, LettersBeyondAsciiInTextsAndComments) {
   dir.program("parts/\xc3\xa4rger.prg", 254);
-  const TomlProject p = read("# \xc3\xbcber\n[[side]]\nd64 = \"\xc3\xa4.d64\"\n[[side.file]]\npath = \"parts/\xc3\xa4rger.prg\"\n");
+  const TomlProject p = read("# \xc3\xbc" "ber\n[[side]]\nd64 = \"\xc3\xa4.d64\"\n[[side.file]]\npath = \"parts/\xc3\xa4rger.prg\"\n");
   ASSERT_EQ(p.error, "");
   EXPECT_EQ(p.sides[0].files[0].name, "\xc3\xa4rger.prg");
 }

@@ -613,7 +613,7 @@ std::map<std::string, std::string> exportedDefaults(const fs::path& folder, cons
 // A program folder named outside ASCII: the path reaches the program in the
 // ANSI code page and must stand in the registry as the same characters.
 void expectAProgramPathOutsideAsciiKept(const TestFolder& dir) {
-  const std::string place = "Z:\\D\xC3\xA9mos \xC3\xA0 l'\xC3\xA9cole\\platterwright.exe";  // UTF-8 here
+  const std::string place = "Z:\\D\xC3\xA9mos \xC3\xA0 l'\xC3\xA9" "cole\\platterwright.exe";  // UTF-8 here
   const ProgramRun r = runWindows(dir.dir(), {place}, PW_WINDOWS_REGISTER_EXE);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   auto values = exportedDefaults(dir.dir(), "C64LINKfile");
