@@ -223,7 +223,7 @@ class Inspector {
     const auto index = static_cast<std::size_t>(linearIndex(table));
     if (owner_[index] != kNobody || bamFree(image_, table)) return;
     const auto bytes = bytesOf(table);
-    if (!markedInterleave(bytes) &&
+    if (!hasInterleaveSignature(bytes) &&
         std::any_of(bytes.begin() + kLoaderTableTail, bytes.end(), [](std::uint8_t b) { return b != 0; }))
       return;
     int last = -1;
@@ -395,12 +395,19 @@ class Inspector {
   // up to the first unused one.
   void checkBlockOrder() {
     if (!info_.hasLoaderTable) return;
-    if (const auto marked = markedInterleave(bytesOf({kDirectoryTrack, kLoaderInfoSector}))) {
+    const auto block = bytesOf({kDirectoryTrack, kLoaderInfoSector});
+    if (const auto marked = markedInterleave(block)) {
       info_.interleave = *marked;
       info_.interleaveMarked = true;
       for (auto& f : orderFindings(*marked)) info_.findings.push_back(std::move(f));
       return;
     }
+    // The signature with another byte than 1-21 behind it: the drive code takes
+    // that byte as the interleave all the same.
+    if (hasInterleaveSignature(block))
+      find("18/2", {kDirectoryTrack, kLoaderInfoSector},
+           "18/2 marks interleave " + byteText(block[kInfoInterleaveOffset]) +
+               ", which is none of 1-21; the drive code would read the disk with it");
     const auto first = bytesOf({1, 0});
     const bool firstUsed = owner_[0] >= 0;
     if (firstUsed && first[0] == 1 && first[1] >= 1 && first[1] < sectorsPerTrack(1)) {

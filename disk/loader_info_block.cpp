@@ -31,10 +31,13 @@ void LoaderInfoBlock::setInterleave(int interleave) {
   bytes_[kInfoInterleaveOffset] = static_cast<std::uint8_t>(interleave);
 }
 
+bool hasInterleaveSignature(std::span<const std::uint8_t> block) {
+  return block.size() >= static_cast<std::size_t>(kLoaderInfoBlockSize) &&
+         std::equal(kInterleaveSignature.begin(), kInterleaveSignature.end(), block.begin() + kInfoMarkerOffset);
+}
+
 std::optional<int> markedInterleave(std::span<const std::uint8_t> block) {
-  if (block.size() < static_cast<std::size_t>(kLoaderInfoBlockSize)) return std::nullopt;
-  if (!std::equal(kInterleaveSignature.begin(), kInterleaveSignature.end(), block.begin() + kInfoMarkerOffset))
-    return std::nullopt;
+  if (!hasInterleaveSignature(block)) return std::nullopt;
   const int value = block[kInfoInterleaveOffset];
   if (!Interleave::of(value)) return std::nullopt;
   return value;

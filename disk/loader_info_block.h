@@ -48,5 +48,7 @@ class LoaderInfoBlock {
 // The interleave marked in the bytes of a sector 18/2: present when bytes
 // 250-254 hold the signature and byte 255 is 1-21.
 [[nodiscard]] std::optional<int> markedInterleave(std::span<const std::uint8_t> block);
+// Whether bytes 250-254 hold the signature, whatever byte 255 holds.
+[[nodiscard]] bool hasInterleaveSignature(std::span<const std::uint8_t> block);
 
 }  // namespace pw

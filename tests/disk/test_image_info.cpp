@@ -283,6 +283,30 @@ TEST(ImageInfo, FirstFileOfOneBlockShowsNoInterleave) {
   EXPECT_EQ(guessed.interleave, 4);
 }
 
+// The signature with 0 or an interleave above 21 behind it: a finding (the
+// drive code would take the byte as it is); the table is still read.
+TEST(ImageInfo, AMarkerWithAnInterleaveOutside1To21IsAFinding) {
+  ProgramFolder dir;
+  DiskSettings s;
+  s.dirLoaderMode = DirLoaderMode::WithoutDirLoader;
+  s.interleave = "4";
+  const BuildOutcome out = buildDisk(listOf({dir.blocks("A.PRG", 30), dir.blocks("B.PRG", 7)}), s);
+  for (const std::uint8_t value : {std::uint8_t{0}, std::uint8_t{22}, std::uint8_t{0xFF}}) {
+    SCOPED_TRACE(int(value));
+    std::vector<std::uint8_t> bytes = out.image;
+    bytes[static_cast<std::size_t>(sectorOffset(kDirectoryTrack, kLoaderInfoSector) + kInfoInterleaveOffset)] = value;
+    const ImageBytes r = imageFromBytes(bytes);
+    ASSERT_TRUE(r.image);
+    const DiskInfo info = inspectDisk(*r.image);
+    EXPECT_TRUE(info.hasLoaderTable);
+    EXPECT_FALSE(info.interleaveMarked);
+    EXPECT_FALSE(info.consistent());
+    EXPECT_TRUE(std::any_of(info.findings.begin(), info.findings.end(), [](const InfoFinding& f) {
+      return f.text.find("18/2 marks interleave") != std::string::npos;
+    })) << findingsText(info);
+  }
+}
+
 // A marker that names another interleave than the files were laid out with:
 // the files leave the block order the drive would follow.
 TEST(ImageInfo, AMarkerThatDisagreesWithTheLayoutIsAFinding) {
