@@ -62,7 +62,7 @@ ChainData chainData(const DiskImage& image, int track, int sector, int blocks) {
   ChainData out;
   std::set<int> tracks;
   Bytes all;
-  for (int n = 0; n < std::max(blocks, 1) && track >= 1 && track <= kTrackCount; ++n) {
+  for (int n = 0; n < blocks && track >= 1 && track <= kTrackCount; ++n) {
     if (sector < 0 || sector >= sectorsPerTrack(track)) break;
     tracks.insert(track);
     const auto s = image.sector(track, sector);

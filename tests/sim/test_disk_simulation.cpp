@@ -8,6 +8,7 @@
 #include <map>
 
 #include "disk/block_table.h"
+#include "disk/builder.h"
 #include "disk/d64_geometry.h"
 #include "loader_session.h"
 #include "project/plan_files.h"
@@ -241,6 +242,30 @@ TEST(Simulate, UnderDemoConditionsThePacedTransferLoadsWholeAndTheTimedOneNeverL
   }
 }
 
+
+// A file missing when the disk was built keeps its place in 18/2 with 0
+// blocks; a demo's record of 0 blocks loads nothing and returns at once. The
+// files on both sides of it load whole.
+TEST(Simulate, AnEntryOfNoBlocksLoadsNothingAndTheOthersLoadWhole) {
+  DiskMaker maker;
+  FileList list;
+  list.paths.push_back(maker.add("A.PRG", 6 * 254, 0x2000, 41));
+  list.paths.push_back(list.paths.front() + ".gone");
+  list.paths.push_back(maker.add("C.PRG", 3 * 254, 0x6000, 43));
+  DiskPlan plan;
+  plan.files = readPlannedFiles(list);
+  plan.mode = DirLoaderMode::WithoutDirLoader;
+  ASSERT_EQ(plan.files[1].state, PlannedFile::State::Missing);
+  const DiskBuild disk = buildDisk(plan);
+  ASSERT_EQ(disk.status, DiskBuild::Status::Built) << disk.message;
+  const DiskSimulation r = simulateDisk(disk.image);
+  ASSERT_TRUE(r.ok()) << r.error;
+  ASSERT_EQ(r.files.size(), 3u);
+  EXPECT_EQ(r.files[1].blocks, 0);
+  EXPECT_EQ(r.files[1].bytes, 0u);
+  for (const FileLoad& f : r.files) EXPECT_TRUE(f.equal) << "file " << f.file << ": " << f.problem;
+  EXPECT_TRUE(r.allEqual());
+}
 
 // The sweep's rows are machines of their own: on one thread and on several
 // they give the same figures and the same best interleave.
