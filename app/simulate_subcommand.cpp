@@ -19,6 +19,7 @@
 #include "project/legacy_command_line.h"
 #include "project/plan_files.h"
 #include "project/project_file.h"
+#include "project/project_toml.h"
 #include "sim/disk_simulation.h"
 #include "sim/interleave_sweep.h"
 
@@ -31,7 +32,7 @@ constexpr const char* kSimulateUsage =
     "                         [--spread K] [--irq-share F] [--sprites N] [--nmi-every C]\n"
     "  platterwright simulate --sweep FILE.C64LINK [--mode none|v1|v2] [--start ...]\n"
     "                         [--name DISKNAME] [--id DISKID] [--drive 1541|1571]\n"
-    "                         [--transfer timed|paced] [--jobs N] [--json]\n"
+    "                         [--transfer timed|paced] [--jobs N] [--json] [--allow-missing]\n"
     "                         [--apply --d64 NAME [--inc NAME] [--inc-syntax ...]]\n"
     "      Installs the deterministic loader (the build of --transfer, default timed)\n"
     "      on an emulated C64 + drive, loads every file of the disk's loader table\n"
@@ -58,7 +59,9 @@ constexpr const char* kSimulateUsage =
     "      simulates each disk and prints one row per interleave with every file's\n"
     "      time and the total, the fastest row marked \"*\" (--json: {\"rows\":\n"
     "      [{\"interleave\", \"total_ms\", \"files\": [...]}, ...], \"best\"}). A row\n"
-    "      whose disk failed to build or to load is shown and never chosen. --apply\n"
+    "      whose disk failed to build or to load is shown and never chosen. A listed\n"
+    "      file that is missing stops the sweep as it stops build (--allow-missing: it\n"
+    "      takes no blocks); a project file (.pwproj) is no file list for it. --apply\n"
     "      then writes the build at the fastest interleave, as `build --interleave N`\n"
     "      with the same options would. The rows run on one thread per core (--jobs N:\n"
     "      on N); the figures are the same on any number.\n";
@@ -150,6 +153,9 @@ SimulateLine parseSimulateLine(const std::vector<std::string>& args) {
   }
   if (!line.image.empty()) {
     line.error = "simulate takes a disk image or --sweep, not both.";
+  } else if (hasTomlProjectExtension(*line.sweep)) {
+    line.error = "--sweep takes a file list (.C64LINK), not the project file " + *line.sweep +
+                 ": build its side and simulate the image, or sweep the side's files listed in a .C64LINK.";
   } else if (line.spread > 1) {
     line.error = "--spread is for one disk, not for --sweep.";
   } else {
@@ -235,6 +241,16 @@ int runSweep(const SimulateLine& line, MessagePort& messages) {
   if (project.error) {
     messages.show(project.error->text);
     return kExitFailure;
+  }
+  // As build does: a listed file that is missing or a folder stops the sweep
+  // unless --allow-missing lets it take no blocks.
+  if (!line.build.allowMissing) {
+    for (const std::string& path : project.list.paths) {
+      if (const auto problem = unusableListedFile(path)) {
+        messages.show("Nothing simulated: " + *problem);
+        return kExitFailure;
+      }
+    }
   }
   DiskPlan plan = line.build.run.plan;
   plan.files = readPlannedFiles(project.list);

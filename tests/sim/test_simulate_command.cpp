@@ -195,5 +195,23 @@ TEST(SimulateSweep, RefusesLinesThatMixItUp) {
   }
 }
 
+// As build does, the sweep stops at a listed file that is missing (before
+// any row is simulated) unless --allow-missing is given; a project file
+// (.pwproj) is no file list for it and is refused as such.
+TEST(SimulateSweep, AMissingFileStopsItAndAProjectFileIsRefused) {
+  TestFolder dir("pw_sweep_");
+  const std::string project = dir.text("p.c64link", dir.path("none.prg") + "\r\n");
+  const FullRun missing = runCapturingOut(dir.dir(), {"simulate", "--sweep", project});
+  EXPECT_EQ(missing.exitCode, 1) << missing.err;
+  EXPECT_NE(missing.err.find("none.prg does not exist"), std::string::npos) << missing.err;
+  EXPECT_EQ(missing.out, "") << "no row is simulated";
+
+  dir.text("demo.pwproj", "[[side]]\nd64 = \"x.d64\"\n");
+  const FullRun toml = runCapturingOut(dir.dir(), {"simulate", "--sweep", "demo.pwproj"});
+  EXPECT_EQ(toml.exitCode, 2) << toml.err;
+  EXPECT_NE(toml.err.find(".pwproj"), std::string::npos) << toml.err;
+  EXPECT_EQ(toml.out, "");
+}
+
 }  // namespace
 }  // namespace pw::test
