@@ -80,6 +80,10 @@ std::optional<int> dispatchSubcommandLine(const std::vector<std::string>& args, 
       return kExitSuccess;
     }
     if (args.size() == 2 && first == kHelpWord) {
+      if (isHelpOption(args[1]) || args[1] == kHelpWord) {  // help asked about itself
+        printOut(overviewText());
+        return kExitSuccess;
+      }
       if (const SubcommandEntry* entry = findSubcommand(args[1])) {
         printOut(std::string("Usage:\n") + entry->usage);
         return kExitSuccess;

@@ -353,6 +353,8 @@ TEST(AppCommandLine, OwnOptionsPrintAndExitZeroWithoutAWindow) {
       {{"help"}, "platterwright help loader"},
       {{"help", "export-engine"}, "platterwright export-engine sync|wp|silent-dir"},
       {{"export-sources", "-h"}, "platterwright export-sources"},
+      {{"help", "--help"}, "platterwright help [SUBCOMMAND]"},  // help asked about itself
+      {{"help", "help"}, "platterwright help loader"},
   };
   for (const auto& c : cases) {
     const FullRun r = runCapturingOut(dir.dir(), c.args);
