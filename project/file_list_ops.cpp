@@ -1,5 +1,8 @@
 #include "project/file_list_ops.h"
 
+#include "base/ascii.h"
+#include "project/project_toml_writer.h"
+
 #include <utility>
 
 namespace pw {
@@ -73,7 +76,9 @@ AddResult addFiles(FileList& list, const std::vector<std::string>& chosen, Messa
         return result;
       }
     }
+    list.options.resize(list.paths.size());
     list.paths.push_back(path);
+    list.options.emplace_back();
     ++result.added;
     result.usage = checkExists(list, messages);
     list.selected = list.size() - 1;
@@ -83,6 +88,7 @@ AddResult addFiles(FileList& list, const std::vector<std::string>& chosen, Messa
 
 void clearAll(FileList& list) {
   list.paths.clear();
+  list.options.clear();
   list.selected = -1;
 }
 
@@ -91,6 +97,7 @@ ListEdit deleteSelected(FileList& list, MessagePort& messages) {
   if (!hasSelection(list)) return edit;
   const int k = list.selected;
   list.paths.erase(list.paths.begin() + k);
+  if (static_cast<std::size_t>(k) < list.options.size()) list.options.erase(list.options.begin() + k);
   edit.changed = true;
   edit.usage = checkExists(list, messages);
   // The entry that moved into the place, else the new last one, else none.
@@ -103,6 +110,8 @@ ListEdit moveSelectedUp(FileList& list, MessagePort& messages) {
   if (!hasSelection(list) || list.selected == 0) return edit;
   const auto k = static_cast<std::size_t>(list.selected);
   std::swap(list.paths[k - 1], list.paths[k]);
+  list.options.resize(list.paths.size());
+  std::swap(list.options[k - 1], list.options[k]);
   edit.changed = true;
   edit.usage = checkExists(list, messages);
   list.selected = static_cast<int>(k) - 1;
@@ -114,10 +123,31 @@ ListEdit moveSelectedDown(FileList& list, MessagePort& messages) {
   if (!hasSelection(list) || list.selected == list.size() - 1) return edit;
   const auto k = static_cast<std::size_t>(list.selected);
   std::swap(list.paths[k], list.paths[k + 1]);
+  list.options.resize(list.paths.size());
+  std::swap(list.options[k], list.options[k + 1]);
   edit.changed = true;
   edit.usage = checkExists(list, messages);
   list.selected = static_cast<int>(k) + 1;
   return edit;
+}
+
+std::string listedText(const FileList& list, int i) {
+  const FileOptions o = list.optionsOf(i);
+  std::string text = list.name(i);
+  if (o.label.empty() && !o.newTrack) return text;
+  text += "  [" + o.label;
+  if (o.newTrack) text += o.label.empty() ? "new track" : ", new track";
+  return text + "]";
+}
+
+std::string fileLabelProblem(const FileList& list, int i, const std::string& label) {
+  if (label.empty()) return {};
+  if (!isIncludeLabel(label)) return "The label \"" + label + "\" is no name an assembler takes (letters, digits, _).";
+  for (int k = 0; k < list.size(); ++k) {
+    if (k != i && upperCaseAscii(list.optionsOf(k).label) == upperCaseAscii(label))
+      return "The label \"" + label + "\" is that of " + list.name(k) + " already.";
+  }
+  return {};
 }
 
 }  // namespace pw

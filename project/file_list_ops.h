@@ -86,6 +86,15 @@ struct ListEdit {
   std::optional<DiskUsage> usage;
 };
 [[nodiscard]] ListEdit deleteSelected(FileList& list, MessagePort& messages);
+
+// The text the list shows for entry i: its name, then its options in brackets
+// ("intro.prg  [INTRO, new track]"); the name alone without options.
+[[nodiscard]] std::string listedText(const FileList& list, int i);
+
+// Why `label` cannot be entry i's include label ("" when it can, and for no
+// label): a name an assembler takes, and no other entry's (in any letter case,
+// as assemblers differ there).
+[[nodiscard]] std::string fileLabelProblem(const FileList& list, int i, const std::string& label);
 [[nodiscard]] ListEdit moveSelectedUp(FileList& list, MessagePort& messages);
 [[nodiscard]] ListEdit moveSelectedDown(FileList& list, MessagePort& messages);
 

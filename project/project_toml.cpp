@@ -17,6 +17,7 @@
 #include "files/file_io.h"
 #include "project/batch.h"
 #include "project/plan_files.h"
+#include "project/project_toml_writer.h"
 
 namespace pw {
 
@@ -119,11 +120,6 @@ class Reader {
     }
   }
 
-  static bool isIdentifier(const std::string& s) {
-    if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
-    return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
-  }
-
   PlannedFile file(const toml::table& entry) const {
     onlyKeys(entry, {"path", "label", "new_track"}, " in [[side.file]]");
     const auto relative = text(entry, "path");
@@ -135,7 +131,7 @@ class Reader {
     PlannedFile planned = readPlannedFile(path);
     if (planned.state == PlannedFile::State::Unreadable) fail(entry.get("path"), planned.error);
     if (const auto label = text(entry, "label")) {
-      if (!isIdentifier(*label))
+      if (!isIncludeLabel(*label))
         fail(entry.get("label"), "the label \"" + *label + "\" is no name an assembler takes (letters, digits, _).");
       planned.label = *label;
     }

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -364,9 +365,28 @@ void MainWindow::createDiskFields() {
 }
 
 void MainWindow::createIncludeArea() {
+  // Over the include text: the selected file's options, as a project file keeps them.
+  auto* labelCaption = new QLabel("Label", this);
+  labelCaption->setObjectName("fileLabelCaption");
+  labelCaption->move(520, 85);
+  c_.fileLabel = new QLineEdit(this);
+  c_.fileLabel->setObjectName("fileLabel");
+  c_.fileLabel->setGeometry(552, 82, 121, 21);
+  c_.fileLabel->setPlaceholderText("Label");
+  c_.fileLabel->setStatusTip("Include label of the selected file (Enter sets it): STARTTRCK_label, STARTSECT_label, LDADR_label, LENBLK_label");
+  c_.fileLabel->setEnabled(false);
+  connect(c_.fileLabel, &QLineEdit::textEdited, this, &MainWindow::onLabelEdited);
+  connect(c_.fileLabel, &QLineEdit::editingFinished, this, &MainWindow::onLabelFinished);
+  c_.newTrack = new QCheckBox("New track", this);
+  c_.newTrack->setObjectName("newTrack");
+  c_.newTrack->setGeometry(688, 84, 113, 17);
+  c_.newTrack->setStatusTip("The selected file starts at sector 0 of a new track");
+  c_.newTrack->setEnabled(false);
+  connect(c_.newTrack, &QCheckBox::toggled, this, &MainWindow::onNewTrackToggled);
+
   c_.includeArea = new QPlainTextEdit(this);
   c_.includeArea->setObjectName("Memo1");
-  c_.includeArea->setGeometry(520, 88, 281, 273);
+  c_.includeArea->setGeometry(520, 106, 281, 255);
   c_.includeArea->setLineWrapMode(QPlainTextEdit::NoWrap);
   c_.includeArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   c_.includeArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

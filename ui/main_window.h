@@ -14,6 +14,7 @@
 
 class QAction;
 class QButtonGroup;
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -66,6 +67,8 @@ class MainWindow : public QWidget {
   [[nodiscard]] QString includeText() const;
   // Whether the list has changed since it was last loaded or saved as a project.
   [[nodiscard]] bool unsavedChanges() const { return unsaved_; }
+  // The sides of the project file the window edits (empty for a ".C64LINK" list).
+  [[nodiscard]] const std::vector<DiskPlan>& projectSides() const { return projectSides_; }
 
   // ---- Actions of the form (window-wide shortcuts) ----
   void onExit();
@@ -76,7 +79,7 @@ class MainWindow : public QWidget {
   void onMoveDown();
   void onSaveProject();
   void onLoadProject();
-  void loadProjectFromPath();
+  void loadProjectFromPath();  // a ".pwproj" file as a project file, any other as a ".C64LINK" list
   void onBuildDisk();
   void onSaveIncludeText();
   void clearFileFacts();
@@ -107,7 +110,9 @@ class MainWindow : public QWidget {
   // The controls, for the views of the other windows and for tests.
   struct Controls {
     QListWidget* pathList = nullptr;  // full paths, hidden
-    QListWidget* nameList = nullptr;  // names
+    QListWidget* nameList = nullptr;  // names, with each file's label and placement
+    QLineEdit* fileLabel = nullptr;   // the selected file's include label
+    QCheckBox* newTrack = nullptr;    // the selected file starts a new track
     QRadioButton* dirLoaderV1 = nullptr;
     QRadioButton* dirLoaderV2 = nullptr;
     QRadioButton* noDirLoader = nullptr;
@@ -179,6 +184,12 @@ class MainWindow : public QWidget {
   void showUsage(long long allocated);
   void applyBuildOutcome(const BuildOutcome& outcome);
   void saveImage(const BuildOutcome& outcome);
+  void loadTomlProjectFromPath();
+  bool saveTomlProject(const QString& name);
+  void onLabelEdited(const QString& text);  // marks a label the assemblers would refuse
+  void onLabelFinished();                   // Enter or leaving the field: the label is the file's
+  void onNewTrackToggled(bool on);
+  void showSelectedOptions();
 
   DialogPort& port_;
   FileList list_;
@@ -192,6 +203,10 @@ class MainWindow : public QWidget {
   std::optional<LastBuild> lastBuild_;
   bool ending_ = false;
   bool unsaved_ = false;     // the list changed since the last project load or save
+  // The sides of the ".pwproj" project last loaded or saved (none for a ".C64LINK" one):
+  // the window edits the first side's files and the settings; the other sides,
+  // the first side's outputs, art and indicator are written back as they were.
+  std::vector<DiskPlan> projectSides_;
   QString executablePath_;
 
   Controls c_;

@@ -1,4 +1,5 @@
 // MainWindow: the commands. Each runs the core's operation and shows what it returns.
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
@@ -21,6 +22,8 @@
 #include "project/batch.h"
 #include "project/command_line_text.h"
 #include "project/project_file.h"
+#include "project/project_toml.h"
+#include "project/project_toml_writer.h"
 #include "base/hex.h"
 #include "sim/interleave_sweep.h"
 #include "ui/disk_map.h"
@@ -37,6 +40,11 @@ namespace {
 
 constexpr const char* kAddFileFilter =
     "C64 FILES (*.PRG;*.EXO*;*.BIN;*.BMPC64;*.DAT)|*.PRG;*.EXO*;*.BIN;*.BMPC64;*.DAT|ALL FILES (*.*)|*.*";
+constexpr const char* kTomlProjectFilterEntry = "PLATTERWRIGHT PROJECT (*.pwproj)|*.pwproj";
+const QString kProjectSaveFilter = QString(kProjectFilter) + "|" + kTomlProjectFilterEntry;
+const QString kProjectOpenFilter =
+    QString("ALL PROJECTS (*.C64LINK;*.pwproj)|*.C64LINK;*.pwproj|") + kProjectFilter + "|" + kTomlProjectFilterEntry;
+constexpr const char* kTomlProjectDefaultExtension = "*.pwproj";
 constexpr const char* kD64Filter = "DISK C64 FILES (*.D64)|*.d64";
 constexpr const char* kD64DefaultExtension = "*.D64";
 // The first filter saves the text area as it stands (the classic text for
@@ -159,7 +167,7 @@ void MainWindow::rebuildNames() {
   c_.pathList->clear();
   c_.nameList->clear();
   for (const auto& p : list_.paths) c_.pathList->addItem(fromCore(p));
-  for (const auto& n : list_.names()) c_.nameList->addItem(fromCore(n));
+  for (int i = 0; i < list_.size(); ++i) c_.nameList->addItem(fromCore(listedText(list_, i)));
 }
 
 void MainWindow::selectEntry(int index) {
@@ -190,6 +198,7 @@ void MainWindow::showUsage(long long allocated) {
 
 void MainWindow::onSelectionChanged() {
   list_.selected = c_.nameList->currentRow();
+  showSelectedOptions();
   const SelectionFacts sf = selectionFacts(list_);
   c_.fileCount->setText(fromCore(filesCountText(sf.fileCount)));
   c_.splitButton->setEnabled(sf.splitEnabled);
@@ -198,6 +207,52 @@ void MainWindow::onSelectionChanged() {
     return;
   }
   if (sf.facts) showFacts(*sf.facts);
+}
+
+void MainWindow::showSelectedOptions() {
+  const bool any = list_.selected >= 0 && list_.selected < list_.size();
+  const FileOptions o = list_.optionsOf(list_.selected);
+  const QSignalBlocker blockLabel(c_.fileLabel);
+  const QSignalBlocker blockTrack(c_.newTrack);
+  c_.fileLabel->setText(fromCore(o.label));
+  c_.fileLabel->setStyleSheet(QString());
+  c_.newTrack->setChecked(o.newTrack);
+  c_.fileLabel->setEnabled(any);
+  c_.newTrack->setEnabled(any);
+}
+
+void MainWindow::onLabelEdited(const QString& text) {
+  const int row = list_.selected;
+  if (row < 0 || row >= list_.size()) return;
+  const std::string problem = fileLabelProblem(list_, row, toCore(text.trimmed()));
+  c_.fileLabel->setStyleSheet(problem.empty() ? QString() : QString("background-color: #ffc0c0;"));
+  if (!problem.empty()) showHint(fromCore(problem));
+}
+
+void MainWindow::onLabelFinished() {
+  const int row = list_.selected;
+  if (row < 0 || row >= list_.size()) return;
+  const std::string label = toCore(c_.fileLabel->text().trimmed());
+  const std::string problem = fileLabelProblem(list_, row, label);
+  if (!problem.empty()) {
+    // The entry keeps its last good label; the field stays marked until it holds one.
+    showHint(fromCore(problem));
+    return;
+  }
+  list_.options.resize(list_.paths.size());
+  if (list_.options[static_cast<std::size_t>(row)].label == label) return;
+  list_.options[static_cast<std::size_t>(row)].label = label;
+  unsaved_ = true;
+  c_.nameList->item(row)->setText(fromCore(listedText(list_, row)));
+}
+
+void MainWindow::onNewTrackToggled(bool on) {
+  const int row = list_.selected;
+  if (row < 0 || row >= list_.size()) return;
+  list_.options.resize(list_.paths.size());
+  list_.options[static_cast<std::size_t>(row)].newTrack = on;
+  unsaved_ = true;
+  c_.nameList->item(row)->setText(fromCore(listedText(list_, row)));
 }
 
 void MainWindow::updateSplitButton() {
@@ -224,6 +279,7 @@ void MainWindow::checkFilesExist() {
 }
 
 void MainWindow::onClearAll() {
+  projectSides_.clear();  // a new list, no longer a side of the project file
   c_.includeArea->clear();
   clearFileFacts();
   clearAll(list_);
@@ -311,11 +367,27 @@ void MainWindow::moveSelection(ListEdit (*move)(FileList&, MessagePort&)) {
 void MainWindow::onSaveProject() {
   if (list_.empty()) return;
   FileDialogRequest r;
-  r.filter = kProjectFilter;
-  r.defaultSuffix = kProjectDefaultExtension;
+  r.filter = kProjectSaveFilter;
+  // A list with labels or placement is saved as the project file that keeps them.
+  const bool toml = !projectSides_.empty() || list_.hasOptions();
+  // A plain list is offered the ".C64LINK" file (a name ending ".pwproj" saves the project file).
+  if (!toml) r.filter = kProjectFilter;
+  r.filterIndex = toml ? 2 : 1;
+  r.defaultSuffix = toml ? kTomlProjectDefaultExtension : kProjectDefaultExtension;
   r.fileName = projectSaveName_;
-  const QString name = port_.saveFile(this, r);
+  QString name = port_.saveFile(this, r);
   if (name.isEmpty()) return;
+  const bool asToml = hasTomlProjectExtension(toCore(name)) ||
+                      (toml && port_.chosenSaveFilter() == 2 && !hasProjectExtension(toCore(name)));
+  if (asToml && !hasTomlProjectExtension(toCore(name))) name += kTomlProjectExtension;
+  if (asToml) {
+    if (saveTomlProject(name)) projectSaveName_ = name;
+    return;
+  }
+  if (list_.hasOptions() &&
+      !port_.confirm(this, "A .C64LINK project keeps the paths alone: the labels and new-track starts are not saved "
+                           "in it. Save it all the same?"))
+    return;
   projectSaveName_ = name;
   if (auto error = saveProject(list_, toCore(name))) {
     port_.error(this, fromCore(error->text));
@@ -325,12 +397,58 @@ void MainWindow::onSaveProject() {
   showHint("Saved the project " + name);
 }
 
+bool MainWindow::saveTomlProject(const QString& name) {
+  std::vector<DiskPlan> sides = projectSides_;
+  if (sides.empty()) sides.emplace_back();
+  DiskPlan edited = windowPlan(list_, settings());
+  edited.outputs = sides.front().outputs;
+  edited.outputs.includeSyntax = includeSyntaxOfFilter(incFilter_);
+  edited.dirArtAbove = sides.front().dirArtAbove;
+  edited.dirArtBelow = sides.front().dirArtBelow;
+  for (const PlannedFile& f : sides.front().files)
+    if (f.indicator) edited.files.push_back(f);
+  // A new project file writes its image and include file beside it, unless
+  // the window has written them elsewhere already.
+  const QFileInfo info(name);
+  const QString base = info.absolutePath() + "/" + info.completeBaseName();
+  if (edited.outputs.d64Name.empty() && edited.outputs.includeName.empty()) {
+    edited.outputs.d64Name = toCore(d64Name_.isEmpty() ? base + ".d64" : d64Name_);
+    edited.outputs.includeName = toCore(incName_.isEmpty() ? base + ".inc" : incName_);
+  }
+  for (DiskPlan& side : sides) {
+    side.mode = edited.mode;
+    side.start = edited.start;
+    side.interleave = edited.interleave;
+    side.diskName = edited.diskName;
+    side.diskId = edited.diskId;
+    side.outputs.includeSyntax = edited.outputs.includeSyntax;
+  }
+  for (PlannedFile& f : edited.files) f.bytes.clear();  // the window keeps the paths, not the contents
+  sides.front() = std::move(edited);
+  const TomlProjectText text = tomlProjectText(sides, toCore(name));
+  if (!text.error.empty()) {
+    port_.message(this, fromCore(text.error));
+    return false;
+  }
+  if (auto error = writeFileAtomic(toCore(name), text.text)) {
+    port_.error(this, fromCore(error->text));
+    return false;
+  }
+  projectSides_ = std::move(sides);
+  projectPath_ = name;
+  unsaved_ = false;
+  showHint("Saved the project " + name + (projectSides_.size() > 1
+                                              ? QString(" (%1 sides)").arg(projectSides_.size())
+                                              : QString()));
+  return true;
+}
+
 void MainWindow::onLoadProject() {
   if (unsaved_ && !list_.empty() &&
       !port_.confirm(this, "The list has changes that are not saved in a project. Load another project over them?"))
     return;
   FileDialogRequest r;
-  r.filter = kProjectFilter;
+  r.filter = kProjectOpenFilter;
   r.defaultSuffix = kProjectDefaultExtension;
   r.fileName = projectPath_;
   r.confirmOverwrite = false;
@@ -342,6 +460,11 @@ void MainWindow::onLoadProject() {
 }
 
 void MainWindow::loadProjectFromPath() {
+  if (hasTomlProjectExtension(toCore(projectPath_))) {
+    loadTomlProjectFromPath();
+    return;
+  }
+  projectSides_.clear();
   onClearAll();
   WindowMessages window(port_, this);
   DeferredMessages messages(window);
@@ -355,6 +478,42 @@ void MainWindow::loadProjectFromPath() {
   unsaved_ = false;
   selectEntry(list_.empty() ? -1 : 0);
   onSelectionChanged();
+}
+
+void MainWindow::loadTomlProjectFromPath() {
+  // Missing files are listed (and reported by the recount) as a ".C64LINK" list's are.
+  TomlProject project = readTomlProject(toCore(projectPath_), true);
+  if (!project.error.empty()) {
+    port_.error(this, fromCore(project.error));  // the list stays as it was
+    return;
+  }
+  onClearAll();
+  const DiskPlan& first = project.sides.front();
+  for (const PlannedFile& f : first.files) {
+    if (f.indicator) continue;  // made from the side's text at every build
+    list_.paths.push_back(f.path);
+    list_.options.push_back(FileOptions{f.label, f.newTrack});
+  }
+  DiskSettings s = settings();
+  s.dirLoaderMode = first.mode;
+  s.startLinkMode = first.start.mode;
+  s.interleave = dollarHex(first.interleave.value(), 2);
+  s.diskName = first.diskName;
+  s.diskId = first.diskId;
+  applySettings(s);
+  for (std::size_t i = 0; i < std::size(kIncludeFilterSyntax); ++i)
+    if (kIncludeFilterSyntax[i] == first.outputs.includeSyntax) incFilter_ = static_cast<int>(i) + 1;
+  d64Name_ = fromCore(first.outputs.d64Name);
+  incName_ = fromCore(first.outputs.includeName);
+  projectSaveName_ = projectPath_;
+  projectSides_ = std::move(project.sides);
+  rebuildNames();
+  if (!silentFlag_) checkFilesExist();
+  unsaved_ = false;
+  selectEntry(list_.empty() ? -1 : 0);
+  onSelectionChanged();
+  if (projectSides_.size() > 1)
+    showHint(QString("Side 1 of %1 in the list; the other sides are saved back as they are").arg(projectSides_.size()));
 }
 
 // ---- Builds ----

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -78,6 +79,10 @@ int renderScreenshots(const QString& folder) {
   MainWindow& mainWindow = *windows->mainWindow;
   mainWindow.setExecutablePath("platterwright");
   mainWindow.addPaths(writeSamples(samples.path()));
+  // The first part carries an include label, as a project file keeps it.
+  mainWindow.controls().nameList->setCurrentRow(0);
+  mainWindow.controls().fileLabel->setText("INTRO");
+  emit mainWindow.controls().fileLabel->editingFinished();
   mainWindow.controls().dirLoaderV1->setChecked(true);
   mainWindow.onBuildDisk();
   mainWindow.controls().nameList->setCurrentRow(2);

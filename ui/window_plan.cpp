@@ -29,6 +29,11 @@ WindowInterleave readWindowInterleave(std::string_view text) {
 DiskPlan windowPlan(const FileList& list, const DiskSettings& settings) {
   DiskPlan plan;
   plan.files = readPlannedFiles(list);
+  for (std::size_t i = 0; i < plan.files.size(); ++i) {
+    const FileOptions o = list.optionsOf(static_cast<int>(i));
+    plan.files[i].label = o.label;
+    plan.files[i].newTrack = o.newTrack;
+  }
   plan.interleave = readWindowInterleave(settings.interleave).interleave;
   plan.mode = settings.dirLoaderMode;
   plan.start = StartLink{settings.startLinkMode, settings.track, settings.sector};

@@ -1,10 +1,18 @@
-// The main window's project work: confirmations before a delete and before a
+// The main window's project work: project files opened, edited and saved
+// with their labels, confirmations before a delete and before a
 // load over unsaved changes, and the status bar's line after what was written.
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QtTest/QTest>
+#include <filesystem>
+#include <fstream>
 
+#include "project/project_toml.h"
 #include "ui/dialog_port.h"
 #include "ui_fixture.h"
 
+using pwtest::readBytes;
 using pwtest::UiTest;
 
 TEST_F(UiTest, TheStatusBarSaysWhatABuildWrote) {
@@ -91,4 +99,163 @@ TEST_F(UiTest, LoadingOverUnsavedChangesAsksFirst) {
   EXPECT_EQ(c().nameList->count(), 1);
   EXPECT_EQ(c().nameList->item(0)->text(), "a.prg");
   EXPECT_FALSE(mainWindow().unsavedChanges());
+}
+
+namespace {
+
+// What a re-read project file holds of one side: each file's name, label and placement.
+std::vector<std::string> sideEntries(const pw::DiskPlan& side) {
+  std::vector<std::string> out;
+  for (const auto& f : side.files)
+    out.push_back(f.indicator ? "indicator:" + std::string(f.bytes.begin() + 2, f.bytes.end() - 1)
+                              : std::filesystem::path(f.path).filename().string() + "|" + f.label +
+                                    (f.newTrack ? "|new" : ""));
+  return out;
+}
+
+}  // namespace
+
+// A project file opened in the window: the first side's files with their
+// labels in the list, the settings in the fields; edited and saved, it keeps
+// the other side and the outputs, and the build takes the labels.
+TEST_F(UiTest, AProjectFileIsOpenedEditedAndSavedWithItsLabels) {
+  std::filesystem::create_directories(dir / "parts");
+  program("parts/boot.prg", 0x0801, 2 * 254);
+  program("parts/intro.prg", 0x2000, 3 * 254);
+  program("parts/outro.prg", 0x4000, 254);
+  std::ofstream(dir / "demo.pwproj") << R"(mode = "none"
+start = "first"
+interleave = 4
+disk_name = "my demo"
+disk_id = "ab"
+include_syntax = "acme"
+[[side]]
+d64 = "out/side1.d64"
+inc = "out/side1.inc"
+dir_art = ["{$A0}  MY DEMO  {$A0}"]
+[[side.file]]
+path = "parts/boot.prg"
+label = "BOOT"
+[[side.file]]
+path = "parts/intro.prg"
+new_track = true
+[[side]]
+d64 = "out/side2.d64"
+indicator = "FLIP ME"
+[[side.file]]
+path = "parts/outro.prg"
+label = "OUTRO"
+)";
+  port.openAnswers.push_back({path("demo.pwproj")});
+  mainWindow().onLoadProject();
+  ASSERT_TRUE(port.errors.empty()) << port.errors.front().toStdString();
+  ASSERT_EQ(c().nameList->count(), 2);
+  EXPECT_EQ(c().nameList->item(0)->text(), "boot.prg  [BOOT]");
+  EXPECT_EQ(c().nameList->item(1)->text(), "intro.prg  [new track]");
+  EXPECT_EQ(c().nameList->currentRow(), 0);
+  EXPECT_EQ(c().fileLabel->text(), "BOOT");
+  EXPECT_FALSE(c().newTrack->isChecked());
+  EXPECT_TRUE(c().noDirLoader->isChecked());
+  EXPECT_TRUE(c().startFirstFile->isChecked());
+  EXPECT_EQ(c().interleave->text(), "$04");
+  EXPECT_EQ(c().diskName->text(), "MY DEMO");
+  EXPECT_EQ(mainWindow().projectSides().size(), 2u);
+  EXPECT_FALSE(mainWindow().unsavedChanges());
+
+  // Label the second file, move it up and take the first one's new-track start away.
+  c().nameList->setCurrentRow(1);
+  EXPECT_TRUE(c().newTrack->isChecked());
+  QTest::keyClicks(c().fileLabel, "INTRO");
+  EXPECT_EQ(c().nameList->item(1)->text(), "intro.prg  [new track]");  // set by Enter
+  QTest::keyClick(c().fileLabel, Qt::Key_Return);
+  EXPECT_EQ(c().nameList->item(1)->text(), "intro.prg  [INTRO, new track]");
+  EXPECT_TRUE(mainWindow().unsavedChanges());
+  mainWindow().onMoveUp();
+  EXPECT_EQ(c().nameList->item(0)->text(), "intro.prg  [INTRO, new track]");
+  c().newTrack->setChecked(false);
+  EXPECT_EQ(c().nameList->item(0)->text(), "intro.prg  [INTRO]");
+  c().interleave->setText("$07");
+
+  // Built from the window, the include text carries the labels.
+  port.saveAnswers.push_back(path("window.d64"));
+  mainWindow().onBuildDisk();
+  EXPECT_TRUE(c().includeArea->toPlainText().contains("STARTTRCK_INTRO")) << c().includeArea->toPlainText().toStdString();
+  EXPECT_TRUE(c().includeArea->toPlainText().contains("STARTTRCK_BOOT"));
+
+  // Saved in another folder: paths stay those of the files, the second side as it was.
+  std::filesystem::create_directories(dir / "elsewhere");
+  port.saveAnswers.push_back(path("elsewhere/copy.pwproj"));
+  mainWindow().onSaveProject();
+  ASSERT_TRUE(port.errors.empty()) << port.errors.front().toStdString();
+  EXPECT_EQ(port.saveRequests.back().filterIndex, 2);
+  EXPECT_FALSE(mainWindow().unsavedChanges());
+  const pw::TomlProject again = pw::readTomlProject((dir / "elsewhere" / "copy.pwproj").string());
+  ASSERT_EQ(again.error, "");
+  ASSERT_EQ(again.sides.size(), 2u);
+  EXPECT_EQ(sideEntries(again.sides[0]), (std::vector<std::string>{"intro.prg|INTRO", "boot.prg|BOOT"}));
+  EXPECT_EQ(sideEntries(again.sides[1]), (std::vector<std::string>{"outro.prg|OUTRO", "indicator:FLIP ME"}));
+  EXPECT_EQ(again.sides[0].interleave.value(), 7);
+  EXPECT_EQ(again.sides[1].interleave.value(), 7);  // one setting for the set
+  EXPECT_EQ(again.sides[0].start.mode, pw::StartLinkMode::FirstFile);
+  EXPECT_EQ(again.sides[0].outputs.includeSyntax, pw::IncludeSyntax::Acme);
+  EXPECT_EQ(std::filesystem::path(again.sides[0].outputs.d64Name), (dir / "out" / "side1.d64").lexically_normal());
+  EXPECT_EQ(std::filesystem::path(again.sides[1].outputs.d64Name), (dir / "out" / "side2.d64").lexically_normal());
+  ASSERT_EQ(again.sides[0].dirArtAbove.size(), 1u);
+  EXPECT_EQ(again.sides[0].dirArtAbove[0].front(), 0xA0);
+  EXPECT_EQ(again.sides[0].dirArtAbove[0].size(), 13u);
+  // The written file names the parts relative to itself.
+  const auto text = readBytes(dir / "elsewhere" / "copy.pwproj");
+  EXPECT_NE(std::string(text.begin(), text.end()).find("path = \"../parts/intro.prg\""), std::string::npos);
+}
+
+TEST_F(UiTest, ALabelTheAssemblersRefuseOrOneTakenAlreadyIsNotApplied) {
+  add({program("a.prg", 0x0801, 300), program("b.prg", 0x0900, 600)});
+  c().nameList->setCurrentRow(0);
+  QTest::keyClicks(c().fileLabel, "PART");
+  QTest::keyClick(c().fileLabel, Qt::Key_Return);
+  EXPECT_EQ(c().nameList->item(0)->text(), "a.prg  [PART]");
+  struct Case {
+    const char* typed;
+    const char* hint;
+  };
+  for (const Case& k : {Case{"1ST", "no name an assembler takes"}, Case{"part", "that of a.prg"},
+                        Case{"MY-PART", "no name an assembler takes"}}) {
+    c().nameList->setCurrentRow(1);
+    c().fileLabel->clear();
+    QTest::keyClicks(c().fileLabel, k.typed);
+    EXPECT_FALSE(c().fileLabel->styleSheet().isEmpty()) << k.typed;  // marked while typed
+    QTest::keyClick(c().fileLabel, Qt::Key_Return);
+    EXPECT_TRUE(c().statusPanel0->text().contains(k.hint)) << k.typed << ": " << c().statusPanel0->text().toStdString();
+    EXPECT_EQ(c().nameList->item(1)->text(), "b.prg") << k.typed;
+    EXPECT_FALSE(c().fileLabel->styleSheet().isEmpty()) << k.typed;
+  }
+  // A list with a label offers the project file that keeps it; a .C64LINK name asks first.
+  port.confirmAnswers.push_back(false);
+  port.saveAnswers.push_back(path("plain.C64LINK"));
+  mainWindow().onSaveProject();
+  EXPECT_TRUE(port.saveRequests.back().filter.contains("*.pwproj"));
+  ASSERT_EQ(port.questions.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(dir / "plain.C64LINK"));
+  // A name without extension under the project file's filter gets ".pwproj".
+  port.saveAnswers.push_back(path("named"));
+  port.saveFilterAnswers.push_back(2);
+  mainWindow().onSaveProject();
+  ASSERT_TRUE(std::filesystem::exists(dir / "named.pwproj"));
+  const pw::TomlProject read = pw::readTomlProject((dir / "named.pwproj").string());
+  ASSERT_EQ(read.error, "");
+  EXPECT_EQ(sideEntries(read.sides[0]), (std::vector<std::string>{"a.prg|PART", "b.prg|"}));
+  // A new project file writes its image and include file beside itself.
+  EXPECT_EQ(std::filesystem::path(read.sides[0].outputs.d64Name), (dir / "named.d64").lexically_normal());
+}
+
+TEST_F(UiTest, AProjectFileThatDoesNotReadLeavesTheListAsItWas) {
+  add({program("a.prg", 0x0801, 300)});
+  std::ofstream(dir / "bad.pwproj") << "[[side]]\nd64 = \"x.d64\"\n[[side.file]]\npath = \"a.prg\"\nlbl = \"A\"\n";
+  port.confirmAnswers.push_back(true);
+  port.openAnswers.push_back({path("bad.pwproj")});
+  mainWindow().onLoadProject();
+  ASSERT_EQ(port.errors.size(), 1u);
+  EXPECT_TRUE(port.errors[0].contains("bad.pwproj:5")) << port.errors[0].toStdString();
+  EXPECT_EQ(c().nameList->count(), 1);
+  EXPECT_TRUE(mainWindow().projectSides().empty());
 }
