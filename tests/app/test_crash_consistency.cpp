@@ -60,23 +60,24 @@ struct Layout {
 class KilledBuilds : public ::testing::TestWithParam<Layout> {};
 
 // Builds (150 per layout, 300 in all), each killed after a random time up to a little more
-// than a build takes, alternating the two projects.
+// than a build takes at the time (KillMoments), of either project at random.
 TEST_P(KilledBuilds, LeaveOnePairAfterTheNextRun) {
   OutputPairs pairs(GetParam().includeFolder, plainPath, false);
   prepare(pairs);
   const auto typical = buildTime(pairs);
   std::mt19937 random(20270102);
-  std::uniform_int_distribution<long> delay(0, typical.count() * 5 / 4);
+  KillMoments moments(typical * 5 / 4, 1717);
   int killedMidway = 0;
   int leftRecord = 0;
   constexpr int kRounds = 150;
   for (int round = 0; round < kRounds; ++round) {
     const char project = (random() & 1) ? 'A' : 'B';
     const pid_t pid = spawnIn(pairs.folder().dir(), withProgram(pairs.buildLine(project)));
-    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    std::this_thread::sleep_for(moments.next());
     kill(pid, SIGKILL);
-    const int status = waitFor(pid);
-    if (status == -1) ++killedMidway;
+    const bool midway = waitFor(pid) == -1;
+    moments.killedMidway(midway);
+    if (midway) ++killedMidway;
     if (fs::exists(pairs.imagePath().parent_path() / ".pw-commit")) ++leftRecord;
     // The next run: mostly `info`, which settles the image's folder; every
     // fourth a build, which settles both folders and writes its own pair.
@@ -88,8 +89,10 @@ TEST_P(KilledBuilds, LeaveOnePairAfterTheNextRun) {
     if (nextBuilds) ASSERT_EQ(state, next == 'A' ? PairState::ProjectA : PairState::ProjectB) << "round " << round;
     ASSERT_EQ(pairs.leftovers(nextBuilds ? "" : "out"), std::vector<std::string>{}) << "round " << round;
   }
-  std::printf("%d of %d builds (%ld us each) killed before their end, %d of them with their commit record standing\n",
-              killedMidway, kRounds, static_cast<long>(typical.count()), leftRecord);
+  std::printf("%d of %d builds (%ld us each; kills within %ld us at last) killed before their end, %d of them with "
+              "their commit record standing\n",
+              killedMidway, kRounds, static_cast<long>(typical.count()), static_cast<long>(moments.window().count()),
+              leftRecord);
   EXPECT_GT(killedMidway, kRounds / 4) << "the kills came too late to test anything";
 }
 
@@ -136,22 +139,24 @@ TEST(KilledSplits, LeaveThePartsOfOneSplit) {
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count()));
   }
   std::sort(times.begin(), times.end());
-  std::mt19937 random(17);
-  std::uniform_int_distribution<long> delay(0, times[2] * 5 / 4);
+  KillMoments moments(std::chrono::microseconds(times[2] * 5 / 4), 17);
   int killedMidway = 0;
   constexpr int kRounds = 100;
   for (int round = 0; round < kRounds; ++round) {
     const pid_t pid = spawnIn(dir.dir(), withProgram({"split", "whole.prg", "--at", std::to_string(kPoints[round % 2]),
                                                       "--first", "a.prg", "--second", "b.prg"}));
-    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    std::this_thread::sleep_for(moments.next());
     kill(pid, SIGKILL);
-    if (waitFor(pid) == -1) ++killedMidway;
+    const bool midway = waitFor(pid) == -1;
+    moments.killedMidway(midway);
+    if (midway) ++killedMidway;
     ASSERT_EQ(waitFor(spawnIn(dir.dir(), withProgram({"info", "a.prg"}))), 2) << "a part is no disk image";
     const std::pair<Bytes, Bytes> parts{TestFolder::read(dir.path("a.prg")), TestFolder::read(dir.path("b.prg"))};
     ASSERT_TRUE(parts == references[0] || parts == references[1]) << "round " << round << ": parts of two splits";
     for (const auto& name : filesIn(dir.dir())) ASSERT_EQ(name.rfind(".pw-", 0), std::string::npos) << name;
   }
-  std::printf("%d of %d splits (%ld us each) killed before their end\n", killedMidway, kRounds, times[2]);
+  std::printf("%d of %d splits (%ld us each; kills within %ld us at last) killed before their end\n", killedMidway,
+              kRounds, times[2], static_cast<long>(moments.window().count()));
   EXPECT_GT(killedMidway, kRounds / 4) << "the kills came too late to test anything";
 }
 

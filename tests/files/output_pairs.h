@@ -9,8 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -55,6 +59,42 @@ inline int waitFor(pid_t pid) {
   if (waitpid(pid, &status, 0) != pid) return -2;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
+
+// When the kill tests stop a run: at a random moment up to a window that
+// follows how long a run takes now, not how long it took once. A run that
+// reached its end before its kill shortens the window by an eighth, a run
+// killed midway widens it by a sixteenth, so about two kills in three land
+// inside a run wherever the window started and however the machine's pace
+// changes while the test runs (a build machine whose load comes and goes).
+// `earliest`: the share of the window before which no kill falls.
+class KillMoments {
+ public:
+  KillMoments(std::chrono::microseconds firstWindow, std::uint32_t seed, double earliest = 0.0)
+      : window_(std::clamp(static_cast<double>(firstWindow.count()), kShortest, kLongest)),
+        earliest_(earliest),
+        random_(seed) {}
+
+  [[nodiscard]] std::chrono::microseconds next() {
+    std::uniform_real_distribution<double> at(window_ * earliest_, window_);
+    return std::chrono::microseconds(static_cast<long long>(at(random_)));
+  }
+
+  // What the run last timed by next() did: killed before its end, or not.
+  void killedMidway(bool midway) {
+    window_ = std::clamp(midway ? window_ * 17 / 16 : window_ * 7 / 8, kShortest, kLongest);
+  }
+
+  [[nodiscard]] std::chrono::microseconds window() const {
+    return std::chrono::microseconds(static_cast<long long>(window_));
+  }
+
+ private:
+  static constexpr double kShortest = 50.0;         // us
+  static constexpr double kLongest = 10'000'000.0;  // us: no run of these tests takes this long
+  double window_;
+  double earliest_;
+  std::mt19937 random_;
+};
 
 // Where the folders of these tests go: in memory where the system has such a
 // folder. A killed process leaves what it wrote in the page cache all the

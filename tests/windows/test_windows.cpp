@@ -675,16 +675,18 @@ TEST_P(WindowsKilledBuilds, LeaveOnePairAfterTheNextRun) {
   const long typical = times[1];
   std::mt19937 random(20270102);
   // Much of a run under wine is wine's own start: the kills spread over the rest.
-  std::uniform_int_distribution<long> delay(typical / 5, typical * 9 / 10);
+  pw::test::KillMoments moments(std::chrono::microseconds(typical * 9 / 10), 1717, 2.0 / 9);
   constexpr int kRounds = 60;
   int killedMidway = 0;
   int leftRecord = 0;
   for (int round = 0; round < kRounds; ++round) {
     const char project = (random() & 1) ? 'A' : 'B';
     const pid_t pid = startWindows(pairs, pairs.buildLine(project));
-    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    std::this_thread::sleep_for(moments.next());
     kill(pid, SIGKILL);
-    if (pw::test::waitFor(pid) == -1) ++killedMidway;
+    const bool midway = pw::test::waitFor(pid) == -1;
+    moments.killedMidway(midway);
+    if (midway) ++killedMidway;
     if (fs::exists(pairs.imagePath().parent_path() / ".pw-commit")) ++leftRecord;
     const bool nextBuilds = round % 4 == 3;
     const char next = project == 'A' ? 'B' : 'A';
@@ -692,8 +694,9 @@ TEST_P(WindowsKilledBuilds, LeaveOnePairAfterTheNextRun) {
     ASSERT_NE(pairs.state(), PairState::Mixed) << "round " << round;
     ASSERT_EQ(pairs.leftovers(nextBuilds ? "" : "out"), std::vector<std::string>{}) << "round " << round;
   }
-  std::printf("%d of %d builds (%ld us each) killed before their end, %d of them with their commit record standing\n",
-              killedMidway, kRounds, typical, leftRecord);
+  std::printf("%d of %d builds (%ld us each; kills within %ld us at last) killed before their end, %d of them with "
+              "their commit record standing\n",
+              killedMidway, kRounds, typical, static_cast<long>(moments.window().count()), leftRecord);
   EXPECT_GT(killedMidway, kRounds / 4);
 }
 
