@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kMaxInterleaveValue = 21;
 constexpr unsigned kIndicatorLoadAddress = 0x0900;  // where the indicator file would load; no one loads it
-constexpr std::size_t kMaxIndicatorText = 32;       // the engine's drive part keeps it beside its code
+constexpr std::size_t kMaxIndicatorText = 20;       // the most the engines' drive part compares
 constexpr std::size_t kDirLineBytes = 16;           // the name field of a directory entry
 
 // A problem of the project file, with the line it stands on.

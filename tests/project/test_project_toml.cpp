@@ -104,7 +104,9 @@ TEST_F(TomlProjectFile, ErrorsNameTheLineAndTheKey) {
       {"[[side]]\n[[side.file]]\npath = \"parts/boot.prg\"\n", "1: a [[side]] needs d64 or inc (or both)."},
       {side + "[[side.file]]\nlabel = \"X\"\n", "3: a [[side.file]] needs its path."},
       {side + "indicator = \"SIDE 2\"\n" + side, "4: the indicator text \"SIDE 2\" is that of another side: each side needs its own."},
-      {"[[side]]\nd64 = \"x.d64\"\nindicator = \"\"\n", "3: the indicator text must have 1 to 32 printable characters"},
+      {"[[side]]\nd64 = \"x.d64\"\nindicator = \"\"\n", "3: the indicator text must have 1 to 20 printable characters"},
+      // The engines compare 20 characters at most: a longer text no engine could await.
+      {"[[side]]\nd64 = \"x.d64\"\nindicator = \"MY DEMO DISK SIDE TWO\"\n", "3: the indicator text must have 1 to 20"},
       {"mode = \n" + side, "1: "},  // not TOML at all
       // Outside texts and comments no letter beyond ASCII is TOML (the parser's
       // message names it '~'); inside them it is kept.
