@@ -79,7 +79,7 @@ std::string normalisedCommandLineInterleave(const std::string& text) {
 }
 
 CommandLineText composeCommandLineText(const DiskSettings& settings, const std::string& executableName,
-                                       CommandLineShell shell, IncludeSyntax syntax) {
+                                       CommandLineShell shell, IncludeSyntax syntax, const CommandLineFiles& files) {
   CommandLineText out;
   out.settings = settings;
   out.settings.diskName = upperCaseAscii(settings.diskName);
@@ -87,18 +87,28 @@ CommandLineText composeCommandLineText(const DiskSettings& settings, const std::
   out.settings.interleave = normalisedCommandLineInterleave(settings.interleave);
 
   std::string& t = out.text;
-  t = executableName;
-  t += " -INC " + quoted("tracksdata") + " ";
-  if (syntax != IncludeSyntax::Tass64) t += std::string(kIncludeSyntaxOption) + " " + includeSyntaxName(syntax) + " ";
-  t += quoted("project.C64LINK") + " -D64 " + quoted("myd64") + " ";
   const bool posix = shell == CommandLineShell::Posix;
   const auto value = [posix](const std::string& v) { return posix ? posixCommandLineValue(v) : quoted(v); };
+  // A file of the user's is written as every value is; a placeholder stays as it always read.
+  const auto file = [&](const std::string& name, const char* placeholder) {
+    return name.empty() ? quoted(placeholder) : value(name);
+  };
+  t = executableName;
+  t += " -INC " + file(files.include, "tracksdata") + " ";
+  if (syntax != IncludeSyntax::Tass64) t += std::string(kIncludeSyntaxOption) + " " + includeSyntaxName(syntax) + " ";
+  t += file(files.project, "project.C64LINK") + " -D64 " + file(files.image, "myd64") + " ";
   t += "-diskname " + value(out.settings.diskName) + " ";
   t += "-diskID " + value(out.settings.diskId) + " ";
   t += loaderOption(out.settings.dirLoaderMode);
   t += startLinkOption(out.settings.startLinkMode);
   t += "-INTERLEAVE " + (posix ? posixCommandLineInterleave(out.settings.interleave) : out.settings.interleave);
   return out;
+}
+
+std::string composeProjectBuildLine(const std::string& executableName, const std::string& projectPath,
+                                    CommandLineShell shell) {
+  return executableName + " build " +
+         (shell == CommandLineShell::Posix ? posixCommandLineValue(projectPath) : quoted(projectPath));
 }
 
 }  // namespace pw

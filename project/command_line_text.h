@@ -37,11 +37,24 @@ enum class CommandLineShell { Windows, Posix };
 // any other from a POSIX shell or make.
 [[nodiscard]] CommandLineShell commandLineShellFor(const std::string& programName);
 
+// The files a composed line names; an empty one is written as its placeholder
+// ("tracksdata", "project.C64LINK", "myd64").
+struct CommandLineFiles {
+  std::string include;
+  std::string project;
+  std::string image;
+};
+
 // `executableName` is the program's file name without folder (e.g. "platterwright.exe").
 // An include syntax other than 64tass's adds "-INCSYNTAX NAME" behind the -INC name.
 [[nodiscard]] CommandLineText composeCommandLineText(const DiskSettings& settings, const std::string& executableName,
                                                      CommandLineShell shell = CommandLineShell::Windows,
-                                                     IncludeSyntax syntax = IncludeSyntax::Tass64);
+                                                     IncludeSyntax syntax = IncludeSyntax::Tass64,
+                                                     const CommandLineFiles& files = {});
+
+// The line that builds a ".pwproj" project file: every setting and output is the file's.
+[[nodiscard]] std::string composeProjectBuildLine(const std::string& executableName, const std::string& projectPath,
+                                                  CommandLineShell shell);
 
 // A text value for a line that a POSIX shell runs directly or from a makefile
 // recipe. Without any of $ ` " \ ! ' it is written between double quotes as on

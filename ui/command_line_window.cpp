@@ -1,6 +1,9 @@
 #include "ui/command_line_window.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStatusBar>
@@ -43,13 +46,31 @@ CommandLineWindow::CommandLineWindow(QWidget* parent) : QDialog(parent) {
   backButton_->setGeometry(376, 112, 121, 41);
   connect(backButton_, &QPushButton::clicked, action1, &QAction::trigger);
 
+  copyButton_ = new FlatButton("Copy", this);
+  copyButton_->setObjectName("copyButton");
+  copyButton_->setGeometry(248, 112, 121, 41);
+  copyButton_->setStatusTip("Copy the line to the clipboard");
+  connect(copyButton_, &QPushButton::clicked, this, &CommandLineWindow::onCopy);
+
   auto* status = new QStatusBar(this);
   status->setObjectName("StatusBar1");
   status->setGeometry(0, 172, kClientWidth, 19);
   status->setSizeGripEnabled(false);
-  status->addWidget(new StatusPanel(200, status));
+  notePanel_ = new StatusPanel(200, status);
+  notePanel_->setMinimumWidth(200);
+  notePanel_->setMaximumWidth(QWIDGETSIZE_MAX);  // the line's outputs can be long
+  status->addWidget(notePanel_, 1);
   status->addWidget(new StatusPanel(50, status));
 }
+
+void CommandLineWindow::onCopy() {
+  QGuiApplication::clipboard()->setText(edit_->text());
+  notePanel_->setText("Copied to the clipboard");
+}
+
+void CommandLineWindow::setNote(const QString& note) { notePanel_->setText(note); }
+
+QString CommandLineWindow::note() const { return notePanel_->text(); }
 
 void CommandLineWindow::showText(const QString& text) {
   edit_->setText(text);

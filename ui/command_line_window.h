@@ -3,6 +3,7 @@
 // current settings, for copying into a build script.
 #include <QDialog>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -17,12 +18,19 @@ class CommandLineWindow : public QDialog {
   // Puts the text into the line and shows the window modally.
   void showText(const QString& text);
   void onGoBack();
+  void onCopy();                         // the line to the clipboard
+  void setNote(const QString& note);     // what the line builds, in the status bar
+
+  [[nodiscard]] QPushButton* copyButton() const { return copyButton_; }
+  [[nodiscard]] QString note() const;
 
   [[nodiscard]] QLineEdit* commandLineEdit() const { return edit_; }
 
  private:
   QLineEdit* edit_ = nullptr;
   QPushButton* backButton_ = nullptr;
+  QPushButton* copyButton_ = nullptr;
+  QLabel* notePanel_ = nullptr;
 };
 
 }  // namespace pw::ui

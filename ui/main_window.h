@@ -67,6 +67,8 @@ class MainWindow : public QWidget {
   [[nodiscard]] QString includeText() const;
   // Whether the list has changed since it was last loaded or saved as a project.
   [[nodiscard]] bool unsavedChanges() const { return unsaved_; }
+  // The project file the list was last loaded from or saved to ("" for none).
+  [[nodiscard]] const QString& listProject() const { return listProject_; }
   // The sides of the project file the window edits (empty for a ".C64LINK" list).
   [[nodiscard]] const std::vector<DiskPlan>& projectSides() const { return projectSides_; }
 
@@ -207,6 +209,7 @@ class MainWindow : public QWidget {
   // the window edits the first side's files and the settings; the other sides,
   // the first side's outputs, art and indicator are written back as they were.
   std::vector<DiskPlan> projectSides_;
+  QString listProject_;  // the project file the list was last loaded from or saved to ("" for none)
   QString executablePath_;
 
   Controls c_;

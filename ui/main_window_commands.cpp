@@ -280,6 +280,7 @@ void MainWindow::checkFilesExist() {
 
 void MainWindow::onClearAll() {
   projectSides_.clear();  // a new list, no longer a side of the project file
+  listProject_.clear();
   c_.includeArea->clear();
   clearFileFacts();
   clearAll(list_);
@@ -394,6 +395,8 @@ void MainWindow::onSaveProject() {
     return;
   }
   unsaved_ = false;
+  listProject_ = name;
+  projectSides_.clear();  // the list is this ".C64LINK" file's now
   showHint("Saved the project " + name);
 }
 
@@ -436,6 +439,7 @@ bool MainWindow::saveTomlProject(const QString& name) {
   }
   projectSides_ = std::move(sides);
   projectPath_ = name;
+  listProject_ = name;
   unsaved_ = false;
   showHint("Saved the project " + name + (projectSides_.size() > 1
                                               ? QString(" (%1 sides)").arg(projectSides_.size())
@@ -475,6 +479,7 @@ void MainWindow::loadProjectFromPath() {
     if (load.usage) showUsage(load.usage->allocated);
   });
   if (load.error) port_.error(this, fromCore(load.error->text));
+  else listProject_ = projectPath_;
   unsaved_ = false;
   selectEntry(list_.empty() ? -1 : 0);
   onSelectionChanged();
@@ -507,6 +512,7 @@ void MainWindow::loadTomlProjectFromPath() {
   incName_ = fromCore(first.outputs.includeName);
   projectSaveName_ = projectPath_;
   projectSides_ = std::move(project.sides);
+  listProject_ = projectPath_;
   rebuildNames();
   if (!silentFlag_) checkFilesExist();
   unsaved_ = false;
@@ -652,13 +658,33 @@ void MainWindow::onComposeCommandLine() {
   // A Windows program's line is written for cmd.exe as always; any other for a
   // POSIX shell or make, which would change "$0A" and quotes.
   const std::string program = toCore(exeName);
+  const CommandLineShell shell = commandLineShellFor(program);
+  // A list from a project file names it and the outputs last written; otherwise placeholders.
+  CommandLineFiles files;
+  if (!listProject_.isEmpty()) files = {toCore(incName_), toCore(listProject_), toCore(d64Name_)};
   // The include file's assembler is the one the text was last saved for.
   const CommandLineText composed =
-      composeCommandLineText(settings(), program, commandLineShellFor(program), includeSyntaxOfFilter(incFilter_));
+      composeCommandLineText(settings(), program, shell, includeSyntaxOfFilter(incFilter_), files);
   c_.diskName->setText(fromCore(composed.settings.diskName));
   c_.diskId->setText(fromCore(composed.settings.diskId));
   c_.interleave->setText(fromCore(composed.settings.interleave));
-  if (commandLine_ != nullptr) commandLine_->showText(fromCore(composed.text));
+  QString text = fromCore(composed.text);
+  QString note;
+  if (!projectSides_.empty() && hasTomlProjectExtension(toCore(listProject_))) {
+    // The project file holds every setting and output: the line names it alone.
+    text = fromCore(composeProjectBuildLine(program, toCore(listProject_), shell));
+    QStringList outputs;
+    for (const DiskPlan& side : projectSides_) {
+      if (!side.outputs.d64Name.empty()) outputs << fromCore(side.outputs.d64Name);
+      if (!side.outputs.includeName.empty()) outputs << fromCore(side.outputs.includeName);
+    }
+    note = "Writes " + outputs.join(", ");
+    if (unsaved_) note = "Builds the project as saved (save it for the window's changes). " + note;
+  }
+  if (commandLine_ != nullptr) {
+    commandLine_->setNote(note);
+    commandLine_->showText(text);
+  }
 }
 
 void MainWindow::onShowDiskMap() {

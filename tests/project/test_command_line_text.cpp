@@ -121,5 +121,28 @@ TEST(CommandLineTextSyntax, AnotherAssemblerIsNamedAndReadBack) {
   }
 }
 
+// The files of the user's take the placeholders' places, written for the shell
+// as the other values are; the line of a project file names the file alone.
+TEST(CommandLineText, NamedFilesAreWrittenForTheShell) {
+  const CommandLineFiles files{"out/$demo.inc", "my demo.C64LINK", "out/demo.d64"};
+  const CommandLineText win = composeCommandLineText(DiskSettings{}, "pw.exe", CommandLineShell::Windows,
+                                                     IncludeSyntax::Tass64, files);
+  EXPECT_EQ(win.text.rfind("pw.exe -INC \"out/$demo.inc\" \"my demo.C64LINK\" -D64 \"out/demo.d64\" ", 0), 0u)
+      << win.text;
+  const CommandLineText posix =
+      composeCommandLineText(DiskSettings{}, "pw", CommandLineShell::Posix, IncludeSyntax::Tass64, files);
+  EXPECT_NE(posix.text.find("-INC " + posixCommandLineValue("out/$demo.inc") + " "), std::string::npos) << posix.text;
+  EXPECT_EQ(posix.text.find("$demo"), std::string::npos) << posix.text;  // make would expand it
+  // Only the empty ones keep their placeholders.
+  const CommandLineText some = composeCommandLineText(DiskSettings{}, "pw", CommandLineShell::Windows,
+                                                      IncludeSyntax::Tass64, {"", "p.C64LINK", ""});
+  EXPECT_NE(some.text.find("-INC \"tracksdata\" \"p.C64LINK\" -D64 \"myd64\""), std::string::npos) << some.text;
+
+  EXPECT_EQ(composeProjectBuildLine("pw.exe", "C:/demos/set.pwproj", CommandLineShell::Windows),
+            "pw.exe build \"C:/demos/set.pwproj\"");
+  EXPECT_EQ(composeProjectBuildLine("pw", "/d/$x.pwproj", CommandLineShell::Posix),
+            "pw build " + posixCommandLineValue("/d/$x.pwproj"));
+}
+
 }  // namespace
 }  // namespace pw

@@ -2,6 +2,9 @@
 // with their labels, confirmations before a delete and before a
 // load over unsaved changes, and the status bar's line after what was written.
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QtTest/QTest>
@@ -9,6 +12,7 @@
 #include <fstream>
 
 #include "project/project_toml.h"
+#include "ui/command_line_window.h"
 #include "ui/dialog_port.h"
 #include "ui_fixture.h"
 
@@ -258,4 +262,56 @@ TEST_F(UiTest, AProjectFileThatDoesNotReadLeavesTheListAsItWas) {
   EXPECT_TRUE(port.errors[0].contains("bad.pwproj:5")) << port.errors[0].toStdString();
   EXPECT_EQ(c().nameList->count(), 1);
   EXPECT_TRUE(mainWindow().projectSides().empty());
+}
+
+// "Build CMD" names the project the list came from and the files last written;
+// "Copy" puts the line on the clipboard.
+TEST_F(UiTest, TheComposedLineNamesTheLoadedProjectAndItsOutputs) {
+  std::filesystem::create_directories(dir / "my parts");
+  const QString a = program("my parts/a.prg", 0x0801, 300);
+  std::ofstream(dir / "set.pwproj") << "[[side]]\nd64 = \"out/one.d64\"\ninc = \"out/one.inc\"\n"
+                                       "[[side.file]]\npath = \"my parts/a.prg\"\n"
+                                       "[[side]]\nd64 = \"out/two.d64\"\n[[side.file]]\npath = \"my parts/a.prg\"\n";
+  // A .C64LINK list names its project and the image last written.
+  mainWindow().setExecutablePath("/opt/pw/platterwright-gui");
+  add({a});
+  port.saveAnswers.push_back(path("plain.C64LINK"));
+  mainWindow().onSaveProject();
+  port.saveAnswers.push_back(path("plain.d64"));
+  mainWindow().onBuildDisk();
+  mainWindow().onComposeCommandLine();
+  const QString line = windows->commandLine->commandLineEdit()->text();
+  EXPECT_TRUE(line.contains("\"" + path("plain.C64LINK") + "\" -D64 \"" + path("plain.d64") + "\"")) << line.toStdString();
+  EXPECT_TRUE(line.contains("-INC \"tracksdata\""));  // no include file written yet
+  windows->commandLine->onGoBack();
+
+  struct Case {
+    const char* exe;
+    QString line;
+  };
+  const QString project = path("set.pwproj");
+  for (const Case& k : {Case{"/opt/pw/platterwright-gui", "platterwright build \"" + project + "\""},
+                        Case{"C:/pw/platterwright-gui.exe", "platterwright.exe build \"" + project + "\""}}) {
+    mainWindow().setExecutablePath(k.exe);
+    port.openAnswers.push_back({project});
+    mainWindow().onLoadProject();
+    ASSERT_TRUE(port.errors.empty());
+    mainWindow().onComposeCommandLine();
+    EXPECT_EQ(windows->commandLine->commandLineEdit()->text(), k.line);
+    const QString note = windows->commandLine->note();
+    for (const char* out : {"one.d64", "one.inc", "two.d64"})
+      EXPECT_TRUE(note.contains(path(std::string("out/") + out))) << out << ": " << note.toStdString();
+    EXPECT_FALSE(note.contains("as saved"));
+    windows->commandLine->copyButton()->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), k.line);
+    windows->commandLine->onGoBack();
+  }
+  // Changed since it was saved: the line builds the file, and says so.
+  c().nameList->setCurrentRow(0);
+  QTest::keyClicks(c().fileLabel, "A");
+  QTest::keyClick(c().fileLabel, Qt::Key_Return);
+  mainWindow().onComposeCommandLine();
+  EXPECT_TRUE(windows->commandLine->note().contains("as saved")) << windows->commandLine->note().toStdString();
+  windows->commandLine->onGoBack();
+
 }
