@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 
 #include "project/assoc/file_association.h"
@@ -79,10 +80,15 @@ std::vector<std::string> execArguments(const std::string& entry) {
 class FileAssociationXdg : public ::testing::Test {
  protected:
   void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("pw_assoc_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
+    // A folder of this run alone: the same test runs at the same time in other
+    // build trees of the machine, and a name from the clock and the test's name
+    // let one run's clean-up delete another's files.
+    std::random_device rd;
+    do {
+      root = fs::temp_directory_path() / ("pw_assoc_" +
+                                          std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                                          "_" + std::to_string(rd()) + std::to_string(rd()));
+    } while (!fs::create_directory(root));
     fs::create_directories(root / "home");
     folders.dataHome = (root / "home/.local/share").string();
     folders.configHome = (root / "home/.config").string();
