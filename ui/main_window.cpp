@@ -1,6 +1,8 @@
 // MainWindow: construction and layout. The commands are in main_window_commands.cpp.
 #include "ui/main_window.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -12,6 +14,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QResizeEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -39,7 +42,9 @@ constexpr int kAllGaugeMax = kDiskDataBlocks * 256;    // 1/256 blocks of the wh
 MainWindow::MainWindow(DialogPort& port, QWidget* parent) : QWidget(parent), port_(port) {
   setObjectName("MainWindow");
   setWindowTitle("PLATTERWRIGHT V1.2 (plus Deterministic Loader) by brym - press F1 for Help");
-  setFixedSize(kClientWidth, kClientHeight);
+  // The default size is the form's; a larger window stretches the list and the include text.
+  setMinimumSize(kClientWidth, kClientHeight);
+  resize(kClientWidth, kClientHeight);
   setFont(formFont());
   setAcceptDrops(true);
 
@@ -53,7 +58,47 @@ MainWindow::MainWindow(DialogPort& port, QWidget* parent) : QWidget(parent), por
   createIncludeArea();
   createStatusBar();
   updateSplitButton();
+  recordDefaultLayout();
   c_.nameList->setFocus();  // the list is what the keys act on first
+}
+
+void MainWindow::recordDefaultLayout() {
+  for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    defaultLayout_.push_back({w, w->geometry()});
+}
+
+void MainWindow::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  stretchLayout();
+}
+
+void MainWindow::stretchLayout() {
+  const int dx = std::max(0, width() - kClientWidth);
+  const int dy = std::max(0, height() - kClientHeight);
+  const int half = dx / 2;                  // the list's share of the extra width
+  constexpr int kRightHalf = 445;           // the controls right of the list
+  constexpr int kRightEdge = 700;           // the ones at the window's right edge
+  constexpr int kBottomRow = 363;           // the rows under the include text
+  for (const Placed& p : defaultLayout_) {
+    QRect g = p.geometry;
+    if (p.widget == c_.nameList) {
+      g.setWidth(g.width() + half);
+      g.setHeight(g.height() + dy);
+    } else if (p.widget == c_.includeArea) {
+      g.translate(half, 0);
+      g.setWidth(g.width() + dx - half);
+      g.setHeight(g.height() + dy);
+    } else if (p.widget == c_.fileGauge || p.widget == c_.allFilesGauge) {
+      g.translate(half, 0);
+      g.setHeight(g.height() + dy);
+    } else if (p.widget == c_.statusBar) {
+      g.translate(0, dy);
+      g.setWidth(g.width() + dx);
+    } else if (g.left() >= kRightHalf - 4 && p.widget != c_.pathList) {  // the usage captions start at 448
+      g.translate(g.left() >= kRightEdge ? dx : half, g.top() >= kBottomRow ? dy : 0);
+    }
+    p.widget->setGeometry(g);
+  }
 }
 
 MainWindow::~MainWindow() = default;

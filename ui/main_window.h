@@ -163,6 +163,7 @@ class MainWindow : public QWidget {
   void dragEnterEvent(QDragEnterEvent* e) override;
   void dropEvent(QDropEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
 
  private:
   // Move Up / Move Down: the core moves the entry, the window shows the moved list.
@@ -179,6 +180,17 @@ class MainWindow : public QWidget {
   QAction* addAction(const QString& name, const QString& caption, const QString& hint,
                      const QList<QKeySequence>& shortcuts, void (MainWindow::*handler)());
   QPushButton* actionButton(const QString& actionName, const QRect& geometry);
+
+  // Every control's place at the default size, and the stretch rule: the list
+  // and the include text share the extra width and take the extra height;
+  // the gauges grow with them, the right-hand controls move along.
+  void recordDefaultLayout();
+  void stretchLayout();
+  struct Placed {
+    QWidget* widget;
+    QRect geometry;
+  };
+  std::vector<Placed> defaultLayout_;
 
   void rebuildNames();
   void selectEntry(int index);  // sets the list selection without firing the click handler

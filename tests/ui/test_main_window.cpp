@@ -13,7 +13,7 @@ using pwtest::UiTest;
 
 TEST_F(UiTest, MainWindowStartsWithTheFormsCaptionSizeAndSettings) {
   EXPECT_EQ(mainWindow().windowTitle(), "PLATTERWRIGHT V1.2 (plus Deterministic Loader) by brym - press F1 for Help");
-  EXPECT_EQ(mainWindow().minimumSize(), mainWindow().maximumSize());  // fixed size
+  EXPECT_EQ(mainWindow().minimumSize(), QSize(829, 452));  // the default size is the smallest; larger stretches
   EXPECT_EQ(mainWindow().size(), QSize(829, 452));               // the client area of the 845 x 490 form
   EXPECT_EQ(c().diskName->text(), "PLATTERWRIGHT");
   EXPECT_EQ(c().diskId->text(), "V1.2!");

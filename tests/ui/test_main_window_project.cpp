@@ -1,14 +1,18 @@
 // The main window's project work: project files opened, edited and saved
-// with their labels, confirmations before a delete and before a
+// with their labels, the panes stretching with the window, confirmations before a delete and before a
 // load over unsaved changes, and the status bar's line after what was written.
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <filesystem>
+#include <set>
 #include <fstream>
 
 #include "project/project_toml.h"
@@ -314,4 +318,54 @@ TEST_F(UiTest, TheComposedLineNamesTheLoadedProjectAndItsOutputs) {
   EXPECT_TRUE(windows->commandLine->note().contains("as saved")) << windows->commandLine->note().toStdString();
   windows->commandLine->onGoBack();
 
+}
+
+namespace {
+// The visible controls of the window with their places.
+std::vector<std::pair<QWidget*, QRect>> placesOf(QWidget& window) {
+  std::vector<std::pair<QWidget*, QRect>> out;
+  for (QWidget* w : window.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (w->isVisible()) out.emplace_back(w, w->geometry());
+  return out;
+}
+
+// The pairs of controls that overlap.
+std::set<std::pair<QWidget*, QWidget*>> overlaps(const std::vector<std::pair<QWidget*, QRect>>& places) {
+  std::set<std::pair<QWidget*, QWidget*>> out;
+  for (std::size_t i = 0; i < places.size(); ++i)
+    for (std::size_t k = i + 1; k < places.size(); ++k)
+      if (places[i].second.intersects(places[k].second)) out.insert({places[i].first, places[k].first});
+  return out;
+}
+}  // namespace
+
+// A larger window gives the list and the include text the room; every control
+// stays inside, none comes to overlap another, and the default size brings the
+// form's places back.
+TEST_F(UiTest, TheListAndTheIncludeTextStretchWithTheWindow) {
+  mainWindow().show();
+  const auto atDefault = placesOf(mainWindow());
+  const QRect list = c().nameList->geometry(), text = c().includeArea->geometry();
+  for (const QSize size : {QSize(1129, 652), QSize(830, 900), QSize(1600, 453)}) {
+    mainWindow().resize(size);
+    const int dx = size.width() - 829, dy = size.height() - 452;
+    EXPECT_EQ(c().nameList->height(), list.height() + dy);
+    EXPECT_EQ(c().includeArea->height(), text.height() + dy);
+    EXPECT_EQ(c().nameList->width() + c().includeArea->width(), list.width() + text.width() + dx);
+    EXPECT_EQ(c().statusBar->geometry(), QRect(0, size.height() - 19, size.width(), 19));
+    // The gap between the include text and the window's right edge stays.
+    EXPECT_EQ(size.width() - c().includeArea->geometry().right(), 829 - text.right());
+    const auto places = placesOf(mainWindow());
+    for (std::size_t i = 0; i < places.size(); ++i) {
+      // (A caption's box may reach past the edge at the default size already.)
+      if (QRect(0, 0, 829, 452).contains(atDefault[i].second))
+        EXPECT_TRUE(QRect(QPoint(0, 0), size).contains(places[i].second))
+            << places[i].first->objectName().toStdString() << " at " << size.width();
+    }
+    const auto now = overlaps(places), before = overlaps(atDefault);
+    EXPECT_TRUE(std::includes(before.begin(), before.end(), now.begin(), now.end()))
+        << "controls that came to overlap at " << size.width() << "x" << size.height();
+  }
+  mainWindow().resize(829, 452);
+  EXPECT_EQ(placesOf(mainWindow()), atDefault);
 }
