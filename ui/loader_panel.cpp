@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -13,6 +14,7 @@
 #include "files/file_io.h"
 #include "loader/carried_builds.h"
 #include "loader/pages.h"
+#include "base/number_text.h"
 #include "ui/widgets.h"
 
 namespace pw::ui {
@@ -20,6 +22,7 @@ namespace pw::ui {
 namespace {
 
 constexpr int kColumnWidth = 455;
+constexpr int kAddressWidth = 72;  // the typed start beside the bar
 constexpr int kRightColumn = 471;
 
 struct ProgramControls {
@@ -27,6 +30,7 @@ struct ProgramControls {
   QLabel* length;
   QSlider* bar;
   QListWidget* list;
+  QLineEdit* address;
 };
 
 ProgramControls programControls(QWidget* parent, int x, const char* startCaption, const char* lengthCaption,
@@ -48,7 +52,11 @@ ProgramControls programControls(QWidget* parent, int x, const char* startCaption
   length->setGeometry(x + 380, 8, 70, 19);
   auto* bar = new QSlider(Qt::Horizontal, parent);
   bar->setObjectName(names[4]);
-  bar->setGeometry(x, 32, kColumnWidth, 30);
+  bar->setGeometry(x, 32, kColumnWidth - kAddressWidth - 4, 30);
+  auto* address = new QLineEdit(parent);
+  address->setObjectName(std::string(names[4]) == "TrackBar1" ? "installerAddress" : "loaderAddress");
+  address->setGeometry(x + kColumnWidth - kAddressWidth, 36, kAddressWidth, 21);
+  address->setToolTip("Type a start address ($C000 or 49152) and press Enter");
   bar->setTickPosition(QSlider::TicksBelow);
   bar->setTickInterval(1);
   bar->setSingleStep(1);
@@ -57,7 +65,14 @@ ProgramControls programControls(QWidget* parent, int x, const char* startCaption
   auto* list = new QListWidget(parent);
   list->setObjectName(names[5]);
   list->hide();
-  return {start, length, bar, list};
+  return {start, length, bar, list, address};
+}
+
+// A page's text "$C000" read as its address (0 when it is none).
+unsigned startOf(const QString& text) {
+  bool ok = false;
+  const unsigned value = text.startsWith('$') ? text.mid(1).toUInt(&ok, 16) : 0;
+  return ok ? value : 0;
 }
 
 // The value box text "$C000" read as the start address.
@@ -83,6 +98,7 @@ LoaderPanel::LoaderPanel(DialogPort& port, HelpSaveDialog& saveDialog, QWidget* 
   c_.installerLength = inst.length;
   c_.installerPage = inst.bar;
   c_.installerPages = inst.list;
+  c_.installerAddress = inst.address;
   const ProgramControls ldr = programControls(this, kRightColumn, "Loader start address", "Loader length",
                                               {"StaticText5", "StaticText6", "StaticText7", "StaticText8",
                                                "TrackBar2", "ListBox2"});
@@ -90,10 +106,15 @@ LoaderPanel::LoaderPanel(DialogPort& port, HelpSaveDialog& saveDialog, QWidget* 
   c_.loaderLength = ldr.length;
   c_.loaderPage = ldr.bar;
   c_.loaderPages = ldr.list;
+  c_.loaderAddress = ldr.address;
   c_.loaderPage->setToolTip(kBufferHint);
   c_.loaderPage->setStatusTip(kBufferHint);
   connect(c_.installerPage, &QSlider::valueChanged, this, [this](int) { onInstallerPageChanged(); });
   connect(c_.loaderPage, &QSlider::valueChanged, this, [this](int) { onLoaderPageChanged(); });
+  connect(c_.installerAddress, &QLineEdit::editingFinished, this,
+          [this] { onAddressTyped(c_.installerAddress, c_.installerPages, c_.installerPage); });
+  connect(c_.loaderAddress, &QLineEdit::editingFinished, this,
+          [this] { onAddressTyped(c_.loaderAddress, c_.loaderPages, c_.loaderPage); });
 
   c_.twoMhz = new QCheckBox("Use 2MHZ in 1570/71", this);
   c_.twoMhz->setObjectName("CheckBox2");
@@ -171,14 +192,49 @@ void LoaderPanel::reloadLoader() {
   onLoaderPageChanged();
 }
 
+namespace {
+// A field shows the bar's page, unmarked.
+void showPage(QLineEdit* field, const QString& page) {
+  field->setText(page);
+  field->setStyleSheet(QString());
+  field->setToolTip("Type a start address ($C000 or 49152) and press Enter");
+}
+}  // namespace
+
 void LoaderPanel::onInstallerPageChanged() {
   const QListWidgetItem* item = c_.installerPages->item(c_.installerPage->value());
   c_.installerStart->setText(item != nullptr ? item->text() : QString());
+  showPage(c_.installerAddress, c_.installerStart->text());
 }
 
 void LoaderPanel::onLoaderPageChanged() {
   const QListWidgetItem* item = c_.loaderPages->item(c_.loaderPage->value());
   c_.loaderStart->setText(item != nullptr ? item->text() : QString());
+  showPage(c_.loaderAddress, c_.loaderStart->text());
+}
+
+void LoaderPanel::onAddressTyped(QLineEdit* field, QListWidget* pages, QSlider* bar) {
+  const auto value = readSigned32(toCore(field->text().trimmed()), NumberSyntax{true, true});
+  if (value && *value >= 0 && *value <= 0xFFFF) {
+    const QString wanted = fromCore(addressText(*value));
+    for (int i = 0; i < pages->count(); ++i) {
+      if (pages->item(i)->text() != wanted) continue;
+      if (bar->value() == i) showPage(field, wanted);  // no change signal: the field is written here
+      bar->setValue(i);
+      return;
+    }
+  }
+  // Not a page offered: the bar keeps its place, the field says why.
+  QStringList offered;
+  for (int i = 0; i < pages->count(); ++i) {
+    const bool runStart = i == 0 || startOf(pages->item(i - 1)->text()) + 0x100 != startOf(pages->item(i)->text());
+    const bool runEnd = i + 1 == pages->count() ||
+                        startOf(pages->item(i)->text()) + 0x100 != startOf(pages->item(i + 1)->text());
+    if (runStart) offered << pages->item(i)->text();
+    if (runEnd && !runStart) offered.back() += "-" + pages->item(i)->text();
+  }
+  field->setStyleSheet("background-color: #ffc0c0;");
+  field->setToolTip("The start must be one of the pages offered: " + offered.join(", "));
 }
 
 bool LoaderPanel::saveImage(const QString& proposedName, const std::vector<std::uint8_t>& image) {

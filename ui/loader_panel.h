@@ -13,6 +13,7 @@
 class QCheckBox;
 class QRadioButton;
 class QLabel;
+class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QSlider;
@@ -42,9 +43,13 @@ class LoaderPanel : public QWidget {
   // Reload a pair from the carried builds: length box, page list, track bar range, value box.
   void reloadInstaller();
   void reloadLoader();
-  // The value boxes follow their track bars.
+  // The value boxes and the address fields follow their track bars.
   void onInstallerPageChanged();
   void onLoaderPageChanged();
+  // A start typed into an address field ("$C000" or decimal): the bar moves
+  // to it when it is one of the pages offered; otherwise the field is marked
+  // and its tip names the pages, and the bar stays.
+  void onAddressTyped(QLineEdit* field, QListWidget* pages, QSlider* bar);
   // "Save PRG file installer and loader": the installer's dialog, then the loader's.
   void onExport();
   // The transfer chosen with the two buttons; choosing one reloads both pairs.
@@ -55,10 +60,12 @@ class LoaderPanel : public QWidget {
     QLabel* installerLength = nullptr;  // StaticText4
     QSlider* installerPage = nullptr;   // TrackBar1
     QListWidget* installerPages = nullptr;  // ListBox1, hidden
+    QLineEdit* installerAddress = nullptr;  // the start typed: the bar goes to it
     QLabel* loaderStart = nullptr;      // StaticText6, bold
     QLabel* loaderLength = nullptr;     // StaticText8
     QSlider* loaderPage = nullptr;      // TrackBar2
     QListWidget* loaderPages = nullptr;  // ListBox2, hidden
+    QLineEdit* loaderAddress = nullptr;  // the start typed: the bar goes to it
     QCheckBox* twoMhz = nullptr;        // CheckBox2
     QRadioButton* timed = nullptr;      // TransferTimed, checked at start
     QRadioButton* paced = nullptr;      // TransferPaced

@@ -3,9 +3,13 @@
 // and the same bytes as the command line writes.
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QProcess>
 #include <QRadioButton>
 #include <QSlider>
+#include <algorithm>
 #include <tuple>
 
 #include "base/hex.h"
@@ -266,4 +270,50 @@ TEST_F(LoaderPanelTest, TheTransferChoiceSwitchesLengthsPagesNamesAndBytesToItsB
   lc().timed->click();
   EXPECT_EQ(lc().loaderLength->text(), QString::number(carried().loader.first.size() - 2));
   EXPECT_EQ(lc().installerLength->text(), QString::number(carried().installer.first.size() - 2));
+}
+
+// A start typed beside a bar moves the bar to that page; a start that is no page
+// offered leaves the bar where it was and names the pages; the bar writes the field.
+TEST_F(LoaderPanelTest, ATypedStartAddressMovesItsTrackBar) {
+  struct Pair {
+    QSlider* bar;
+    QLabel* box;
+    QLineEdit* field;
+    std::vector<unsigned> pages;
+  };
+  const std::vector<Pair> pairs = {
+      {lc().installerPage, lc().installerStart, lc().installerAddress,
+       pw::installerPages(carried().installer.first.size())},
+      {lc().loaderPage, lc().loaderStart, lc().loaderAddress, pw::loaderPages(carried().loader.first.size())},
+  };
+  for (const Pair& p : pairs) {
+    ASSERT_GE(p.pages.size(), 3u);
+    EXPECT_EQ(p.field->text(), p.box->text());
+    // The last page, in each way of writing it.
+    const unsigned last = p.pages.back();
+    for (const QString& typed : {pageText(last), QString::number(last), "0x" + QString::number(last, 16)}) {
+      p.bar->setValue(0);
+      p.field->setText(typed);
+      QTest::keyClick(p.field, Qt::Key_Return);
+      EXPECT_EQ(p.bar->value(), static_cast<int>(p.pages.size()) - 1) << typed.toStdString();
+      EXPECT_EQ(p.box->text(), pageText(last));
+      EXPECT_EQ(p.field->text(), pageText(last));  // written back in the box's form
+      EXPECT_TRUE(p.field->styleSheet().isEmpty());
+    }
+    // No page offered (a page in none of the runs, an address inside a page, no number): the bar stays.
+    unsigned notOffered = 0xFF00;
+    while (std::find(p.pages.begin(), p.pages.end(), notOffered) != p.pages.end()) notOffered -= 0x100;
+    for (const QString& typed : {pageText(notOffered), pageText(p.pages[1] + 0x10), QString("C0"), QString("")}) {
+      p.bar->setValue(1);
+      p.field->setText(typed);
+      QTest::keyClick(p.field, Qt::Key_Return);
+      EXPECT_EQ(p.bar->value(), 1) << typed.toStdString();
+      EXPECT_FALSE(p.field->styleSheet().isEmpty()) << typed.toStdString();
+      EXPECT_TRUE(p.field->toolTip().contains(pageText(p.pages.front()))) << p.field->toolTip().toStdString();
+    }
+    // Moving the bar writes the field and takes the mark away.
+    p.bar->setValue(0);
+    EXPECT_EQ(p.field->text(), pageText(p.pages.front()));
+    EXPECT_TRUE(p.field->styleSheet().isEmpty());
+  }
 }
