@@ -37,7 +37,7 @@
 namespace {
 
 using pw::loadertest::Bytes;
-using pw::loadertest::DiskMaker;
+using pw::test::DiskMaker;
 using pw::loadertest::LoaderSession;
 using Model = pw::emu::Drive1541::Model;
 

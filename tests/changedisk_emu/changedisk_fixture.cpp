@@ -3,9 +3,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "ui/window_plan.h"
 #include "disk/d64_geometry.h"
-#include "project/file_list.h"
 #include "loader_session.h"
 
 namespace pw::changedisktest {
@@ -50,33 +48,6 @@ Engine engineOf(Bytes prg) {
   e.codesendOffset = found;
   e.prg = std::move(prg);
   return e;
-}
-
-void DiskMaker::add(const std::string& name, const Bytes& prg) {
-  const auto path = folder_.path(name);
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(prg.data()), static_cast<std::streamsize>(prg.size()));
-  paths_.push_back(path);
-  files_.push_back(prg);
-}
-
-Bytes DiskMaker::addPattern(const std::string& name, std::size_t bytes, std::uint16_t loadAddress, unsigned seed) {
-  Bytes data = loadertest::patternProgram(bytes, loadAddress, seed);
-  add(name, data);
-  return data;
-}
-
-Bytes DiskMaker::build(const std::string& interleave, const std::string& diskId) const {
-  FileList list;
-  list.paths = paths_;
-  DiskSettings settings;
-  settings.interleave = interleave;
-  settings.diskId = diskId;
-  settings.dirLoaderMode = DirLoaderMode::WithoutDirLoader;
-  settings.startLinkMode = StartLinkMode::FirstFile;
-  const BuildOutcome out = buildDisk(list, settings);
-  if (out.status != BuildOutcome::Status::Built) return {};
-  return out.image;
 }
 
 std::shared_ptr<emu::GcrDisk> surface(const Bytes& image) {

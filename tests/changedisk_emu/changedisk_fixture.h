@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "emu/disk/gcr_disk.h"
-#include "test_folder.h"
+#include "tests/support/disk_maker.h"
 
 namespace pw::changedisktest {
 
@@ -37,26 +37,7 @@ struct Engine {
 // The engine of that name in the build folder.
 [[nodiscard]] Engine loadEngine(const std::string& name);
 
-// Program files written to a temporary folder and built into a trackmo disk (no
-// directory loader) by the disk builder.
-class DiskMaker {
- public:
-  DiskMaker() = default;
-  DiskMaker(const DiskMaker&) = delete;
-  DiskMaker& operator=(const DiskMaker&) = delete;
-
-  void add(const std::string& name, const Bytes& prg);
-  // loadertest::patternProgram(bytes, loadAddress, seed) added as `name`.
-  Bytes addPattern(const std::string& name, std::size_t bytes, std::uint16_t loadAddress, unsigned seed);
-  // The D64 image of every file added, in order; empty when the build failed.
-  [[nodiscard]] Bytes build(const std::string& interleave = "$0a", const std::string& diskId = "V1.2!") const;
-  [[nodiscard]] const std::vector<Bytes>& files() const { return files_; }
-
- private:
-  test::TestFolder folder_{"pw_changedisk_"};
-  std::vector<std::string> paths_;
-  std::vector<Bytes> files_;
-};
+using test::DiskMaker;
 
 // The GCR surface of an image, to put into the emulated drive.
 [[nodiscard]] std::shared_ptr<emu::GcrDisk> surface(const Bytes& image);

@@ -143,25 +143,25 @@ Sides makeSides(const std::string& interleave, const Bytes& indicator = builtFil
   {
     DiskMaker m;
     m.add("intro.prg", otherText);  // side 1 is not awaited: another text
-    m.addPattern("music.prg", 2000, 0x1000, 11);
-    m.addPattern("part1.prg", 9000, 0x3000, 12);
-    s.side1 = m.build(interleave, "S1");
+    m.add("music.prg", 2000, 0x1000, 11);
+    m.add("part1.prg", 9000, 0x3000, 12);
+    s.side1 = m.trackmoImage(interleave, "S1");
     s.side1Files = m.files();
   }
   {
     DiskMaker m;
     m.add("indicator.prg", indicator);
-    m.addPattern("part2.prg", 8000, 0x4000, 21);   // 32 blocks: past track 1
-    m.addPattern("part3.prg", 12000, 0x6000, 22);  // on tracks 2-3
-    m.addPattern("end.prg", 600, 0x8000, 23);
-    s.side2 = m.build(interleave, "S2");
+    m.add("part2.prg", 8000, 0x4000, 21);   // 32 blocks: past track 1
+    m.add("part3.prg", 12000, 0x6000, 22);  // on tracks 2-3
+    m.add("end.prg", 600, 0x8000, 23);
+    s.side2 = m.trackmoImage(interleave, "S2");
     s.side2Files = m.files();
   }
   {
     DiskMaker m;
     m.add("indicator.prg", otherText);
-    m.addPattern("other.prg", 5000, 0x4000, 31);
-    s.wrong = m.build(interleave, "WR");
+    m.add("other.prg", 5000, 0x4000, 31);
+    s.wrong = m.trackmoImage(interleave, "WR");
   }
   return s;
 }
@@ -317,9 +317,9 @@ TEST_P(SilentDir, ReturnsTheRecordsOfTheInfoBlock) {
   const DirCase& c = GetParam();
   DiskMaker m;
   for (int i = 0; i < c.files; ++i)
-    m.addPattern(std::to_string(i).append(".prg"), 100 + 37 * static_cast<std::size_t>(i),
+    m.add(std::to_string(i).append(".prg"), 100 + 37 * static_cast<std::size_t>(i),
                  static_cast<std::uint16_t>(0x0800 + 0x0123 * i), static_cast<unsigned>(i));
-  Bytes image = m.build("$0a");
+  Bytes image = m.trackmoImage("$0a");
   ASSERT_FALSE(image.empty());
   if (c.patch == InfoPatch::ZeroCountAtFile1)
     image.at(static_cast<std::size_t>(sectorOffset(kDirectoryTrack, kLoaderInfoSector)) + 100 + 1) = 0;

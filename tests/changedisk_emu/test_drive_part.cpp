@@ -46,9 +46,9 @@ struct Disks {
 Bytes sideImage(const Bytes& indicator, const std::string& id, unsigned seed) {
   DiskMaker m;
   m.add("indicator.prg", indicator);
-  m.addPattern("part1.prg", 3000, 0x2000, seed);
-  m.addPattern("part2.prg", 900, 0x4000, seed + 1);
-  return m.build("$0a", id);
+  m.add("part1.prg", 3000, 0x2000, seed);
+  m.add("part2.prg", 900, 0x4000, seed + 1);
+  return m.trackmoImage("$0a", id);
 }
 
 std::array<std::uint8_t, 2> idOf(const Bytes& image) {

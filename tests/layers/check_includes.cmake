@@ -20,7 +20,9 @@ set(allowed_project base files programs disk resources geometry project/assoc)
 set(allowed_app base files programs disk resources geometry project project/assoc loader host sim)
 set(allowed_ui base files programs disk resources geometry project project/assoc loader host sim)
 set(allowed_tools base loader)
-set(layers base host files programs resources loader disk emu sim project/assoc project app ui tools)
+# What the tests share: anything of the system but its front ends.
+set(allowed_tests/support base files programs disk resources geometry loader emu sim project project/assoc ui)
+set(layers base host files programs resources loader disk emu sim project/assoc project app ui tools tests/support)
 
 # The layer of a path relative to the tree ("disk/bam.h" -> disk, a geometry header -> geometry).
 function(layer_of path out)

@@ -7,7 +7,6 @@
 
 #include "disk/d64_geometry.h"
 #include "disk/loader_info_block.h"
-#include "project/file_list.h"
 #include "loader/carried_builds.h"
 #include "loader/pages.h"
 #include "loader/relocate.h"
@@ -32,37 +31,6 @@ Transfer defaultTransfer() {
     return name ? transferFromName(name).value_or(Transfer::Timed) : Transfer::Timed;
   }();
   return chosen;
-}
-
-Bytes patternProgram(std::size_t bytes, std::uint16_t loadAddress, unsigned seed) {
-  Bytes data(bytes);
-  std::uint32_t x = 0x9E3779B9u * (seed + 1);
-  for (std::size_t i = 0; i < bytes; ++i) {
-    x = x * 1664525u + 1013904223u;
-    data[i] = static_cast<std::uint8_t>(x >> 24);
-  }
-  if (bytes > 0) data[0] = static_cast<std::uint8_t>(loadAddress & 0xFF);
-  if (bytes > 1) data[1] = static_cast<std::uint8_t>(loadAddress >> 8);
-  return data;
-}
-
-std::string DiskMaker::add(const std::string& name, std::size_t bytes, std::uint16_t loadAddress, unsigned seed) {
-  Bytes data = patternProgram(bytes, loadAddress, seed);
-  const auto path = folder_.path(name);
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-  paths_.push_back(path);
-  files_.push_back(std::move(data));
-  return path;
-}
-
-BuildOutcome DiskMaker::build(const std::string& interleave, DirLoaderMode mode) const {
-  FileList list;
-  list.paths = paths_;
-  DiskSettings settings;
-  settings.interleave = interleave;
-  settings.dirLoaderMode = mode;
-  return buildDisk(list, settings);
 }
 
 Bytes withoutInterleaveMarker(Bytes image) {

@@ -15,7 +15,7 @@
 #include "ui/window_plan.h"
 #include "emu/harness/harness.h"
 #include "loader/export.h"
-#include "test_folder.h"
+#include "tests/support/disk_maker.h"
 
 namespace pw::loadertest {
 
@@ -36,29 +36,8 @@ inline constexpr unsigned kSendDrive = 12;
 inline constexpr std::uint8_t kLoadErrorCode = 0x23;
 inline constexpr std::uint8_t kNoDeviceCode = 0x80;
 
-// A program of `bytes` bytes in all (load address included) whose data bytes
-// are a pattern of `seed`, so no two files and no two blocks agree.
-[[nodiscard]] Bytes patternProgram(std::size_t bytes, std::uint16_t loadAddress, unsigned seed);
-
-// Program files (load address first) written to a temporary folder, built
-// into a D64 by the disk builder.
-class DiskMaker {
- public:
-  DiskMaker() = default;
-  DiskMaker(const DiskMaker&) = delete;
-  DiskMaker& operator=(const DiskMaker&) = delete;
-
-  // patternProgram(bytes, loadAddress, seed) written as `name`; its path.
-  std::string add(const std::string& name, std::size_t bytes, std::uint16_t loadAddress, unsigned seed);
-  // The disk of every file added, in order.
-  [[nodiscard]] BuildOutcome build(const std::string& interleave, DirLoaderMode mode) const;
-  [[nodiscard]] const Bytes& file(std::size_t i) const { return files_.at(i); }
-
- private:
-  test::TestFolder folder_{"pw_loader_emu_"};
-  std::vector<std::string> paths_;
-  std::vector<Bytes> files_;
-};
+using test::DiskMaker;
+using test::patternProgram;
 
 // The image with bytes 250-255 of 18/2 cleared, as a disk of an earlier build
 // without the interleave marker: the drive then learns the interleave from

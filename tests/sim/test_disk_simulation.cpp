@@ -19,7 +19,7 @@ namespace pw::sim {
 namespace {
 
 using loadertest::Bytes;
-using loadertest::DiskMaker;
+using test::DiskMaker;
 
 Bytes built(const DiskMaker& maker, const std::string& interleave = "10") {
   const BuildOutcome out = maker.build(interleave, DirLoaderMode::WithoutDirLoader);

@@ -51,7 +51,7 @@ TEST(SimulateCommand, TheExampleLoadsEveryFileEquallyAndTheSameTwice) {
 
 TEST(SimulateCommand, ADamagedBlockNamesItsFileAndFails) {
   TestFolder dir("pw_simulate_");
-  loadertest::DiskMaker maker;
+  test::DiskMaker maker;
   maker.add("A.PRG", 4 * 254, 0x3000, 1);
   maker.add("B.PRG", 4 * 254, 0x5000, 2);
   const BuildOutcome disk = maker.build("10", DirLoaderMode::WithoutDirLoader);
@@ -73,7 +73,7 @@ TEST(SimulateCommand, ADamagedBlockNamesItsFileAndFails) {
 
 TEST(SimulateCommand, SpreadGivesMinimumMedianAndMaximum) {
   TestFolder dir("pw_simulate_");
-  loadertest::DiskMaker maker;
+  test::DiskMaker maker;
   maker.add("A.PRG", 30 * 254, 0x2000, 5);
   const BuildOutcome disk = maker.build("6", DirLoaderMode::WithoutDirLoader);
   const std::string path = dir.raw("a.d64", disk.image);
@@ -121,7 +121,7 @@ std::string twentyFileProject(TestFolder& dir) {
   std::string lines;
   for (int i = 0; i < 20; ++i) {
     const auto bytes = static_cast<std::size_t>(1 + i % 3) * 254;
-    const auto data = loadertest::patternProgram(bytes, static_cast<std::uint16_t>(0x1000 + i * 0x800), static_cast<unsigned>(i));
+    const auto data = test::patternProgram(bytes, static_cast<std::uint16_t>(0x1000 + i * 0x800), static_cast<unsigned>(i));
     lines += dir.raw("P" + std::to_string(i) + ".PRG", data) + "\r\n";
   }
   return dir.text("twenty.c64link", lines);
