@@ -65,8 +65,9 @@ class MainWindow : public QWidget {
   [[nodiscard]] const FileList& fileList() const { return list_; }
   [[nodiscard]] const std::optional<LastBuild>& lastBuild() const { return lastBuild_; }
   [[nodiscard]] QString includeText() const;
-  // Whether the list has changed since it was last loaded or saved as a project.
-  [[nodiscard]] bool unsavedChanges() const { return unsaved_; }
+  // Whether the list has changed since it was last loaded or saved as a project,
+  // or, for a project file, the settings it keeps.
+  [[nodiscard]] bool unsavedChanges() const;
   // The project file the list was last loaded from or saved to ("" for none).
   [[nodiscard]] const QString& listProject() const { return listProject_; }
   // The sides of the project file the window edits (empty for a ".C64LINK" list).
@@ -221,6 +222,7 @@ class MainWindow : public QWidget {
   // the window edits the first side's files and the settings; the other sides,
   // the first side's outputs, art and indicator are written back as they were.
   std::vector<DiskPlan> projectSides_;
+  std::optional<DiskSettings> projectSettings_;  // the settings as the project file holds them
   QString listProject_;  // the project file the list was last loaded from or saved to ("" for none)
   QString executablePath_;
 

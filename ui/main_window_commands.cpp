@@ -24,6 +24,7 @@
 #include "project/project_file.h"
 #include "project/project_toml.h"
 #include "project/project_toml_writer.h"
+#include "base/ascii.h"
 #include "base/hex.h"
 #include "sim/interleave_sweep.h"
 #include "ui/disk_map.h"
@@ -72,6 +73,15 @@ std::string builtImageText(const std::string& name, int files, const BuildOutcom
   return "Wrote " + name + ": " + std::to_string(files) + (files == 1 ? " file, " : " files, ") +
          std::to_string(used) + " blocks used, " + std::to_string(kDiskDataBlocks - used) + " free, interleave " +
          std::to_string(outcome.interleave.value());
+}
+
+// Whether two settings differ in what a project file keeps of them (not the
+// Track and Sector fields, nor how the name and interleave are written).
+bool projectSettingsDiffer(const DiskSettings& a, const DiskSettings& b) {
+  return upperCaseAscii(a.diskName) != upperCaseAscii(b.diskName) ||
+         upperCaseAscii(a.diskId) != upperCaseAscii(b.diskId) ||
+         readWindowInterleave(a.interleave).interleave.value() != readWindowInterleave(b.interleave).interleave.value() ||
+         a.dirLoaderMode != b.dirLoaderMode || a.startLinkMode != b.startLinkMode;
 }
 
 constexpr const char* kIncludeNeedsBuildText =
@@ -152,6 +162,10 @@ void MainWindow::applySettings(const DiskSettings& s) {
   }
   c_.startTrack->setValue(s.track);
   c_.startSector->setValue(s.sector);
+}
+
+bool MainWindow::unsavedChanges() const {
+  return unsaved_ || (projectSettings_ && projectSettingsDiffer(*projectSettings_, settings()));
 }
 
 QString MainWindow::includeText() const { return c_.includeArea->toPlainText(); }
@@ -280,6 +294,7 @@ void MainWindow::checkFilesExist() {
 
 void MainWindow::onClearAll() {
   projectSides_.clear();  // a new list, no longer a side of the project file
+  projectSettings_.reset();
   listProject_.clear();
   c_.includeArea->clear();
   clearFileFacts();
@@ -397,6 +412,7 @@ void MainWindow::onSaveProject() {
   unsaved_ = false;
   listProject_ = name;
   projectSides_.clear();  // the list is this ".C64LINK" file's now
+  projectSettings_.reset();
   showHint("Saved the project " + name);
 }
 
@@ -438,6 +454,7 @@ bool MainWindow::saveTomlProject(const QString& name) {
     return false;
   }
   projectSides_ = std::move(sides);
+  projectSettings_ = settings();
   projectPath_ = name;
   listProject_ = name;
   unsaved_ = false;
@@ -448,7 +465,7 @@ bool MainWindow::saveTomlProject(const QString& name) {
 }
 
 void MainWindow::onLoadProject() {
-  if (unsaved_ && !list_.empty() &&
+  if (unsavedChanges() && !list_.empty() &&
       !port_.confirm(this, "The list has changes that are not saved in a project. Load another project over them?"))
     return;
   FileDialogRequest r;
@@ -469,6 +486,7 @@ void MainWindow::loadProjectFromPath() {
     return;
   }
   projectSides_.clear();
+  projectSettings_.reset();
   onClearAll();
   WindowMessages window(port_, this);
   DeferredMessages messages(window);
@@ -512,6 +530,7 @@ void MainWindow::loadTomlProjectFromPath() {
   incName_ = fromCore(first.outputs.includeName);
   projectSaveName_ = projectPath_;
   projectSides_ = std::move(project.sides);
+  projectSettings_ = settings();
   listProject_ = projectPath_;
   rebuildNames();
   if (!silentFlag_) checkFilesExist();
@@ -679,7 +698,7 @@ void MainWindow::onComposeCommandLine() {
       if (!side.outputs.includeName.empty()) outputs << fromCore(side.outputs.includeName);
     }
     note = "Writes " + outputs.join(", ");
-    if (unsaved_) note = "Builds the project as saved (save it for the window's changes). " + note;
+    if (unsavedChanges()) note = "Builds the project as saved (save it for the window's changes). " + note;
   }
   if (commandLine_ != nullptr) {
     commandLine_->setNote(note);

@@ -169,6 +169,25 @@ label = "OUTRO"
   EXPECT_EQ(c().diskName->text(), "MY DEMO");
   EXPECT_EQ(mainWindow().projectSides().size(), 2u);
   EXPECT_FALSE(mainWindow().unsavedChanges());
+  // The settings are the project file's too: a change is one to save, writing it back is none.
+  struct SettingCase {
+    QLineEdit* field;
+    const char* changed;
+    const char* same;
+  };
+  for (const SettingCase& k : {SettingCase{c().interleave, "$05", "4"}, SettingCase{c().diskName, "OTHER", "my demo"},
+                               SettingCase{c().diskId, "XY", "ab"}}) {
+    const QString was = k.field->text();
+    k.field->setText(k.changed);
+    EXPECT_TRUE(mainWindow().unsavedChanges()) << k.changed;
+    k.field->setText(k.same);
+    EXPECT_FALSE(mainWindow().unsavedChanges()) << k.same;
+    k.field->setText(was);
+  }
+  c().dirEntries->setChecked(true);
+  EXPECT_TRUE(mainWindow().unsavedChanges());
+  c().noDirLoader->setChecked(true);
+  EXPECT_FALSE(mainWindow().unsavedChanges());
 
   // Label the second file, move it up and take the first one's new-track start away.
   c().nameList->setCurrentRow(1);
