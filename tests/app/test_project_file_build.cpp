@@ -31,6 +31,13 @@ inc = "out/side2.inc"
 path = "parts/side2.prg"
 )";
 
+// kProject with every `from` replaced by `to`.
+std::string projectWith(const std::string& from, const std::string& to) {
+  std::string t = kProject;
+  for (auto p = t.find(from); p != std::string::npos; p = t.find(from, p + to.size())) t.replace(p, from.size(), to);
+  return t;
+}
+
 class ProjectFileBuild : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -130,19 +137,13 @@ TEST_F(ProjectFileBuild, AFaultWritesNoSide) {
   // Each kind of fault: exit 1, its line and text on stderr, no side written.
   std::string many = "mode = \"none\"\n[[side]]\nd64 = \"out/side1.d64\"\n";
   for (int i = 0; i < 51; ++i) many += "[[side.file]]\npath = \"parts/boot.prg\"\n";
-  const std::string project = kProject;
-  const auto replaced = [&](const std::string& from, const std::string& to) {
-    std::string t = project;
-    t.replace(t.find(from), from.size(), to);
-    return t;
-  };
   const struct {
     std::string text;
     std::string error;
   } faults[] = {
-      {"colour = 1\n" + project, "demo.pwproj:1: unknown key \"colour\"."},
-      {replaced("label = \"INTRO\"", "label = \"boot\""), "demo.pwproj:12: the label \"boot\" is given twice on this side."},
-      {replaced("label = \"INTRO\"", "label = \"9LIVES\""), "demo.pwproj:12: the label \"9LIVES\" is no name"},
+      {"colour = 1\n" + std::string(kProject), "demo.pwproj:1: unknown key \"colour\"."},
+      {projectWith("label = \"INTRO\"", "label = \"boot\""), "demo.pwproj:12: the label \"boot\" is given twice on this side."},
+      {projectWith("label = \"INTRO\"", "label = \"9LIVES\""), "demo.pwproj:12: the label \"9LIVES\" is no name"},
       {many, "demo.pwproj:2: 51 files are listed, but a side with the loader holds 50."},
   };
   for (const auto& f : faults) {
@@ -166,16 +167,12 @@ TEST_F(ProjectFileBuild, AFaultWritesNoSide) {
 // (its folder is missing), or two sides name the same file, every side keeps
 // what it held, the ones before it too.
 TEST_F(ProjectFileBuild, ASideThatCannotBeWrittenLeavesEverySideAsItWas) {
-  const auto replaced = [](std::string t, const std::string& from, const std::string& to) {
-    for (auto p = t.find(from); p != std::string::npos; p = t.find(from, p + to.size())) t.replace(p, from.size(), to);
-    return t;
-  };
   const struct {
     const char* what;
     std::string project;
   } cases[] = {
-      {"side 2's folder is missing", replaced(kProject, "out/side2", "gone/side2")},
-      {"both sides write one image", replaced(kProject, "out/side2.d64", "out/side1.d64")},
+      {"side 2's folder is missing", projectWith("out/side2", "gone/side2")},
+      {"both sides write one image", projectWith("out/side2.d64", "out/side1.d64")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
