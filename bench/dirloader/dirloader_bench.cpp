@@ -9,18 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "emu/harness/harness.h"
+#include "tests/support/keyboard_session.h"
 #include "tool_run.h"
 
 namespace {
 
 using pw::it::Bytes;
 
-constexpr std::uint16_t kBasicMain = 0xA480;
 constexpr double kPalHz = 985248.0;
-constexpr std::uint64_t kKeyHold = 40'000;
-constexpr std::uint64_t kKeyGap = 30'000;
-constexpr std::uint64_t kSlice = 100'000;
 constexpr std::uint64_t kListingCycles = 40'000'000;
 constexpr std::uint64_t kLoadCycles = 300'000'000;
 
@@ -41,37 +37,6 @@ Bytes startFile(int blocks) {
   return b;
 }
 
-bool runUntilScreen(pw::emu::Harness& h, const std::string& text, std::uint64_t limit) {
-  for (std::uint64_t ran = 0; ran < limit; ran += kSlice) {
-    if (h.screenText().find(text) != std::string::npos) return true;
-    h.run(kSlice);
-  }
-  return false;
-}
-
-// A key of the matrix (column, row) pressed and released, SHIFT held if asked.
-void tap(pw::emu::Harness& h, int column, int row, bool shift = false) {
-  if (shift) h.c64().setKey(1, 7, true);
-  h.c64().setKey(column, row, true);
-  h.run(kKeyHold);
-  h.c64().setKey(column, row, false);
-  if (shift) h.c64().setKey(1, 7, false);
-  h.run(kKeyGap);
-}
-
-void type(pw::emu::Harness& h, const std::string& text) {
-  for (char c : text) {
-    if (c == '\n') {
-      tap(h, 0, 1);  // RETURN
-      continue;
-    }
-    h.setKey(c, true);
-    h.run(kKeyHold);
-    h.setKey(c, false);
-    h.run(kKeyGap);
-  }
-}
-
 // C64 cycles from RETURN on the start entry to the file's JMP *; 0 on a failure.
 std::uint64_t measure(const Version& v, int blocks, int interleave) {
   pw::it::ScratchFolder dir;
@@ -84,33 +49,24 @@ std::uint64_t measure(const Version& v, int blocks, int interleave) {
     std::fprintf(stderr, "build failed: %s\n", built.output.c_str());
     return 0;
   }
-  pw::emu::Harness h;
-  const auto fail = [&](const char* what) {
-    std::fprintf(stderr, "%s %d blocks: %s\n%s\n", v.name, blocks, what, h.screenText().c_str());
+  pw::test::KeyboardSession s(pw::it::readBytes(image));
+  const auto fail = [&](const std::string& what) {
+    std::fprintf(stderr, "%s %d blocks: %s\n%s\n", v.name, blocks, what.c_str(), s.h().screenText().c_str());
     return std::uint64_t{0};
   };
-  if (!h.ready() || !h.runUntilC64Pc(kBasicMain, 5'000'000)) return fail("no BASIC");
-  if (!h.insertDisk(pw::it::readBytes(image))) return fail("no disk");
-  type(h, "LOAD\"*\",8\n");
-  if (!runUntilScreen(h, "LOADING\nREADY.", kListingCycles)) return fail("no LOAD");
-  type(h, "RUN\n");
-  if (!runUntilScreen(h, "PRESS RETURN", kListingCycles)) return fail("no listing");
+  if (!s.ready()) return fail(s.error());
+  if (!s.loadFirstEntry(kListingCycles)) return fail("no LOAD");
+  if (!s.type("RUN\n") || !s.runUntilScreen("PRESS RETURN", kListingCycles)) return fail("no listing");
   // the start entry is the second line of the listing: cursor up onto it
-  std::string screen = h.screenText();
-  int row = 0, cursor = h.c64Ram(0xD6, 1)[0];
-  for (std::size_t at = 0, r = 0; at < screen.size(); ++r) {
-    const std::size_t end = screen.find('\n', at);
-    if (screen.substr(at, end - at).find(v.demoEntry) != std::string::npos) row = static_cast<int>(r);
-    if (end == std::string::npos) break;
-    at = end + 1;
-  }
-  for (int n = cursor - row; n > 0; --n) tap(h, 0, 7, true);  // SHIFT + CRSR DOWN: up
-  h.c64().setKey(0, 1, true);  // RETURN
-  const std::uint64_t start = h.c64Cycles();
-  h.run(kKeyHold);
-  h.c64().setKey(0, 1, false);
-  if (!h.runUntilC64Pc(0x080D, kLoadCycles)) return fail("the start file did not run");
-  return h.c64Cycles() - start;
+  const int row = s.rowOf(v.demoEntry);
+  if (row < 0) return fail("no start entry listed");
+  for (int n = s.cursorRow() - row; n > 0; --n) s.tap(pw::test::kCrsrDown, true);  // SHIFT + CRSR DOWN: up
+  s.hold(pw::test::kReturn, true);
+  const std::uint64_t start = s.h().c64Cycles();
+  s.h().run(pw::test::kKeyHold);
+  s.hold(pw::test::kReturn, false);
+  if (!s.h().runUntilC64Pc(0x080D, kLoadCycles)) return fail("the start file did not run");
+  return s.h().c64Cycles() - start;
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "c64_session.h"
+#include "demo_support.h"
 #include "tool_run.h"
 
 namespace pw::demo {
@@ -115,7 +115,7 @@ TEST_P(ReferenceBootPart, AssemblesAndLoadsEveryFileOfTheDiskByteForByte) {
       it::run(PW_PLATTERWRIGHT, {dir.project("boot.C64LINK", paths), "-L0", "-LF", "-D64", image});
   ASSERT_EQ(linked.exitCode, 0) << linked.output;
 
-  Session s(it::readBytes(image));
+  KeyboardSession s(it::readBytes(image));
   ASSERT_TRUE(s.ready()) << s.error();
   ASSERT_TRUE(s.loadFirstEntry()) << s.h().screenText();
   ASSERT_TRUE(s.type("RUN\n"));

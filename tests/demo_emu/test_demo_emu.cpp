@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "c64_session.h"
+#include "demo_support.h"
 #include "tool_run.h"
 #include "resources/source_texts.h"
 
@@ -122,7 +122,7 @@ struct MusicMark {
 
 class DemoRun {
  public:
-  DemoRun(Session& s, const Demo& d) : s_(s), d_(d) {}
+  DemoRun(KeyboardSession& s, const Demo& d) : s_(s), d_(d) {}
   MusicMark mark() { return {s_.word(d_.at("MUSIC_FRAMES")), s_.h().c64Cycles()}; }
   // The interrupt played the music on (nearly) every frame since `from`:
   // a frame or two may be pending at either end.
@@ -146,7 +146,7 @@ class DemoRun {
   }
 
  private:
-  Session& s_;
+  KeyboardSession& s_;
   const Demo& d_;
 };
 
@@ -180,7 +180,7 @@ TEST_P(SampleDemo, LoadsBothDiskSidesWithMusicThroughLoadsPausesAndTheDiskChange
   const Bytes strangeDisk = linkSide(dir, "strange", {partFile(1, 6), partFile(4, 7), side2Last});
   ASSERT_FALSE(side1.empty() || side2.empty() || strangeDisk.empty());
 
-  Session s(side1, GetParam().model);
+  KeyboardSession s(side1, GetParam().model);
   ASSERT_TRUE(s.ready()) << s.error();
   ASSERT_TRUE(s.loadFirstEntry()) << s.h().screenText();
   ASSERT_TRUE(s.type("RUN\n"));
@@ -270,7 +270,7 @@ TEST(SampleDemoWithoutDrive, ShowsTheErrorSpriteAndStops) {
   it::ScratchFolder dir;
   const Demo demo = assembleDemo(dir);
   ASSERT_TRUE(demo.error.empty()) << demo.error;
-  Session s(Bytes{});
+  KeyboardSession s(Bytes{});
   ASSERT_TRUE(s.ready()) << s.error();
   s.h().link().drivePresent = false;
   s.h().pair().driveAttached = false;

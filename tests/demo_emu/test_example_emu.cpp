@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "c64_session.h"
+#include "demo_support.h"
 #include "tool_run.h"
 
 namespace pw::demo {
@@ -57,7 +57,7 @@ Bytes part(const std::string& name) {
 
 // The part's bytes in C64 RAM at its load address, [from, to) of the file's
 // data (the whole data when to is 0).
-void expectInRam(Session& s, const Bytes& prg, const std::string& what, std::size_t from = 0, std::size_t to = 0) {
+void expectInRam(KeyboardSession& s, const Bytes& prg, const std::string& what, std::size_t from = 0, std::size_t to = 0) {
   ASSERT_GE(prg.size(), 3u) << what;
   const auto load = static_cast<std::uint16_t>(prg[0] | (prg[1] << 8));
   if (to == 0) to = prg.size() - 2;
@@ -78,7 +78,7 @@ struct Frame {
   std::vector<unsigned> spriteX, spriteY;
   bool loading = false;              // the boot part was inside a load at the frame's end
 };
-std::vector<Frame> watchFrames(Session& s, int frames, std::uint16_t loadingFlag) {
+std::vector<Frame> watchFrames(KeyboardSession& s, int frames, std::uint16_t loadingFlag) {
   emu::VicRaster& vic = s.h().c64().vic;
   while (!(vic.line() == 0 && vic.cycle() == 1)) s.h().run(1);
   std::vector<Frame> out;
@@ -162,7 +162,7 @@ class ExampleDisk : public ::testing::TestWithParam<Mode> {
     ASSERT_TRUE(session->choose(GetParam().demoEntry)) << session->h().screenText();
   }
   it::ScratchFolder dir;
-  std::optional<Session> session;
+  std::optional<KeyboardSession> session;
   const std::map<std::string, std::uint16_t> labels = readLabels(PW_EXAMPLE_BOOT_LABELS);
 };
 
@@ -171,7 +171,7 @@ TEST_P(ExampleDisk, StartsFromTheListingAndRunsEveryPartToTheLast) {
   const Bytes colours = part("colours.prg"), logo = part("logo.prg"), scroller = part("scroller.prg");
   ASSERT_FALSE(colours.empty() || logo.empty() || scroller.empty()) << "the example's parts";
   ASSERT_NO_FATAL_FAILURE(startFromTheListing());
-  Session& s = *session;
+  KeyboardSession& s = *session;
 
   // Follow the screen: the boot part's title, then the logo's screen map,
   // then the scroller's text coming in on the last line.
@@ -222,7 +222,7 @@ TEST_P(ExampleDisk, StartsFromTheListingAndRunsEveryPartToTheLast) {
 TEST_P(ExampleDisk, SpritesMoveAndTheBarsRunEveryFrameWhileAPartLoads) {
   ASSERT_TRUE(labels.count("loading") && labels.count("have_colours") && labels.count("have_logo"));
   ASSERT_NO_FATAL_FAILURE(startFromTheListing());
-  Session& s = *session;
+  KeyboardSession& s = *session;
   // The logo's load (17 blocks), after the colour bars have arrived.
   std::uint64_t ran = 0;
   while (ran < kTrackmoCycles &&
@@ -242,7 +242,7 @@ TEST_P(ExampleDisk, SpritesMoveAndTheBarsRunEveryFrameWhileAPartLoads) {
 TEST_P(ExampleDisk, WithoutADriveTheBootPartSaysSoAndReturnsToBasic) {
   ASSERT_TRUE(labels.count("start") && labels.count("loaded"));
   ASSERT_NO_FATAL_FAILURE(startFromTheListing());
-  Session& s = *session;
+  KeyboardSession& s = *session;
   ASSERT_TRUE(s.h().runUntilC64Pc(labels.at("start"), kTrackmoCycles)) << "the boot part never started";
   s.h().link().drivePresent = false;
   s.h().pair().driveAttached = false;

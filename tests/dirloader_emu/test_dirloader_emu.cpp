@@ -20,15 +20,12 @@
 
 #include "emu/disk/gcr_disk.h"
 #include "emu/harness/harness.h"
+#include "tests/support/keyboard_session.h"
 #include "tool_run.h"
 
 namespace pw::it {
 namespace {
 
-constexpr std::uint16_t kBasicMain = 0xA480;  // BASIC's direct-mode loop
-constexpr std::uint64_t kBootCycles = 5'000'000;
-constexpr std::uint64_t kKeyHold = 40'000;  // two frames: the KERNAL scans at 60 Hz
-constexpr std::uint64_t kKeyGap = 30'000;
 constexpr std::uint64_t kSlice = 100'000;
 // Reading the directory and listing it through the KERNAL: well below this.
 constexpr std::uint64_t kListingCycles = 40'000'000;
@@ -41,14 +38,10 @@ constexpr std::uint16_t kAboveDirLoader = 0x1000;  // above both programs at $08
 constexpr std::uint8_t kRanMark = 0xA5;
 constexpr std::uint8_t kStartDirType = 0xC2;  // the templates' locked PRG entries
 
-// Keyboard matrix positions (CIA 1 port A bit = column, port B bit = row).
-struct Key {
-  int column, row;
-};
-constexpr Key kCrsrDown{0, 7};
-constexpr Key kReturn{0, 1};
-constexpr Key kLeftShift{1, 7};
-constexpr Key kCrsrRight{0, 2};
+using test::kCrsrDown;
+using test::kCrsrRight;
+using test::kKeyHold;
+using test::kReturn;
 
 struct Version {
   const char* name;
@@ -160,17 +153,10 @@ int blocksOf(const Bytes& prg) { return static_cast<int>((prg.size() + 253) / 25
 
 // ---------------------------------------------------------------- the machine
 
-class Machine {
+// The keyboard session with the directory loaders' own steps.
+class Machine : public test::KeyboardSession {
  public:
-  explicit Machine(const Bytes& d64, emu::Drive1541::Model model = emu::Drive1541::Model::D1541) : h_(model) {
-    if (!h_.ready() || !h_.runUntilC64Pc(kBasicMain, kBootCycles)) return;
-    ready_ = d64.empty() || h_.insertDisk(d64, &error_);
-  }
-  explicit Machine(std::shared_ptr<emu::GcrDisk> disk) {
-    if (!h_.ready() || !h_.runUntilC64Pc(kBasicMain, kBootCycles)) return;
-    h_.insertDisk(std::move(disk));
-    ready_ = true;
-  }
+  using KeyboardSession::KeyboardSession;
   // The drive's status line, read from its command channel through the
   // KERNAL by a small routine at $C100 (OPEN 15,8,15, CHRIN up to the
   // carriage return into $C200, CLOSE).
@@ -183,86 +169,21 @@ class Machine {
         0x20, 0xCF, 0xFF, 0x99, 0x00, 0xC2, 0xC8,  // CHRIN -> $C200,Y
         0xC9, 0x0D, 0xF0, 0x04, 0xC0, 0x3C, 0xD0, 0xF1,
         0x20, 0xCC, 0xFF, 0xA9, 0x0F, 0x20, 0xC3, 0xFF, 0x60};  // CLRCHN, CLOSE 15
-    h_.loadAt(0xC100, kRoutine);
-    h_.loadAt(0xC200, Bytes(64, 0));
-    h_.loadAt(0x90, Bytes{0});
-    if (!h_.call(0xC100, 0, 0, 0, 40'000'000).returned) return "(no answer)";
-    const Bytes b = h_.c64Ram(0xC200, 64);
+    h().loadAt(0xC100, kRoutine);
+    h().loadAt(0xC200, Bytes(64, 0));
+    h().loadAt(0x90, Bytes{0});
+    if (!h().call(0xC100, 0, 0, 0, 40'000'000).returned) return "(no answer)";
+    const Bytes b = h().c64Ram(0xC200, 64);
     return std::string(b.begin(), std::find(b.begin(), b.end(), std::uint8_t{0x0D}));
   }
-  [[nodiscard]] bool ready() const { return ready_; }
-  [[nodiscard]] emu::Harness& h() { return h_; }
-
-  void tap(Key k, bool shift = false) {
-    if (shift) h_.c64().setKey(kLeftShift.column, kLeftShift.row, true);
-    h_.c64().setKey(k.column, k.row, true);
-    h_.run(kKeyHold);
-    h_.c64().setKey(k.column, k.row, false);
-    if (shift) h_.c64().setKey(kLeftShift.column, kLeftShift.row, false);
-    h_.run(kKeyGap);
-  }
-  void type(const std::string& text) {
-    for (char c : text) {
-      if (c == '\n') {
-        tap(kReturn);
-        continue;
-      }
-      ASSERT_TRUE(h_.setKey(c, true)) << "no key for " << c;
-      h_.run(kKeyHold);
-      h_.setKey(c, false);
-      h_.run(kKeyGap);
-    }
-  }
-  // Runs until the screen shows `text`; false after `limit` cycles.
-  bool runUntilScreen(const std::string& text, std::uint64_t limit) {
-    for (std::uint64_t ran = 0; ran < limit; ran += kSlice) {
-      if (h_.screenText().find(text) != std::string::npos) return true;
-      h_.run(kSlice);
-    }
-    return h_.screenText().find(text) != std::string::npos;
-  }
   // LOAD"*",8 and RUN, up to the prompt under the listing.
-  // LOAD"*",8 typed, until BASIC says READY after its LOADING.
-  bool loadFirstEntry() {
-    type("LOAD\"*\",8\n");
-    return runUntilScreen("LOADING\nREADY.", kListingCycles);
-  }
   bool startDirectoryLoader() {
-    if (!loadFirstEntry()) return false;
-    type("RUN\n");
+    if (!loadFirstEntry(kListingCycles)) return false;
+    if (!type("RUN\n")) return false;
     return runUntilScreen(kPrompt, kListingCycles);
-  }
-  // The screen row that holds `text`, or -1.
-  int rowOf(const std::string& text) {
-    std::istringstream lines(h_.screenText());
-    std::string line;
-    for (int row = 0; std::getline(lines, line); ++row)
-      if (line.find(text) != std::string::npos) return row;
-    return -1;
-  }
-  [[nodiscard]] int cursorRow() { return h_.c64Ram(0xD6, 1)[0]; }
-  // Moves the cursor up onto the row of `text` and presses RETURN.
-  bool choose(const std::string& text) {
-    const int row = rowOf(text);
-    if (row < 0) return false;
-    for (int n = cursorRow() - row; n > 0; --n) tap(kCrsrDown, true);
-    if (cursorRow() != row) return false;
-    tap(kReturn);
-    return true;
-  }
-  [[nodiscard]] std::uint8_t colourAt(int row, int column) {
-    return h_.c64().colorRam[static_cast<std::size_t>(row * 40 + column)] & 0x0F;
-  }
-  [[nodiscard]] std::uint8_t screenCodeAt(int row, int column) {
-    return h_.screenRam()[static_cast<std::size_t>(row * 40 + column)];
   }
 
   static constexpr const char* kPrompt = "MOVE CURSOR ON THE NAME AND PRESS RETURN";
-
- private:
-  emu::Harness h_;
-  bool ready_ = false;
-  std::string error_;
 };
 
 // The file's bytes in RAM at its load address; `skipFrom`..`skipTo` (C64
@@ -516,9 +437,9 @@ TEST_P(DirLoaderChoice, LoadsAndStartsWhatTheListingLineNames) {
   ASSERT_EQ(m.cursorRow(), row);
   if (!c.overtype.empty()) {
     for (int col = 0; col < 6; ++col) m.tap(kCrsrRight);
-    m.type(c.overtype);
+    ASSERT_TRUE(m.type(c.overtype));
     if (c.overtype.back() == '*') {  // a pattern ends the name: the rest becomes the closing quote
-      m.type("\"");
+      ASSERT_TRUE(m.type("\""));
     }
   }
   m.tap(kReturn);
@@ -580,7 +501,7 @@ TEST_P(DirLoaderChoice, LoadsAndStartsWhatTheListingLineNames) {
       const Bytes loader = readChain(disk.image, 18, v.lowestLoad == 0x0400 ? 8 : 11);
       const Bytes head(loader.begin() + 2, loader.begin() + 18);
       m.h().loadAt(0x0801, Bytes(16, 0));
-      m.type("LOAD\"*\",8\n");
+      ASSERT_TRUE(m.type("LOAD\"*\",8\n"));
       bool reloaded = false;
       for (std::uint64_t ran = 0; ran < kListingCycles && !reloaded; ran += kSlice) {
         reloaded = m.h().c64Ram(0x0801, 16) == head;
@@ -614,10 +535,10 @@ TEST_P(DirLoaderEmu, WithoutADriveTheListingSaysSoAndStartsOverOnAKey) {
   ASSERT_FALSE(disk.image.empty());
   Machine m(disk.image);
   ASSERT_TRUE(m.ready());
-  ASSERT_TRUE(m.loadFirstEntry()) << m.h().screenText();
+  ASSERT_TRUE(m.loadFirstEntry(kListingCycles)) << m.h().screenText();
   m.h().link().drivePresent = false;
   m.h().pair().driveAttached = false;
-  m.type("RUN\n");
+  ASSERT_TRUE(m.type("RUN\n"));
   ASSERT_TRUE(m.runUntilScreen("DEVICE NOT PRESENT!", kListingCycles)) << m.h().screenText();
   EXPECT_EQ(m.rowOf("DEVICE NOT PRESENT!"), 0) << "on a cleared screen";
   EXPECT_EQ(m.rowOf(Machine::kPrompt), -1);
@@ -625,7 +546,7 @@ TEST_P(DirLoaderEmu, WithoutADriveTheListingSaysSoAndStartsOverOnAKey) {
   EXPECT_EQ(m.rowOf("DEVICE NOT PRESENT!"), 0) << "it waits for a key";
   m.h().link().drivePresent = true;
   m.h().pair().driveAttached = true;
-  m.type(" ");
+  ASSERT_TRUE(m.type(" "));
   ASSERT_TRUE(m.runUntilScreen(Machine::kPrompt, kListingCycles)) << m.h().screenText();
   EXPECT_GE(m.rowOf(GetParam().demoEntry), 0);
 }
@@ -660,8 +581,8 @@ TEST_P(DirLoaderEmu, SpacePausesAndRunStopEndsTheListing) {
              "EXTRA " + std::to_string(slot), blocksOf(files[1]));
   Machine m(image);
   ASSERT_TRUE(m.ready());
-  ASSERT_TRUE(m.loadFirstEntry()) << m.h().screenText();
-  m.type("RUN");
+  ASSERT_TRUE(m.loadFirstEntry(kListingCycles)) << m.h().screenText();
+  ASSERT_TRUE(m.type("RUN"));
   m.h().c64().setKey(kReturn.column, kReturn.row, true);
   m.h().run(kKeyHold / 2);
   m.h().c64().setKey(7, 4, true);  // SPACE held while the listing begins

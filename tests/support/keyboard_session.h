@@ -1,16 +1,16 @@
 #pragma once
-// A C64 with a 1541 on the emulated serial bus, driven like a user would:
-// keys typed on the keyboard matrix, the screen read back, runs bounded in
-// C64 cycles. Shared by the sample demo's and the example disk's tests.
+// A C64 with a 1541 on the emulated serial bus, driven as a user drives it:
+// keys pressed on the keyboard matrix long enough for the KERNAL's scan, the
+// screen read back as text, every run bounded in C64 cycles.
 #include <cstdint>
-#include <map>
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "emu/disk/gcr_disk.h"
 #include "emu/harness/harness.h"
 
-namespace pw::demo {
+namespace pw::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -19,34 +19,55 @@ struct Key {
   int column, row;
 };
 inline constexpr Key kCrsrDown{0, 7};
+inline constexpr Key kCrsrRight{0, 2};
 inline constexpr Key kReturn{0, 1};
 inline constexpr Key kLeftShift{1, 7};
 inline constexpr Key kSpace{7, 4};
 
-class Session {
+// A key held this long (two frames: the KERNAL scans at 60 Hz), then left
+// this long before the next.
+inline constexpr std::uint64_t kKeyHold = 40'000;
+inline constexpr std::uint64_t kKeyGap = 30'000;
+// LOAD"*",8 of a file of some 30 blocks through the KERNAL: far below this.
+inline constexpr std::uint64_t kKernalLoadCycles = 60'000'000;
+
+class KeyboardSession {
  public:
   // Boots the C64 to BASIC's prompt and puts `d64` in the drive (none when empty).
-  explicit Session(const Bytes& d64, emu::Drive1541::Model model = emu::Drive1541::Model::D1541);
+  explicit KeyboardSession(const Bytes& d64, emu::Drive1541::Model model = emu::Drive1541::Model::D1541);
+  // The same with a disk surface of one's own (one a test has damaged, say).
+  explicit KeyboardSession(std::shared_ptr<emu::GcrDisk> disk,
+                           emu::Drive1541::Model model = emu::Drive1541::Model::D1541);
   [[nodiscard]] bool ready() const { return ready_; }
   [[nodiscard]] const std::string& error() const { return error_; }
   [[nodiscard]] emu::Harness& h() { return h_; }
 
   void hold(Key k, bool down) { h_.c64().setKey(k.column, k.row, down); }
+  // Pressed and released, SHIFT held around it if asked.
   void tap(Key k, bool shift = false);
-  // Types text: letters, digits, space, quotes, commas, '\n' for RETURN.
+  // Types text: letters, digits, space, quotes, commas, '\n' for RETURN;
+  // false at a character that has no key.
   [[nodiscard]] bool type(const std::string& text);
   // Runs until the screen shows `text`; false after `limit` cycles.
   [[nodiscard]] bool runUntilScreen(const std::string& text, std::uint64_t limit);
   // LOAD"*",8 typed, up to BASIC's READY after the load.
-  [[nodiscard]] bool loadFirstEntry();
+  [[nodiscard]] bool loadFirstEntry(std::uint64_t limit = kKernalLoadCycles);
   // LOAD"*",8 and RUN typed, up to the screen showing `after` (the RUN's effect).
   [[nodiscard]] bool loadAndRunFirstEntry(const std::string& after, std::uint64_t limit);
+
   // The screen row that holds `text`, or -1.
   [[nodiscard]] int rowOf(const std::string& text);
   [[nodiscard]] std::string row(int r);
   [[nodiscard]] int cursorRow() { return h_.c64Ram(0xD6, 1)[0]; }
   // Moves the cursor up onto the row of `text` and presses RETURN.
   [[nodiscard]] bool choose(const std::string& text);
+  [[nodiscard]] std::uint8_t screenCodeAt(int row, int column) {
+    return h_.screenRam()[static_cast<std::size_t>(row * 40 + column)];
+  }
+  [[nodiscard]] std::uint8_t colourAt(int row, int column) {
+    return h_.c64().colorRam[static_cast<std::size_t>(row * 40 + column)] & 0x0F;
+  }
+
   [[nodiscard]] std::uint8_t byte(std::uint16_t addr) { return h_.c64Ram(addr, 1)[0]; }
   [[nodiscard]] std::uint16_t word(std::uint16_t addr) {
     const Bytes b = h_.c64Ram(addr, 2);
@@ -54,15 +75,10 @@ class Session {
   }
 
  private:
+  bool boot();
   emu::Harness h_;
   bool ready_ = false;
   std::string error_;
 };
 
-// Label values from a 64tass label file ("NAME = $1234" lines).
-[[nodiscard]] std::map<std::string, std::uint16_t> readLabels(const std::string& path);
-
-// The first offset at which `got` differs from `want`, or nothing.
-[[nodiscard]] std::optional<std::size_t> firstDifference(const Bytes& got, const Bytes& want);
-
-}  // namespace pw::demo
+}  // namespace pw::test
