@@ -552,7 +552,10 @@ void MainWindow::applyBuildOutcome(const BuildOutcome& outcome) {
 
 void MainWindow::onBuildDisk() {
   list_.selected = c_.nameList->currentRow();
-  BuildOutcome outcome = buildDisk(list_, settings());
+  // A list from a project file keeps its first side's directory art.
+  WindowDirectoryArt art;
+  if (!projectSides_.empty()) art = {projectSides_.front().dirArtAbove, projectSides_.front().dirArtBelow};
+  BuildOutcome outcome = buildDisk(list_, settings(), nullptr, art);
   applyBuildOutcome(outcome);
   switch (outcome.status) {
     case BuildOutcome::Status::Built: break;

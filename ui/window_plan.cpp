@@ -26,7 +26,7 @@ WindowInterleave readWindowInterleave(std::string_view text) {
   return {interleave, value, dollarHex(value, kInterleaveTextDigits)};
 }
 
-DiskPlan windowPlan(const FileList& list, const DiskSettings& settings) {
+DiskPlan windowPlan(const FileList& list, const DiskSettings& settings, const WindowDirectoryArt& art) {
   DiskPlan plan;
   plan.files = readPlannedFiles(list);
   for (std::size_t i = 0; i < plan.files.size(); ++i) {
@@ -39,11 +39,16 @@ DiskPlan windowPlan(const FileList& list, const DiskSettings& settings) {
   plan.start = StartLink{settings.startLinkMode, settings.track, settings.sector};
   plan.diskName = settings.diskName;
   plan.diskId = settings.diskId;
+  if (plan.takesDirArt()) {
+    plan.dirArtAbove = art.above;
+    plan.dirArtBelow = art.below;
+  }
   return plan;
 }
 
-BuildOutcome buildDisk(const FileList& list, const DiskSettings& settings, TemplateLookup templates) {
-  const DiskPlan plan = windowPlan(list, settings);
+BuildOutcome buildDisk(const FileList& list, const DiskSettings& settings, TemplateLookup templates,
+                       const WindowDirectoryArt& art) {
+  const DiskPlan plan = windowPlan(list, settings, art);
   const DiskBuild build = buildDisk(plan, templates);
   const DiskLayout& layout = build.layout;
   BuildOutcome out;

@@ -39,10 +39,18 @@ struct WindowInterleave {
 // in the field and lays the disk out as 1 does.
 [[nodiscard]] WindowInterleave readWindowInterleave(std::string_view text);
 
+// The directory art of the project file the list came from (lines of PETSCII codes).
+struct WindowDirectoryArt {
+  std::vector<std::vector<std::uint8_t>> above;
+  std::vector<std::vector<std::uint8_t>> below;
+};
+
 // The plan of the window's list and fields: every listed file read, the
 // interleave by the window's rule, the name and ID as typed (the build writes
-// them in capitals); no outputs (the window asks for a name afterwards).
-[[nodiscard]] DiskPlan windowPlan(const FileList& list, const DiskSettings& settings);
+// them in capitals); no outputs (the window asks for a name afterwards). The
+// art goes on a disk without a directory loader; the loaders' listings keep theirs.
+[[nodiscard]] DiskPlan windowPlan(const FileList& list, const DiskSettings& settings,
+                                  const WindowDirectoryArt& art = {});
 
 // A build from the window, and what the window shows after it.
 struct BuildOutcome {
@@ -69,6 +77,6 @@ struct BuildOutcome {
 // The interactive "Create D64": the window's plan built, with the templates
 // from `templates` (the program's own when null).
 [[nodiscard]] BuildOutcome buildDisk(const FileList& list, const DiskSettings& settings,
-                                     TemplateLookup templates = nullptr);
+                                     TemplateLookup templates = nullptr, const WindowDirectoryArt& art = {});
 
 }  // namespace pw

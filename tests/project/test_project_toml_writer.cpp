@@ -36,12 +36,13 @@ SideShape shapeOf(const DiskPlan& plan) {
 }
 
 // Written beside another folder and read back, a project gives the sides it was
-// written from: paths, labels, placement, art with every code, indicators, settings.
+// written from: paths (a ' and a # in one: no quote, Windows takes none in a name), labels,
+// placement, art with every code, indicators with quotes and backslashes, settings.
 TEST(TomlProjectWriter, WhatIsWrittenReadsBackAsTheSameSides) {
   TestFolder dir;
-  std::filesystem::create_directories(dir.dir() / "parts" / "with \"quote\"");
+  std::filesystem::create_directories(dir.dir() / "parts" / "it's #1");
   dir.program("parts/boot.prg", 254 * 2);
-  dir.program("parts/with \"quote\"/intro.prg", 254 * 3, 0x2000);
+  dir.program("parts/it's #1/intro.prg", 254 * 3, 0x2000);
   dir.program("parts/side2.prg", 254, 0x4000);
   (void)dir.text("art.txt", "{$7B}{$0D}x\n-- BELOW --\n");
   const TomlProject original = readTomlProject(dir.text("demo.pwproj", R"(
@@ -60,7 +61,7 @@ dir_art_below = "art.txt"
 path = "parts/boot.prg"
 label = "BOOT"
 [[side.file]]
-path = 'parts/with "quote"/intro.prg'
+path = "parts/it's #1/intro.prg"
 new_track = true
 [[side]]
 inc = "side2.inc"

@@ -208,6 +208,10 @@ label = "OUTRO"
   mainWindow().onBuildDisk();
   EXPECT_TRUE(c().includeArea->toPlainText().contains("STARTTRCK_INTRO")) << c().includeArea->toPlainText().toStdString();
   EXPECT_TRUE(c().includeArea->toPlainText().contains("STARTTRCK_BOOT"));
+  // ... and the directory the project's art.
+  const auto image = readBytes(dir / "window.d64");
+  const std::vector<unsigned char> artLine = {0xA0, ' ', ' ', 'M', 'Y', ' ', 'D', 'E', 'M', 'O', ' ', ' ', 0xA0};
+  EXPECT_NE(std::search(image.begin(), image.end(), artLine.begin(), artLine.end()), image.end());
 
   // Saved in another folder: paths stay those of the files, the second side as it was.
   std::filesystem::create_directories(dir / "elsewhere");
