@@ -583,21 +583,21 @@ TEST_P(DirLoaderEmu, SpacePausesAndRunStopEndsTheListing) {
   ASSERT_TRUE(m.ready());
   ASSERT_TRUE(m.loadFirstEntry(kListingCycles)) << m.h().screenText();
   ASSERT_TRUE(m.type("RUN"));
-  m.h().c64().setKey(kReturn.column, kReturn.row, true);
+  m.hold(kReturn, true);
   m.h().run(kKeyHold / 2);
-  m.h().c64().setKey(7, 4, true);  // SPACE held while the listing begins
+  m.hold(test::kSpace, true);  // held while the listing begins
   m.h().run(kKeyHold);
-  m.h().c64().setKey(kReturn.column, kReturn.row, false);
+  m.hold(kReturn, false);
   ASSERT_TRUE(m.runUntilScreen("PLATTERWRIGHT", kListingCycles)) << m.h().screenText();
   m.h().run(kListingCycles / 8);
   const std::string paused = m.h().screenText();
   EXPECT_EQ(m.rowOf("BLOCKS FREE."), -1) << "not paused\n" << paused;
   m.h().run(kListingCycles / 8);
   EXPECT_EQ(m.h().screenText(), paused) << "the listing goes on while SPACE is held";
-  m.h().c64().setKey(7, 4, false);
-  m.h().c64().setKey(7, 7, true);  // RUN/STOP
+  m.hold(test::kSpace, false);
+  m.hold(test::kRunStop, true);
   ASSERT_TRUE(m.runUntilScreen(Machine::kPrompt, kListingCycles)) << m.h().screenText();
-  m.h().c64().setKey(7, 7, false);
+  m.hold(test::kRunStop, false);
   EXPECT_EQ(m.rowOf("BLOCKS FREE."), -1) << "the listing was ended early\n" << m.h().screenText();
   EXPECT_EQ(m.rowOf("EXTRA 7"), -1);
   EXPECT_GE(m.rowOf("00, OK,00,00"), 0);

@@ -9,25 +9,24 @@
 
 #include "emu/disk/gcr_disk.h"
 #include "emu/harness/harness.h"
+#include "sim/c64_run.h"
 
 namespace pw::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Keyboard matrix positions (CIA 1 port A bit = column, port B bit = row).
-struct Key {
-  int column, row;
-};
-inline constexpr Key kCrsrDown{0, 7};
-inline constexpr Key kCrsrRight{0, 2};
-inline constexpr Key kReturn{0, 1};
-inline constexpr Key kLeftShift{1, 7};
-inline constexpr Key kSpace{7, 4};
-
-// A key held this long (two frames: the KERNAL scans at 60 Hz), then left
-// this long before the next.
-inline constexpr std::uint64_t kKeyHold = 40'000;
-inline constexpr std::uint64_t kKeyGap = 30'000;
+// The keys and their timing as the user's runs press them: matrix positions
+// (CIA 1 port A bit = column, port B bit = row), a key held two frames (the
+// KERNAL scans at 60 Hz), then left for the next.
+using Key = sim::MatrixKey;
+inline constexpr Key kCrsrDown = sim::kCursorDownKey;
+inline constexpr Key kCrsrRight = sim::kCursorRightKey;
+inline constexpr Key kReturn = sim::kReturnKey;
+inline constexpr Key kLeftShift = sim::kLeftShiftKey;
+inline constexpr Key kSpace = sim::kSpaceKey;
+inline constexpr Key kRunStop = sim::kRunStopKey;
+inline constexpr std::uint64_t kKeyHold = sim::C64Run::kKeyHoldCycles;
+inline constexpr std::uint64_t kKeyGap = sim::C64Run::kKeyGapCycles;
 // LOAD"*",8 of a file of some 30 blocks through the KERNAL: far below this.
 inline constexpr std::uint64_t kKernalLoadCycles = 60'000'000;
 
@@ -42,8 +41,12 @@ class KeyboardSession {
   [[nodiscard]] const std::string& error() const { return error_; }
   [[nodiscard]] emu::Harness& h() { return h_; }
 
-  void hold(Key k, bool down) { h_.c64().setKey(k.column, k.row, down); }
-  // Pressed and released, SHIFT held around it if asked.
+  // Held down or let go (with SHIFT when the key asks for it).
+  void hold(Key k, bool down) {
+    h_.c64().setKey(k.column, k.row, down);
+    if (k.shift) h_.c64().setKey(kLeftShift.column, kLeftShift.row, down);
+  }
+  // Pressed and released, SHIFT held around it if asked (or if the key asks for it).
   void tap(Key k, bool shift = false);
   // Types text: letters, digits, space, quotes, commas, '\n' for RETURN;
   // false at a character that has no key.
