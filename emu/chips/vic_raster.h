@@ -166,8 +166,8 @@ class VicRaster {
   [[nodiscard]] uint8_t read(uint8_t r) const {
     r &= 0x3F;
     switch (r) {
-      case 0x11: return static_cast<uint8_t>((regs_[0x11] & 0x7F) | ((line() & 0x100) ? 0x80 : 0));
-      case 0x12: return static_cast<uint8_t>(line());
+      case 0x11: return static_cast<uint8_t>((regs_[0x11] & 0x7F) | ((rasterCounter() & 0x100) ? 0x80 : 0));
+      case 0x12: return static_cast<uint8_t>(rasterCounter());
       case 0x19: return static_cast<uint8_t>(latch_ | 0x70 | (irq() ? 0x80 : 0));
       case 0x1A: return static_cast<uint8_t>(enable_ | 0xF0);
       default: return r < 0x2F ? regs_[r] : 0xFF;
@@ -222,6 +222,13 @@ class VicRaster {
   };
 
   [[nodiscard]] uint64_t now() const { return *clock_; }
+  // The raster counter as $D011/$D012 read it: it steps to the next line in cycle 1, but
+  // goes back to 0 only in cycle 2 of line 0 (it still reads 311 in cycle 1), the same cycle
+  // late as line 0's raster interrupt.
+  [[nodiscard]] uint32_t rasterCounter() const {
+    const uint32_t l = line();
+    return l == 0 && cycle() == 1 ? kLines - 1 : l;
+  }
   [[nodiscard]] uint8_t yscroll() const { return regs_[0x11] & 7; }
   [[nodiscard]] bool isBadLine(uint32_t line) const {
     return denSeen_ && line >= kFirstBadLine && line <= kLastBadLine && (line & 7) == yscroll();

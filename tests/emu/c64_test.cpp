@@ -64,6 +64,22 @@ TEST_F(C64Test, ProcessorPortBanksRomsAndIo) {
   EXPECT_EQ(c64.read(0xE123), 0xCE);
 }
 
+// $D012 and bit 7 of $D011 step to the next line in cycle 1, except that the counter goes
+// from 311 back to 0 only in cycle 2 of line 0 (a wait for line 0 ends a cycle later).
+TEST(VicRasterCounter, ReadsTheNewLineFromCycle1AndLine0FromCycle2) {
+  struct Case {
+    uint32_t line, cycle, raster;
+  };
+  VicRaster vic;
+  vic.reset();
+  for (const Case c : {Case{310, 63, 310}, Case{311, 1, 311}, Case{311, 63, 311}, Case{0, 1, 311}, Case{0, 2, 0},
+                       Case{0, 63, 0}, Case{1, 1, 1}, Case{0xFF, 63, 0xFF}, Case{0x100, 1, 0x100}}) {
+    while (!(vic.line() == c.line && vic.cycle() == c.cycle)) vic.tick();
+    const uint32_t read = vic.read(0x12) | ((vic.read(0x11) & 0x80u) << 1);
+    EXPECT_EQ(read, c.raster) << "line " << c.line << " cycle " << c.cycle;
+  }
+}
+
 TEST_F(C64Test, RasterIrqFiresOnItsLine) {
   for (uint32_t line : {0x000u, 0x030u, 0x033u, 0x080u, 0x0FFu, 0x100u, 0x137u}) {
     c64.reset();

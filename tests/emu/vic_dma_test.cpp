@@ -311,14 +311,11 @@ void printVice(const ProbeParams& p, uint64_t vice, uint64_t ours) {
 // at a phase to the raster of its own; ours start from each of the seven phases the probe's
 // 7-cycle raster wait can end in.
 // - Read-only loops lose the same cycles whatever the phase: each count equals ours.
-// - Loops with one write per pass (STA abs) in the BA lead-in: one of our seven phases gives
-//   every count of the chain exactly as VICE does.
-// - INC abs loops (two writes in a row): VICE's count is within kIncSlack cycles of one of ours.
-//   Runs matched exactly for most cases and phases and differed by 1 to 4 cycles a frame for
-//   some (sprites 0-2, some bad-line phases); with single writes they agree everywhere, so the
-//   difference lies in a read-modify-write's two writes meeting BA. Not resolved.
+// - Loops with writes in the BA lead-in (INC abs: two writes in a row; STA abs: one): one of
+//   our seven phases gives every count of the chain exactly as VICE does. (The wait ends one
+//   cycle later on line 0 than on other lines, as the raster counter returns to 0 only in
+//   cycle 2; without that, one of VICE's seven phases is none of ours.)
 TEST(SpriteDmaAgainstVice, TheTimerGivesWhatVicesGives) {
-  constexpr uint64_t kIncSlack = 4;
   const char* x64sc = std::getenv("PW_X64SC");
   if (!x64sc || !*x64sc) GTEST_SKIP() << "PW_X64SC not set";
   std::vector<ProbeParams> cases;
@@ -337,24 +334,19 @@ TEST(SpriteDmaAgainstVice, TheTimerGivesWhatVicesGives) {
   const auto vice = viceChain(x64sc, cases);
   ASSERT_EQ(vice.size(), cases.size()) << "VICE did not run the probe";
   const auto ours = runChain(cases, 0);
-  for (std::size_t i = 0; i < cases.size(); ++i) {
+  for (std::size_t i = 0; i < reads; ++i) {
     const ProbeParams& p = cases[i];
     SCOPED_TRACE(::testing::Message() << "d015 " << int(p.d015) << " d017 " << int(p.d017) << " y " << int(p.y)
-                                      << " d011 " << int(p.d011) << (p.kind ? " INC" : " reads"));
-    if (i < reads) {
-      printVice(p, vice[i], ours[i]);
-      EXPECT_EQ(ours[i], vice[i]);
-      continue;
-    }
-    const auto gap = [&](uint64_t x) { return x > vice[i] ? x - vice[i] : vice[i] - x; };
-    uint64_t nearest = ours[i];
-    for (uint32_t phase = 0; phase < 7; ++phase) {
-      const uint64_t e = runProbe(p, phase).elapsed;
-      if (gap(e) < gap(nearest)) nearest = e;
-    }
-    printVice(p, vice[i], nearest);
-    EXPECT_LE(gap(nearest), kIncSlack);
+                                      << " d011 " << int(p.d011) << " reads");
+    printVice(p, vice[i], ours[i]);
+    EXPECT_EQ(ours[i], vice[i]);
   }
+  int incPhase = -1;
+  for (uint32_t offset = 0; offset < 7 && incPhase < 0; ++offset)
+    if (runChain(cases, offset) == vice) incPhase = static_cast<int>(offset);
+  const auto oursInc = runChain(cases, incPhase < 0 ? 0 : static_cast<uint32_t>(incPhase));
+  for (std::size_t i = reads; i < cases.size(); ++i) printVice(cases[i], vice[i], oursInc[i]);
+  EXPECT_GE(incPhase, 0) << "no phase of ours gives VICE's counts for the INC loops";
 
   std::vector<ProbeParams> stores;
   for (uint8_t mask : {0x00, 0x01, 0x03, 0x07, 0xFF, 0x49, 0x0C}) stores.push_back(storeCase(mask, 0x0B));
