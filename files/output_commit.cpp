@@ -350,8 +350,18 @@ std::optional<std::string> linkBackup(const std::string& target, const std::stri
 
 int renameOver(const std::string& from, const std::string& to) {
 #if defined(_WIN32)
-  if (MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
-  return static_cast<int>(GetLastError());
+  // A file whose writer has just ended can stay open for a moment (the system still
+  // closing a killed process's handles, a virus scanner or the indexer looking at a new
+  // file): a rename refused for sharing is tried again for a while before it fails.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  for (;;) {
+    if (MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+    const DWORD error = GetLastError();
+    const bool transient =
+        error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
+    if (!transient || std::chrono::steady_clock::now() >= giveUp) return static_cast<int>(error);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 #else
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 #endif
