@@ -57,6 +57,34 @@ std::string asciiOnly(std::string text) {
   return text;
 }
 
+// The line of the first letter beyond ASCII that follows a line-ending
+// backslash (across blanks and empty lines), 0 for none. Inside a text in
+// triple quotes such a backslash makes the parser skip whitespace, and it is
+// there that its whitespace test goes wrong on those letters: the masked
+// parse above cannot see it, as the letter stands in a text.
+std::size_t lineOfLetterAfterLineEndBackslash(std::string_view text) {
+  std::size_t line = 1;
+  bool skipping = false;  // after a line-ending backslash, in its blanks
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (skipping) {
+      if (c == '\n') ++line;
+      if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+      if (static_cast<unsigned char>(c) >= 0x80) return line;
+      skipping = false;
+    }
+    if (c == '\n') {
+      ++line;
+      continue;
+    }
+    if (c != '\\') continue;
+    std::size_t j = i + 1;
+    while (j < text.size() && (text[j] == ' ' || text[j] == '\t' || text[j] == '\r')) ++j;
+    if (j < text.size() && text[j] == '\n') skipping = true;
+  }
+  return 0;
+}
+
 class Reader {
  public:
   Reader(std::string path, bool allowMissing) : path_(std::move(path)), allowMissing_(allowMissing) {
@@ -267,6 +295,11 @@ class Reader {
     TomlProject project;
     if (const std::size_t line = lineOfControlCharacter(textOfFile); line > 0) {
       project.error = path_ + ":" + std::to_string(line) + ": a control character (TOML takes tab and line ends only).";
+      return project;
+    }
+    if (const std::size_t line = lineOfLetterAfterLineEndBackslash(textOfFile); line > 0) {
+      project.error = path_ + ":" + std::to_string(line) +
+                      ": a letter beyond ASCII right after a line-ending backslash (put it in the text itself).";
       return project;
     }
     toml::table top;

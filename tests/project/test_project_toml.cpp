@@ -113,6 +113,9 @@ TEST_F(TomlProjectFile, ErrorsNameTheLineAndTheKey) {
       {side + "\xc2\xa1 = 1\n", "3: "},
       {"# \xc3\xa4\n" + side + "inc = \"\"\"\na\\\n\"\"\" \xc2\xa0\n", "6: "},
       {side + "inc = \"a\x01b\"\n", "3: a control character (TOML takes tab and line ends only)."},
+      // In a text in triple quotes a line-ending backslash skips the blanks that
+      // follow; a letter beyond ASCII there the parser cannot take safely.
+      {side + "inc = \"\"\"\na\\\n  \xef\xbb\xbf" "b\"\"\"\n", "5: a letter beyond ASCII right after a line-ending backslash"},
   };
   for (const auto& c : cases) {
     const TomlProject p = read(c.text);
