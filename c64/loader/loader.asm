@@ -186,14 +186,15 @@ GETBYTE sty _y+1
 _y      ldy #0
         rts
 
-; GETBLOCK: 256 bytes into BUFER1 as one exchange. Byte n is stored while
-; pair 1 of byte n + 1 is on its way; the change that would ask for a byte
-; 256 is the closing change.
+; GETBLOCK: 256 bytes into BUFER1 as one exchange, 84 cycles a byte: the
+; change that asks for pair 1 of byte n + 1 follows byte n's last read at
+; once, and byte n is stored in the 13 cycles until pair 1's read (the
+; change that would ask for a byte 256 is the closing change). The bytes
+; keep our own bits (RXFIX): PLACE takes them out as it copies, the end of a
+; load in BUFER1.
 GETBLOCK
         lda #<BUFER1
         sta _st+1
-        lda RXFIX
-        sta _fix+1
         jsr WAITREADY
         stx CIA2_PA             ; ATN asserted: pair 1 of byte 0
         nop
@@ -201,18 +202,16 @@ GETBLOCK
         nop
         nop
         nop
-        jmp _r1                 ; (13 cycles)
-_byte   stx CIA2_PA             ; pair 1 of the next byte (or the close)
-_st     sta BUFER1              ; the byte before it
-        inc _st+1
-        beq _end                ; 256 stored: that was the closing change
-        nop                     ; (14 cycles)
-_r1     lda CIA2_PA             ; 17 or 18: bits 0-1
+        bit PORT                ; (13 cycles)
+_r1     lda CIA2_PA             ; 17: bits 0-1
         #PAIRS234
-_fix    eor #0                  ; RXFIX
-        jmp _byte
-_end    nop                     ; 20 cycles and more after the close
-        nop
+_byte   stx CIA2_PA             ; pair 1 of the next byte (or the close)
+_st     sta BUFER1              ; 4  the byte before it
+        inc _st+1               ; 6
+        bne _r1                 ; 3  (13 cycles); 256 stored: that was the
+        .cerror (_r1 & $FF00) != (* & $FF00), "the byte loop crosses a page"
+        nop                     ;   closing change; 20 cycles and more
+        nop                     ;   after it
         nop
         nop
         ldx DDIDLE
@@ -571,7 +570,20 @@ FAIL    lda DDBANK
 ; track byte 0 holds the load address (bytes 2-3): k = 0 copies bytes 4-255,
 ; k > 0 lands 2 lower. The file's last block (link track 0) holds bytes 2 up
 ; to its link sector byte. C = 1 on a checksum error.
-PLACE   lda PORT
+PLACE
+        .if PACED != 0
+        lda RXFIX               ; the copy takes our own bits out,
+        ldx LICZSEC
+        dex
+        bne +
+        ldx REMAIN
+        cpx LICZSEC2
+        bne +
+        jsr UNFIX               ;   but the load's last sector is left in
+        lda #0                  ;   BUFER1 as the disk has it first (the
++       sta _fx+1               ;   copy may land on BUFER1 itself)
+        .endif
+        lda PORT
         sta SAVE01
         lda #ALLRAM
         sta PORT
@@ -612,9 +624,17 @@ _k0     sta _dst+1
         sec
         sbc _src+1
         ldx BUFER1              ; link track 0: the last block
+        .if PACED != 0
+        cpx _fx+1               ;   (with the bits the copy takes out)
+        bne +
+        lda BUFER1+1            ; count = link sector + 1 - offset, never
+        eor _fx+1               ;   below 0
+        sec
+        .else
         bne +
         lda BUFER1+1            ; count = link sector + 1 - offset, never
         sec                     ;   below 0
+        .endif
         sbc _src+1
         bcc _none
         adc #0                  ; (+1: C is set here)
@@ -623,6 +643,9 @@ _k0     sta _dst+1
         beq _none
         ldy #0
 _src    lda BUFER1+2,y
+        .if PACED != 0
+_fx     eor #0                  ; RXFIX: our own bits out
+        .endif
 _dst    sta $FFFF,y
         iny
 _cnt    cpy #0
@@ -646,6 +669,23 @@ _kept   clc
 _rest   lda SAVE01
         sta PORT
         rts
+
+        .if PACED != 0
+; UNFIX: our own bits out of the 256 bytes in BUFER1.
+UNFIX   lda PORT
+        sta SAVE01
+        lda #ALLRAM
+        sta PORT
+        ldx #0
+-       lda BUFER1,x
+        eor RXFIX
+        sta BUFER1,x
+        inx
+        bne -
+        lda SAVE01
+        sta PORT
+        rts
+        .endif
 
 ; ADD254: A/Y = BASEADR + 254 x X.
 ADD254  lda BASEADR
