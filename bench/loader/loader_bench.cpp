@@ -51,6 +51,14 @@ constexpr std::uint64_t kLimit = 200'000'000;
 constexpr double kTransferMs = 32 * 8 * 63 / kPalHz * 1000.0;
 constexpr double kReadMs = 325 * 26 / 1000.0;
 constexpr double kSlotMs = 200.0 / 21.0;
+// The paced transfer's floor: every bit pair is asked for by a change of ATN
+// and read 17 cycles after it (the drive answers within 13 of its cycles), the
+// next change follows the read (4 cycles): 21 cycles a pair, four pairs a
+// byte, 256 bytes, and the 25 bad lines of a frame with the screen on take 40
+// of its 19,656 cycles each.
+constexpr double kPacedPairCycles = 17 + 4;
+constexpr double kBadLineShare = 25.0 * 40.0 / (312.0 * 63.0);
+constexpr double kPacedFloorMs = 256 * 4 * kPacedPairCycles / (1.0 - kBadLineShare) / kPalHz * 1000.0;
 
 std::map<std::string, unsigned> readLabels(const char* path) {
   std::map<std::string, unsigned> out;
@@ -266,7 +274,10 @@ void benchSingleFile(Bench& bench) {
                 kTransferMs, kReadMs, kSlotMs, 3 * kSlotMs, 254.0 / (3 * kSlotMs));
   else
     std::printf("Bounds per sector: data block %.2f ms, sector slot %.2f ms; a sector every 3 slots gives at most\n"
-                "%.2f kB/s on tracks 1-17\n\n", kReadMs, kSlotMs, 254.0 / (3 * kSlotMs));
+                "%.2f kB/s on tracks 1-17. The paced transfer alone takes %.2f ms or more (4 pairs a byte at %.0f\n"
+                "cycles, bad lines on): read + transfer %.2f ms > 3 slots; 4 slots (%.2f ms) give at most %.2f kB/s\n\n",
+                kReadMs, kSlotMs, 254.0 / (3 * kSlotMs), kPacedFloorMs, kPacedPairCycles, kReadMs + kPacedFloorMs,
+                4 * kSlotMs, 254.0 / (4 * kSlotMs));
   char head[128];
   std::snprintf(head, sizeof head, "%-5s %3s %9s %8s %10s %7s %6s", "drive", "IL", "cycles", "seconds", "kB/s",
                 "ms/sec", "slots");
