@@ -153,6 +153,10 @@ const LoadCase kCases[] = {
     {"SmallFilesInterleave4MotorOnLoaderHigh", DirLoaderMode::DirLoaderV1, "4", kSmallFiles, {5, 4, 3, 2, 1, 0}, 0, 0, kLoadMotorOn, 0xC000},
     {"SmallFilesInterleave0InstallerC000LoaderE100", DirLoaderMode::DirLoaderV2, "0", kSmallFiles, {0, 1, 2, 3, 4, 5}, 0xC000, 0xE100, kStartLoad, 0xC800},
     {"SmallFilesInterleave21VicBank3", DirLoaderMode::WithoutDirLoader, "21", kSmallFiles, {3, 4, 1}, 0x0900, 0x0300, kLoadMotorOn, LoaderSession::kDefaultHelperPage, Model::D1541, 0},
+    // One-block files copied onto BUFER1 itself (the loader at $0900, its buffer at $0800):
+    // each load's only sector is the buffer's last, and its copy must be what stays there.
+    {"OneBlockFilesOnTheSectorBuffer", DirLoaderMode::WithoutDirLoader, "$0a", {{254, 0x0800}, {200, 0x0780}, {40, 0x08D0}},
+     {0, 1, 2}, 0xC000, 0x0900, kStartLoad},
     {"BigFileAndTrack17To19Interleave10", DirLoaderMode::WithoutDirLoader, "$0a", bigDisk(), {0, 2, 3}, 0x0900, 0x0300, kLoadMotorOn, kHelperAboveBigFile},
     {"Track17To19Interleave1", DirLoaderMode::DirLoaderV1, "1", bigDisk(), {1, 2}, 0, 0xE100, kStartLoad, 0xC800},
     {"Track17To19Interleave4On1571", DirLoaderMode::DirLoaderV2, "4", bigDisk(), {2, 3}, 0xC000, 0x0300, kLoadMotorOn, LoaderSession::kDefaultHelperPage, Model::D1571},
