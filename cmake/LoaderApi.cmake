@@ -2,10 +2,13 @@
 # programs that call it (boot parts, the sample demo, the change-disk
 # engines), from the label lists of the loader's and the installer's $0900
 # builds: the jump table's entries as offsets from PROC2, the buffer's offset,
-# the FileRecord's layout and the error codes.
+# the FileRecord's layout, the error codes and the drive program's routines
+# that the change-disk engines' drive parts call (drive addresses).
 #   cmake -DLOADER_LABELS=<ldr labels> -DINSTALLER_LABELS=<inst labels> -DOUT=<file>
-#         [-DOTHER_LOADER_LABELS=<another build's ldr labels>] -P LoaderApi.cmake
-# With OTHER_LOADER_LABELS, that build must give every value the same.
+#         [-DOTHER_LOADER_LABELS=<another build's ldr labels>]
+#         [-DOTHER_INSTALLER_LABELS=<another build's inst labels>] -P LoaderApi.cmake
+# With OTHER_LOADER_LABELS / OTHER_INSTALLER_LABELS, that build must give every
+# value the same.
 foreach(var LOADER_LABELS INSTALLER_LABELS OUT)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "LoaderApi.cmake needs -D${var}=...")
@@ -26,6 +29,17 @@ function(label_value list name var)
   endif()
   math(EXPR value "${value}")
   set(${var} ${value} PARENT_SCOPE)
+endfunction()
+
+# Every label named after A and B has the same value in the label lists A and B.
+function(expect_same a b)
+  foreach(label ${ARGN})
+    label_value(${a} ${label} va)
+    label_value(${b} ${label} vb)
+    if(NOT va EQUAL vb)
+      message(FATAL_ERROR "${label} is ${va} in ${a} but ${vb} in ${b}")
+    endif()
+  endforeach()
 endfunction()
 
 label_value(${LOADER_LABELS} PROC2 proc2)
@@ -55,6 +69,19 @@ foreach(code load nodrive)
   string(TOUPPER "${${code}}" ${code})
 endforeach()
 string(APPEND text "ERR_LOAD = ${load}\nERR_NODRIVE = ${nodrive}\n")
+set(drive_routines SET18_2 TAKEMARK)
+string(APPEND text "; Drive program routines at the same drive address in every build.\n")
+foreach(label ${drive_routines})
+  label_value(${INSTALLER_LABELS} ${label} at)
+  math(EXPR at "${at}" OUTPUT_FORMAT HEXADECIMAL)
+  string(REGEX REPLACE "^0x" "000" at "${at}")
+  string(TOUPPER "${at}" at)
+  string(REGEX REPLACE "^0*(....)$" "\\1" at "${at}")
+  string(APPEND text "DRV_${label} = $${at}\n")
+endforeach()
+if(DEFINED OTHER_INSTALLER_LABELS)
+  expect_same(${INSTALLER_LABELS} ${OTHER_INSTALLER_LABELS} ${drive_routines})
+endif()
 if(DEFINED OTHER_LOADER_LABELS)
   label_value(${OTHER_LOADER_LABELS} PROC2 other_proc2)
   foreach(label ENTRY_LOADEROFF ENTRY_LOAD_WITH_MOTOR_ON ENTRY_STOPMOTOR SENDDRIV2 BUFER1)
@@ -66,13 +93,7 @@ if(DEFINED OTHER_LOADER_LABELS)
       message(FATAL_ERROR "${label} lies at PROC2+${a} in ${LOADER_LABELS} but at PROC2+${b} in ${OTHER_LOADER_LABELS}")
     endif()
   endforeach()
-  foreach(label REC_BLOCKS REC_DEST REC_TRACK REC_SECTOR REC_SIZE ERR_LOAD)
-    label_value(${LOADER_LABELS} ${label} a)
-    label_value(${OTHER_LOADER_LABELS} ${label} b)
-    if(NOT a EQUAL b)
-      message(FATAL_ERROR "${label} is ${a} in ${LOADER_LABELS} but ${b} in ${OTHER_LOADER_LABELS}")
-    endif()
-  endforeach()
+  expect_same(${LOADER_LABELS} ${OTHER_LOADER_LABELS} REC_BLOCKS REC_DEST REC_TRACK REC_SECTOR REC_SIZE ERR_LOAD)
 endif()
 file(WRITE ${OUT}.tmp "${text}")
 file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

@@ -19,8 +19,11 @@
 ; Needs the deterministic loader installed (PROC1 called) and the drive
 ; program waiting for a command (after a load, or after PROC2+9). The demo
 ; then loads from the new disk with PROC2 / PROC2+6 at once: the drive
-; program keeps its state, the interleave it learnt included, so build every
-; disk side with the same interleave.
+; program keeps its state, but for the interleave: where the new disk's 18/2
+; carries the interleave marker (bytes 250-255, every disk of our builder),
+; the drive program takes the new disk's interleave from it; on a disk without
+; the marker it keeps the one it had, so build such disk sides with the same
+; interleave.
 ;
 ; SECONDSIDETEST (JSR, no input): returns when a disk is in whose indicator
 ; sector (TRACK_INDICATOR / SECT_INDICATOR) holds MYCOMPARE from byte 4 on.
@@ -47,16 +50,7 @@
 ; Zero page: none. Uses the loader's SENDDRIV2 (PROC2+12), which keeps Y.
 ;
 ; Memory, drive, while the drive part runs (inside the GET_TO_RAM command):
-;   $0600-$06B9   the drive part and MYCOMPARE (the loader's GCR buffer)
-;   $06BA-$06FF   save area of $01BA-$01FF: the DOS's reads put GCR bytes
-;                 into $01BB-$01FF, over the drive program's resident part
-;   $0700-$07FF   buffer 4: the indicator sector
-;   $04, $0E/$0F  job code, track and sector of buffer 4
-;   $12/$13       the disk ID the DOS expects, taken from the new disk
-;   $16/$17       the ID of the header the last job read
-;   $1C           the DOS's disk-change flag (set: the DOS reads the BAM
-;                 again before it uses it)
-;   $85           the port value with the sensor state (bit 4) last seen
+; as changedisk_drive_common.asm lists it.
 ; VIA 1 timer 1 ($1805) times the SYNC gaps; VIA 2 port B ($1C00): bit 2
 ; motor, bit 3 LED, bit 4 write-protect sensor, bit 7 SYNC (0 = present).
 ;
@@ -106,45 +100,25 @@ MYCOMPARE_TEXT .macro
 ; ------------------------------------------------ drive part
 CODESEND2
         .logical $0600
-JOB4      = $04                  ; job code of buffer 4 ($0700)
-TS4       = $0E                  ; its track and sector
-DISKID    = $12
-HDRID     = $16
-DSKCHG    = $1C
-SENSOR    = $85                  ; the sensor state last seen (bit 4)
-BUF4      = $0700
-SAVEAREA  = $06BA
-SAVED     = $01BA                ; $01BA-$01FF, $46 bytes
-JOB_READ  = $80
-JOB_SEEK  = $B0
-READ_TRIES = 5                   ; tries per disk before it counts as a wrong one
-
-DRVSTART
-        ldx #$45
--       lda SAVED,x
-        sta SAVEAREA,x
-        dex
-        bpl -
-        inx
-        stx VIA1_PB             ; CLK and DATA released: the C64 sees the start
-
-; Wait for a disk change with the motor off: the sensor changes once, then
-; once more (out and in again, or in and in place). Interrupts are off here
-; (the drive program and RUNJOB leave them so).
-CHANGE  lda VIA2_PB
+; CHANGEWAIT, write-protect type: wait for a disk change with the motor off:
+; the sensor changes once, then once more (out and in again, or in and in
+; place). X holds the state to wait a change of (bit 4).
+CHANGEWAIT .macro
+        lda VIA2_PB
         and #$FB
         sta VIA2_PB             ; motor off
         ldy #2
-_seen   sta SENSOR              ; the state to wait a change of (bit 4)
-_wait   lda VIA2_PB
-        eor SENSOR
+_seen   tax
+_wait   txa
+        eor VIA2_PB
         and #$10
         beq _wait
-        eor SENSOR              ; the new state in bit 4
+        txa
+        eor #$10                ; the new state in bit 4
         dey
         bne _seen
         jsr MOTORON
-
+        .endm
         .include "changedisk_drive_common.asm"
         .endlogical
 ENGINE_END

@@ -6,9 +6,11 @@
 ; Drive memory used:
 ;   $0100-$0120  GOTORAM   GET_TO_RAM receiver (copied here at start-up;
 ;                          the DOS stack above it stays below $0146)
-;   $0146-$01FE  DRV       resident part: GETBLK, ABSRUN (start-up entry),
-;                          GETONE, SENDONE (paced: SENDPAIRS and PDONE, with
-;                          SENDONE and PREADY in the main part), DISCONNECT
+;   $0146-$01FE  DRV       resident part: ABSRUN (start-up entry; then
+;                          SET18_2 and TAKEMARK, which the change-disk
+;                          engines call too), GETBLK, GETONE, SENDONE (paced:
+;                          SENDPAIRS and PDONE, with SENDONE and PREADY in
+;                          the main part), DISCONNECT
 ;   $01FF        MYDATA    the byte last received by GETONE
 ;   $0200-$0215  BUFENQ    per sector of the track: its position in the
 ;                          current load, or $FF
@@ -22,7 +24,8 @@
 ;                          buffers are used)
 ;   $06BA-$06FF            save area of $01BA-$01FF during the start-up's
 ;                          DOS reads (the DOS reads GCR bytes into $01BB+);
-;                          it first holds the GET_TO_RAM receiver's source
+;                          it first holds the sources of the GET_TO_RAM
+;                          receiver and of SET18_2/TAKEMARK
 ;
 ; Zero page (besides the DOS's own): TRACK $06, SECTOR $07 (job 0),
 ; NXTRACK $08, NXSECTOR $09, CNTRSEC $0A, ENQN $0B, TYPEWRK $0C,
@@ -129,6 +132,31 @@ SENDPAIRS_OF .macro
 ; ======================================================== resident part
 DRVSTART = $0146
         .logical DRVSTART
+; ABSRUN: entered through the memory-execute command. Receives the main
+; part ($0300-$06FF) and the rest of this resident part (TAILSTART-$01FF). It
+; runs once: the start-up then puts MARKCODE over its bytes (the same
+; addresses in both transfers' builds, for the change-disk engines).
+ABSRUN  sei
+        .if PACED != 0
+        lda #$02
+        sta VIA1_IER            ; the DOS's ATN interrupt off: the paced
+        .endif                  ;   transfer changes ATN all the time
+        lda #$7A
+        sta VIA1_DDRB
+        lda #$08
+        sta VIA1_PB             ; CLK low: the installer waits for this
+        jsr DOS_CHECKSUM        ; leaves Y = 0
+        ldx #$03
+_page   txa
+        jsr GETBLK              ; 256 bytes (Y comes back 0)
+        inx
+        cpx #$07
+        bne _page
+        ldy #<TAILSTART
+        lda #>TAILSTART
+        jsr GETBLK
+        jmp INITRAM100
+ABSRUN_END = *
         .if PACED != 0
 ; GETBLK (paced): receive bytes into page A from offset Y up to $FF. CLK is
 ; released (ready) for the run and pulled low (busy) after it. Per bit, the
@@ -204,32 +232,12 @@ _st     sta $0300,y             ; 5
         rts
 
         .endif
-; ABSRUN: entered through the memory-execute command. Receives the main
-; part ($0300-$06FF) and the rest of this resident part ($0197-$01FF).
-ABSRUN  sei
-        .if PACED != 0
-        lda #$02
-        sta VIA1_IER            ; the DOS's ATN interrupt off: the paced
-        .endif                  ;   transfer changes ATN all the time
-        lda #$7A
-        sta VIA1_DDRB
-        lda #$08
-        sta VIA1_PB             ; CLK low: the installer waits for this
-        jsr DOS_CHECKSUM        ; leaves Y = 0
-        ldx #$03
-_page   txa
-        jsr GETBLK              ; 256 bytes (Y comes back 0)
-        inx
-        cpx #$07
-        bne _page
-        ldy #<TAILSTART
-        lda #>TAILSTART
-        jsr GETBLK
-        jmp INITRAM100
+; TAILSTART-$01FF is sent with the fast protocol, received by GETBLK, whose
+; store changes its own operand: the tail starts after it.
+TAILSTART = *
 FIRSTEND = DRVSTART + MW_CHUNK * MW_CHUNKS  ; sent with memory-write: $0146-$01A5
-        .cerror * > FIRSTEND, "the start-up entry must lie in the bytes sent with memory-write"
+        .cerror * > FIRSTEND, "the start-up entry and GETBLK must lie in the bytes sent with memory-write"
                                 ;   ($01C5 in the paced build)
-TAILSTART = $0197               ; $0197-$01FF: sent with the fast protocol
 
 ; GETONE: one byte with its own ready and busy, into MYDATA and A.
 GETONE  ldy #$FF
@@ -832,6 +840,11 @@ INITRAM100
         sta GOTORAM,x
         dex
         bpl -
+        ldx #MARKLEN - 1
+-       lda MARKSRC,x
+        sta MARKCODE,x
+        dex
+        bpl -
         jsr SWAP1BA             ; (leaves X = $FF)
         inx                     ; buffer 4 on track 1, sector 0
         stx BUF4TS+1
@@ -873,23 +886,14 @@ _nolink inc BUF4TS
         lda BUF4TS
         cmp #7
         bcc _track
-; Then 18/2: where its bytes 250-254 are the signature, byte 255 is the
-; interleave the disk was built with, whatever the links suggested.
-_learnt ldx #18
-        stx BUF4TS
-        ldx #2
-        stx BUF4TS+1
+; Then 18/2: where its bytes 250-254 are the signature and byte 255 an
+; interleave of 1-21, that is the interleave the disk was built with,
+; whatever the links suggested.
+_learnt jsr SET18_2
         lda #$80
         jsr STARTUPJOB
         bcs _home               ; unreadable: as unmarked
-        ldx #4
--       lda BFLO+250,x
-        cmp IL_SIGNATURE,x
-        bne _home
-        dex
-        bpl -
-        lda BFLO+255
-        sta INTERLV
+        jsr TAKEMARK
 _home   lda #1                  ; the head back to track 1
         sta BUF4TS
         lda #$B0
@@ -950,6 +954,41 @@ GOTORAM ldx #$FE
         .cerror * > $0121, "GET_TO_RAM receiver outgrows $0100-$0120"
         .endlogical
 GOTORAMLEN = * - GOTORAMSRC
+
+; MARKSRC: the routines that take a disk's interleave from its 18/2, for the
+; start-up and, after a disk change, for the change-disk engines' drive parts.
+; The start-up copies them over ABSRUN, which has run by then: $0146 in both
+; transfers' builds, below the bytes the DOS's reads overwrite ($01BB-$01FF)
+; and above the DOS's stack.
+MARKSRC
+        .logical DRVSTART
+MARKCODE
+; SET18_2: buffer 4's track and sector = 18/2.
+SET18_2 lda #18
+        sta BUF4TS
+        lda #2
+        sta BUF4TS+1
+        rts
+; TAKEMARK: where bytes 250-254 of buffer 4 ($0700) are IL_SIGNATURE and
+; byte 255 is an interleave of 1-21, that value into INTERLV; otherwise (a
+; disk of an earlier build, or a marker byte no disk can be built with)
+; INTERLV stays as it is.
+TAKEMARK
+        ldx #4
+-       lda BFLO+250,x
+        cmp IL_SIGNATURE,x
+        bne _keep
+        dex
+        bpl -
+        lda BFLO+255
+        beq _keep
+        cmp #22
+        bcs _keep
+        sta INTERLV
+_keep   rts
+        .cerror * > ABSRUN_END, "the marker routines outgrow ABSRUN's bytes"
+        .endlogical
+MARKLEN = * - MARKSRC
 
         .cerror * > $0700, "the drive program outgrows the 1024 bytes sent"
         .endlogical

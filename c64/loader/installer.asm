@@ -162,7 +162,7 @@ _send   jsr ISEND
         lda VECTR2+1
         cmp #>(DRVMAIN + $400)
         bne _byte
-; Then drive $0197-$01FF, the rest of the resident part.
+; Then drive TAILSTART-$01FF, the rest of the resident part.
         ldy #0
 -       lda DRVRES + (TAILSTART - DRVSTART),y
         jsr ISEND

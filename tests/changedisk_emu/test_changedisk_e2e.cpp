@@ -136,7 +136,16 @@ struct Sides {
   Bytes side1, side2, wrong;
 };
 
-Sides makeSides(const std::string& interleave, const Bytes& indicator = builtFile("indicator.prg")) {
+// What side 2's 18/2 says of its interleave.
+enum class Side2Marker {
+  AsBuilt,    // "PWIL=" and the interleave
+  Cleared,    // bytes 250-255 zero: a disk of an earlier build
+  Byte0,      // "PWIL=" and 0, 22: a marker no disk can be built with
+  Byte22,
+};
+
+Sides makeSides(const std::string& interleave, const Bytes& indicator = builtFile("indicator.prg"),
+                const std::string& side2Interleave = "", Side2Marker marker = Side2Marker::AsBuilt) {
   Sides s;
   Bytes otherText = indicator;
   otherText.at(2) ^= 0x01;
@@ -154,8 +163,12 @@ Sides makeSides(const std::string& interleave, const Bytes& indicator = builtFil
     m.add("part2.prg", 8000, 0x4000, 21);   // 32 blocks: past track 1
     m.add("part3.prg", 12000, 0x6000, 22);  // on tracks 2-3
     m.add("end.prg", 600, 0x8000, 23);
-    s.side2 = m.trackmoImage(interleave, "S2");
+    s.side2 = m.trackmoImage(side2Interleave.empty() ? interleave : side2Interleave, "S2");
     s.side2Files = m.files();
+    if (marker == Side2Marker::Cleared) s.side2 = loadertest::withoutInterleaveMarker(s.side2);
+    if ((marker == Side2Marker::Byte0 || marker == Side2Marker::Byte22) && !s.side2.empty())
+      s.side2.at(static_cast<std::size_t>(sectorOffset(kDirectoryTrack, kLoaderInfoSector)) + 255) =
+          marker == Side2Marker::Byte0 ? 0 : 22;
   }
   {
     DiskMaker m;
@@ -180,6 +193,11 @@ struct ChangeCase {
   // export-engine at these pages instead of the build, the indicator too.
   unsigned exportedEngineAt = 0, exportedSilentDirAt = 0;
   const char* exportedText = "";  // the engine's own text ("": the sources')
+  // The sides' interleaves (side 1 loads first, the drive learns its interleave at start-up)
+  // and side 2's marker.
+  const char* side1Interleave = "4";
+  const char* side2Interleave = "4";
+  Side2Marker side2Marker = Side2Marker::AsBuilt;
 };
 
 // What export-engine writes for that routine at `at`, for a loader at `loader`.
@@ -195,7 +213,8 @@ class ChangeDisk : public ::testing::TestWithParam<ChangeCase> {};
 
 // Side 1 loads; at the change a wrong disk keeps the engine waiting (and the music
 // playing); side 2 makes SECONDSIDETEST return, and its files, found through
-// GET_SILENT_DIR, load with the interleave the drive learnt from side 1.
+// GET_SILENT_DIR, load with the interleave its 18/2 marks (or, where it marks none,
+// with the one the drive had).
 TEST_P(ChangeDisk, WaitsForTheNextSideAndLoadsFromIt) {
   const ChangeCase& c = GetParam();
   Bytes indicator = builtFile("indicator.prg");
@@ -211,7 +230,7 @@ TEST_P(ChangeDisk, WaitsForTheNextSideAndLoadsFromIt) {
     silentDir = dir.program;
     indicator = e.indicator;
   }
-  const Sides sides = makeSides("4", indicator);
+  const Sides sides = makeSides(c.side1Interleave, indicator, c.side2Interleave, c.side2Marker);
   ASSERT_FALSE(sides.side1.empty());
   ASSERT_FALSE(sides.side2.empty());
   // The same-disk case starts on side 2, whose text the engine awaits.
@@ -295,7 +314,27 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangeCase{"Sync_Exported_E100", 0xE100, "changedisk_sync.prg", "silent_dir.prg", false,
                                  emu::Drive1541::Model::D1541, false, 0x9400, 0x9E00, "SIDE2OF2"},
                       ChangeCase{"WriteProtect_Exported_E100", 0xE100, "changedisk_wp.prg", "silent_dir.prg", false,
-                                 emu::Drive1541::Model::D1541, true, 0xA700, 0xBE00}),
+                                 emu::Drive1541::Model::D1541, true, 0xA700, 0xBE00},
+                      // Sides of different interleaves: side 2's parts cross from track 1 to
+                      // track 3, so read with side 1's interleave they would arrive in the
+                      // wrong order.
+                      ChangeCase{"Sync_SidesOfInterleave4And10", 0x1B00, "changedisk_sync.prg", "silent_dir_1b00.prg",
+                                 false, emu::Drive1541::Model::D1541, false, 0, 0, "", "4", "$0a"},
+                      ChangeCase{"WriteProtect_SidesOfInterleave10And4", 0x0900, "changedisk_wp.prg", "silent_dir.prg",
+                                 false, emu::Drive1541::Model::D1541, false, 0, 0, "", "$0a", "4"},
+                      ChangeCase{"Sync_SidesOfInterleave21And3On1571", 0x0900, "changedisk_sync_0900.prg",
+                                 "silent_dir.prg", false, emu::Drive1541::Model::D1571, false, 0, 0, "", "21", "3"},
+                      ChangeCase{"WriteProtect_Exported_SidesOfInterleave1And7", 0xE100, "changedisk_wp.prg",
+                                 "silent_dir.prg", false, emu::Drive1541::Model::D1541, false, 0xA700, 0xBE00, "",
+                                 "1", "7"},
+                      // Side 2 without a marker it can use: the drive keeps side 1's interleave,
+                      // which side 2 was built with.
+                      ChangeCase{"Sync_UnmarkedSide2", 0x0900, "changedisk_sync_0900.prg", "silent_dir.prg", false,
+                                 emu::Drive1541::Model::D1541, false, 0, 0, "", "7", "7", Side2Marker::Cleared},
+                      ChangeCase{"WriteProtect_Side2MarkerByte0", 0x0900, "changedisk_wp.prg", "silent_dir.prg", false,
+                                 emu::Drive1541::Model::D1541, false, 0, 0, "", "$0a", "$0a", Side2Marker::Byte0},
+                      ChangeCase{"Sync_Side2MarkerByte22", 0x0900, "changedisk_sync_0900.prg", "silent_dir.prg", false,
+                                 emu::Drive1541::Model::D1541, false, 0, 0, "", "$0a", "$0a", Side2Marker::Byte22}),
     [](const auto& info) { return info.param.name; });
 
 // GET_SILENT_DIR on disks of 0, 3 and 50 files, on one whose info block has a block count

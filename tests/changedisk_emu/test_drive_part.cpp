@@ -14,6 +14,7 @@
 #include "changedisk_fixture.h"
 #include "disk/d64_geometry.h"
 #include "emu/harness/harness.h"
+#include "loader_session.h"
 
 namespace pw::changedisktest {
 namespace {
@@ -91,6 +92,24 @@ std::shared_ptr<emu::GcrDisk> make(Disk kind, const Disks& d) {
   return g;
 }
 
+// The bytes the drive program's start-up puts at SET18_2 (its marker routines), from the
+// installer's $0900 build, in which the drive program's main part (MAINSTART on) starts at
+// DRVMAIN; empty when the build or its label list lacks them.
+Bytes markRoutines() {
+  const auto source = loadertest::installerLabel("MARKSRC");
+  const auto length = loadertest::installerLabel("MARKLEN");
+  const auto main = loadertest::installerLabel("DRVMAIN");
+  const auto mainStart = loadertest::installerLabel("MAINSTART");
+  const Bytes installer = loadertest::installerAt(0x0900);
+  if (!source || !length || !main || !mainStart || !loadertest::installerLabel("SET18_2") || *main < 0x0900 ||
+      *source < *mainStart)
+    return {};
+  const std::size_t at = *main - 0x0900 + 2 + (*source - *mainStart);
+  if (installer.size() < at + *length) return {};
+  return Bytes(installer.begin() + static_cast<std::ptrdiff_t>(at),
+               installer.begin() + static_cast<std::ptrdiff_t>(at + *length));
+}
+
 // The emulated pair with the drive part started in the drive.
 class DrivePartBench {
  public:
@@ -146,6 +165,12 @@ class DrivePartBench {
     for (std::size_t i = 0; i < p.size(); ++i) drive().poke(static_cast<std::uint16_t>(kSaved + i), p[i]);
     const Bytes part = engine.drivePart();
     for (std::size_t i = 0; i < part.size(); ++i) drive().poke(static_cast<std::uint16_t>(0x0600 + i), part[i]);
+    // The drive program's routines the part calls for the new disk's interleave, where its
+    // start-up leaves them.
+    const Bytes marks = markRoutines();
+    if (marks.empty()) return;
+    for (std::size_t i = 0; i < marks.size(); ++i)
+      drive().poke(static_cast<std::uint16_t>(*loadertest::installerLabel("SET18_2") + i), marks[i]);
     // The stand-in for the drive program: its start-up (the serial port as it sets it, its
     // faster job loop, a seek to track 1, where the head then stands on a track as after
     // any load), CLK low (busy after the last byte of the GET_TO_RAM command) and the call

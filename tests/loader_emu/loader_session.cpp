@@ -199,9 +199,14 @@ const LoaderSession* installedSession(const Bytes& image, unsigned installerPage
 std::optional<unsigned> installerLabel(const std::string& name, Transfer transfer) {
   std::ifstream in(transfer == Transfer::Paced ? PW_PACED_INSTALLER_LABELS : PW_INSTALLER_LABELS);
   std::string label, eq, value;
-  while (in >> label >> eq >> value)
-    if (label == name && eq == "=" && value.size() > 1 && value[0] == '$')
-      return static_cast<unsigned>(std::stoul(value.substr(1), nullptr, 16));
+  while (in >> label >> eq >> value) {
+    if (label != name || eq != "=" || value.empty()) continue;
+    const bool hex = value[0] == '$';
+    const std::string digits = hex ? value.substr(1) : value;
+    if (digits.empty() || digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") != std::string::npos)
+      return std::nullopt;
+    return static_cast<unsigned>(std::stoul(digits, nullptr, hex ? 16 : 10));
+  }
   return std::nullopt;
 }
 

@@ -155,8 +155,8 @@ class LoaderSession {
                                                     Transfer transfer = defaultTransfer());
 
 // A label of the installer's $0900 build (drive addresses of the drive
-// program among them), from the label list the build writes; nothing when
-// the list or the label is missing.
+// program among them, and lengths), from the label list the build writes
+// ($hex or decimal); nothing when the list or the label is missing.
 [[nodiscard]] std::optional<unsigned> installerLabel(const std::string& name, Transfer transfer = defaultTransfer());
 
 // The pages the export offers.

@@ -59,6 +59,7 @@ struct LoadCase {
   std::uint8_t vicBank = 3;
   std::uint64_t startDelay = 0;  // C64 cycles before the first load (disk rotation)
   bool unmarked = false;         // 18/2 without the interleave marker (an earlier build's disk)
+  int markerByte = -1;           // 0-255: byte 255 of 18/2 (after "PWIL=") set to it
 };
 
 std::ostream& operator<<(std::ostream& os, const LoadCase& c) { return os << c.name; }
@@ -79,6 +80,9 @@ TEST_P(Loads, EveryFileArrivesByteForByteAndNothingElseChanges) {
   auto disk = maker.build(c.interleave, c.mode);
   ASSERT_EQ(disk.status, BuildOutcome::Status::Built) << disk.message;
   if (c.unmarked) disk.image = withoutInterleaveMarker(disk.image);
+  if (c.markerByte >= 0)
+    disk.image.at(static_cast<std::size_t>(sectorOffset(kDirectoryTrack, kLoaderInfoSector)) + 255) =
+        static_cast<std::uint8_t>(c.markerByte);
 
   LoaderSession s(c.model, c.helperPage);
   ASSERT_TRUE(s.booted());
@@ -179,6 +183,14 @@ const LoadCase kCases[] = {
      LoaderSession::kDefaultHelperPage, Model::D1541, 3, 0, true},
     {"SmallFilesInterleave4Unmarked", DirLoaderMode::DirLoaderV1, "4", kSmallFiles, {5, 0}, 0x0900, 0x0300, kStartLoad,
      LoaderSession::kDefaultHelperPage, Model::D1571, 3, 0, true},
+    // "PWIL=" followed by an interleave no disk has (0, 22, 255): taken as no marker, the links
+    // tell (taken as it is, 0 would read as 1 and 22 as 1 on tracks 1-17).
+    {"MarkerByte0Interleave4", DirLoaderMode::WithoutDirLoader, "4", kSmallFiles, {5, 0, 4}, 0x0900, 0x0300, kStartLoad,
+     LoaderSession::kDefaultHelperPage, Model::D1541, 3, 0, false, 0},
+    {"MarkerByte22Interleave4", DirLoaderMode::WithoutDirLoader, "4", kSmallFiles, {5, 0, 4}, 0x0900, 0x0300,
+     kLoadMotorOn, LoaderSession::kDefaultHelperPage, Model::D1541, 3, 0, false, 22},
+    {"MarkerByte255Interleave10", DirLoaderMode::DirLoaderV1, "$0a", bigDisk(), {2, 3}, 0x0900, 0x0300, kStartLoad,
+     LoaderSession::kDefaultHelperPage, Model::D1571, 3, 0, false, 255},
 };
 
 INSTANTIATE_TEST_SUITE_P(Disks, Loads, ::testing::ValuesIn(kCases),
