@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -642,6 +644,24 @@ int runWindowsToEnd(const OutputPairs& pairs, const std::vector<std::string>& ar
   return pw::test::waitFor(startWindows(pairs, args));
 }
 
+// The same, and what the run (wine and the program) wrote to stderr when its
+// status is not 0, for the failure message.
+struct Finished {
+  int status;
+  std::string errors;
+};
+Finished runWindowsKeepingErrors(const OutputPairs& pairs, const std::vector<std::string>& args) {
+  const fs::path errPath = fs::temp_directory_path() / ("pw-wine-stderr-" + std::to_string(getpid()));
+  Finished f{pw::test::waitFor(pw::test::spawnIn(pairs.folder().dir(), underWine(args), wineEnvironment, errPath)), {}};
+  if (f.status != 0) {
+    std::ifstream in(errPath);
+    f.errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  std::error_code ec;
+  fs::remove(errPath, ec);
+  return f;
+}
+
 void prepareWindows(OutputPairs& pairs) {
   for (const char p : {'A', 'B'}) {
     ASSERT_EQ(runWindowsToEnd(pairs, pairs.buildLine(p, true)), 0);
@@ -690,7 +710,9 @@ TEST_P(WindowsKilledBuilds, LeaveOnePairAfterTheNextRun) {
     if (fs::exists(pairs.imagePath().parent_path() / ".pw-commit")) ++leftRecord;
     const bool nextBuilds = round % 4 == 3;
     const char next = project == 'A' ? 'B' : 'A';
-    ASSERT_EQ(runWindowsToEnd(pairs, nextBuilds ? pairs.buildLine(next) : pairs.infoLine()), 0) << "round " << round;
+    const Finished after = runWindowsKeepingErrors(pairs, nextBuilds ? pairs.buildLine(next) : pairs.infoLine());
+    ASSERT_EQ(after.status, 0) << "round " << round << (nextBuilds ? " (build)" : " (info)") << ", stderr:\n"
+                               << after.errors;
     ASSERT_NE(pairs.state(), PairState::Mixed) << "round " << round;
     ASSERT_EQ(pairs.leftovers(nextBuilds ? "" : "out"), std::vector<std::string>{}) << "round " << round;
   }
