@@ -368,8 +368,26 @@ int renameOver(const std::string& from, const std::string& to) {
 }
 
 void removeFile(const std::string& path) {
+#if defined(_WIN32)
+  // As for renames: a killed writer's file can stay open (and a deleted one stay
+  // listed, its deletion pending) for a moment after the lock was given up.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!DeleteFileW(wide(path).c_str())) {
+    const DWORD error = GetLastError();
+    const bool transient =
+        error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
+    if (!transient || std::chrono::steady_clock::now() >= giveUp) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  // Gone once no handle is left on it: wait for that too, so a listing of the
+  // folder right after shows it no more.
+  while (GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES &&
+         std::chrono::steady_clock::now() < giveUp)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+#else
   std::error_code ignored;
   fs::remove(nativePath(path), ignored);
+#endif
 }
 
 bool pathExists(const std::string& path) {

@@ -31,20 +31,20 @@ inline const char* stateName(PairState s) {
   return s == PairState::ProjectA ? "pair A" : s == PairState::ProjectB ? "pair B" : "a mixed pair";
 }
 
-// Starts argv in `folder` with stdout and stderr discarded (stderr into
-// `stderrPath` when one is given); `setUp` runs in the child before exec
+// Starts argv in `folder` with stdout and stderr discarded (both into
+// `outputPath` when one is given); `setUp` runs in the child before exec
 // (environment for wine).
 inline pid_t spawnIn(const std::filesystem::path& folder, const std::vector<std::string>& argv,
-                     const std::function<void()>& setUp = nullptr, const std::filesystem::path& stderrPath = {}) {
+                     const std::function<void()>& setUp = nullptr, const std::filesystem::path& outputPath = {}) {
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(folder.c_str()) != 0) _exit(120);
     const int null = open("/dev/null", O_RDWR);
     if (null < 0) _exit(121);
     dup2(null, 0);
-    dup2(null, 1);
-    const int err = stderrPath.empty() ? null : open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(err < 0 ? null : err, 2);
+    const int out = outputPath.empty() ? null : open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out < 0 ? null : out, 1);
+    dup2(out < 0 ? null : out, 2);
     if (setUp) setUp();
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));

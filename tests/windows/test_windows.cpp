@@ -644,8 +644,8 @@ int runWindowsToEnd(const OutputPairs& pairs, const std::vector<std::string>& ar
   return pw::test::waitFor(startWindows(pairs, args));
 }
 
-// The same, and what the run (wine and the program) wrote to stderr when its
-// status is not 0, for the failure message.
+// The same, and what the run (wine and the program) printed when its status
+// is not 0, for the failure message.
 struct Finished {
   int status;
   std::string errors;
@@ -699,6 +699,7 @@ TEST_P(WindowsKilledBuilds, LeaveOnePairAfterTheNextRun) {
   constexpr int kRounds = 60;
   int killedMidway = 0;
   int leftRecord = 0;
+  int restarted = 0;
   for (int round = 0; round < kRounds; ++round) {
     const char project = (random() & 1) ? 'A' : 'B';
     const pid_t pid = startWindows(pairs, pairs.buildLine(project));
@@ -710,15 +711,24 @@ TEST_P(WindowsKilledBuilds, LeaveOnePairAfterTheNextRun) {
     if (fs::exists(pairs.imagePath().parent_path() / ".pw-commit")) ++leftRecord;
     const bool nextBuilds = round % 4 == 3;
     const char next = project == 'A' ? 'B' : 'A';
-    const Finished after = runWindowsKeepingErrors(pairs, nextBuilds ? pairs.buildLine(next) : pairs.infoLine());
-    ASSERT_EQ(after.status, 0) << "round " << round << (nextBuilds ? " (build)" : " (info)") << ", stderr:\n"
+    const auto nextLine = nextBuilds ? pairs.buildLine(next) : pairs.infoLine();
+    Finished after = runWindowsKeepingErrors(pairs, nextLine);
+    // Now and then wine itself does not get the next process going after a kill: it ends
+    // at once, killed or with status 1, and neither wine nor the program prints a word
+    // (the program names every failure). Such a start is made again; what it leaves must
+    // still be one whole pair.
+    for (int again = 0; again < 3 && after.status != 0 && after.errors.empty(); ++again) {
+      ++restarted;
+      after = runWindowsKeepingErrors(pairs, nextLine);
+    }
+    ASSERT_EQ(after.status, 0) << "round " << round << (nextBuilds ? " (build)" : " (info)") << ", output:\n"
                                << after.errors;
     ASSERT_NE(pairs.state(), PairState::Mixed) << "round " << round;
     ASSERT_EQ(pairs.leftovers(nextBuilds ? "" : "out"), std::vector<std::string>{}) << "round " << round;
   }
   std::printf("%d of %d builds (%ld us each; kills within %ld us at last) killed before their end, %d of them with "
-              "their commit record standing\n",
-              killedMidway, kRounds, typical, static_cast<long>(moments.window().count()), leftRecord);
+              "their commit record standing; %d silent starts of the next run made again\n",
+              killedMidway, kRounds, typical, static_cast<long>(moments.window().count()), leftRecord, restarted);
   EXPECT_GT(killedMidway, kRounds / 4);
 }
 
