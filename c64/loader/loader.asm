@@ -190,8 +190,8 @@ _y      ldy #0
 ; change that asks for pair 1 of byte n + 1 follows byte n's last read at
 ; once, and byte n is stored in the 13 cycles until pair 1's read (the
 ; change that would ask for a byte 256 is the closing change). The bytes
-; keep our own bits (RXFIX): PLACE takes them out as it copies, the end of a
-; load in BUFER1.
+; keep our own bits (RXFIX): PLACE takes them out as it copies, and out of
+; BUFER1 itself for the load's last sector.
 GETBLOCK
         lda #<BUFER1
         sta _st+1
