@@ -62,6 +62,22 @@ HANDLE asHandle(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
 
 bool isExistsError(int code) { return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS; }
 
+// A file whose writer has just ended can stay open for a moment (the system still
+// closing a killed process's handles, a virus scanner or the indexer looking at a new
+// file), and a deleted one stay listed, its deletion pending: `attempt` (true when it
+// worked) is made again while it fails for that, for up to 2 s. 0 or the last error.
+template <class Attempt>
+DWORD retryWhileHeld(const Attempt& attempt) {
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  for (;;) {
+    if (attempt()) return 0;
+    const DWORD error = GetLastError();
+    const bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
+    if (!held || std::chrono::steady_clock::now() >= giveUp) return error;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
 // A file created for this module only: nobody else opens it while it is written.
 std::intptr_t createNew(const std::string& path, int& error) {
   const HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -350,18 +366,9 @@ std::optional<std::string> linkBackup(const std::string& target, const std::stri
 
 int renameOver(const std::string& from, const std::string& to) {
 #if defined(_WIN32)
-  // A file whose writer has just ended can stay open for a moment (the system still
-  // closing a killed process's handles, a virus scanner or the indexer looking at a new
-  // file): a rename refused for sharing is tried again for a while before it fails.
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  for (;;) {
-    if (MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
-    const DWORD error = GetLastError();
-    const bool transient =
-        error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
-    if (!transient || std::chrono::steady_clock::now() >= giveUp) return static_cast<int>(error);
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+  return static_cast<int>(retryWhileHeld([&] {
+    return MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  }));
 #else
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 #endif
@@ -369,21 +376,14 @@ int renameOver(const std::string& from, const std::string& to) {
 
 void removeFile(const std::string& path) {
 #if defined(_WIN32)
-  // As for renames: a killed writer's file can stay open (and a deleted one stay
-  // listed, its deletion pending) for a moment after the lock was given up.
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-  while (!DeleteFileW(wide(path).c_str())) {
-    const DWORD error = GetLastError();
-    const bool transient =
-        error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION || error == ERROR_ACCESS_DENIED;
-    if (!transient || std::chrono::steady_clock::now() >= giveUp) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  // Gone once no handle is left on it: wait for that too, so a listing of the
-  // folder right after shows it no more.
-  while (GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES &&
-         std::chrono::steady_clock::now() < giveUp)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  // Deleted, then gone once no handle is left on it: waited for too, so a listing
+  // of the folder right after shows it no more.
+  if (retryWhileHeld([&] { return DeleteFileW(wide(path).c_str()) != 0; }) != 0) return;
+  (void)retryWhileHeld([&] {
+    if (GetFileAttributesW(wide(path).c_str()) == INVALID_FILE_ATTRIBUTES) return true;
+    SetLastError(ERROR_ACCESS_DENIED);  // still listed: its deletion pending
+    return false;
+  });
 #else
   std::error_code ignored;
   fs::remove(nativePath(path), ignored);
